@@ -1,0 +1,43 @@
+// The chart under the figures: two pictures rendered once per load, and the
+// views composed from them at every paint. QImage and QPainter only, no widgets.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <cstdint>
+#include <string>
+
+class TMemDataSet;
+class TfbData;
+
+constexpr int kPulsImageHeight = 176;  // PD_IMG keeps its designed height; it is the scale reference
+constexpr int kPaintBoxHeight = 192;   // PB_Puls
+constexpr int kDefaultClientWidth = 1095;
+
+// Pulse picture: max(clientWidth, pulsCount) wide, 176 high, white, the curve in zone
+// colours. zones answers the zone questions (its first question reads the profile).
+// Leaves mds2 on its first record.
+QImage DrawPulsImage(TMemDataSet& mds2, TfbData& zones, int32_t pulsCount, int clientWidth);
+
+// Altitude picture: max(clientWidth, count) wide, paintBoxHeight high, black curve.
+QImage DrawAltiImage(TMemDataSet& mds3, int32_t count, double altitudeMax, int clientWidth,
+                     int paintBoxHeight = kPaintBoxHeight);
+
+enum class TChartView { Pulse, Altitude, Overlay };
+// CB_Profil ticked: overlay; else CB_GPS ticked: altitude; else pulse.
+TChartView ChartViewFor(bool cbProfil, bool cbGps);
+
+// Zone guide lines (reads the profile of dbFileName through a fresh TfbData).
+void PaintPulsLine(QPainter& p, int width, int height, const std::string& dbFileName, const QFont& font);
+// Altitude grid lines every 100 m up to altitudeMax + 20.
+void PaintAltiLine(QPainter& p, int width, int height, double altitudeMax, const QFont& font);
+
+// One paint of PB_Puls of size width × height: the view's picture(s) stretched
+// over the box, then its lines. A null image stands for a picture not yet rendered.
+void PaintChart(QPainter& p, int width, int height, TChartView view, const QImage& pulsImage,
+                const QImage& altiImage, const std::string& dbFileName, double altitudeMax, const QFont& font);
+
+// The same paint into a new image (for the command-line tool and tests).
+QImage RenderChart(int width, int height, TChartView view, const QImage& pulsImage, const QImage& altiImage,
+                   const std::string& dbFileName, double altitudeMax, const QFont& font);

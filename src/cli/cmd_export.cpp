@@ -1,0 +1,3 @@
+#include "Cli.h"
+
+int CmdExport(Args&, std::ostream&, std::ostream&) { throw UsageError("export is not available yet"); }

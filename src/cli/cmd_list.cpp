@@ -1,0 +1,18 @@
+#include <ostream>
+
+#include "Cli.h"
+#include "Selection.h"
+
+int CmdList(Args& args, std::ostream& out, std::ostream&) {
+    const std::string path = args.next();
+    if (!args.empty()) throw UsageError("unexpected argument \"" + args.next() + "\"");
+    LoadedDb db;
+    LoadDatabase(path, db);
+    TMemDataSet& mds1 = db.mds1;
+    mds1.First();
+    for (size_t i = 0; !mds1.Eof(); ++i, mds1.Next()) {
+        const TSummaryTexts s = SummaryTexts(mds1);
+        out << (i + 1) << '\t' << db.tabTexts[i] << '\t' << s.end << '\t' << s.duration << '\n';
+    }
+    return 0;
+}

@@ -1,0 +1,42 @@
+#include <ostream>
+
+#include "Cli.h"
+
+int CmdShow(Args& args, std::ostream& out, std::ostream&) {
+    const std::string path = args.next();
+    int64_t number = 1;
+    while (!args.empty()) {
+        const std::string opt = args.next();
+        if (opt == "--training")
+            number = Args::toInt(opt, args.next());
+        else
+            throw UsageError("unknown option \"" + opt + "\"");
+    }
+    LoadedDb db;
+    LoadDatabase(path, db);
+    SelectedTraining sel;
+    SelectTraining(db, TrainingIndex(db, number), sel);
+    const TSummaryTexts& s = sel.summary;
+    const TPulsTexts p = PulsTexts(*sel.puls);
+    const TTrackView& v = sel.view;
+    out << "Headline: " << db.headline << "\n"
+        << "Start: " << s.start << "\n"
+        << "Ende: " << s.end << "\n"
+        << "Dauer: " << s.duration << "\n"
+        << "Intensität: " << s.intensity << "\n"
+        << "Effekt: " << s.effect << "\n"
+        << "Calories: " << s.calories << "\n"
+        << "Strecke: " << s.distance << "\n"
+        << "Puls min: " << p.min << "\n"
+        << "Puls max: " << p.max << "\n"
+        << "Puls durchschn.: " << p.avg << "\n"
+        << "Geschw. min: " << v.speedMin << "\n"
+        << "Geschw. max: " << v.speedMax << "\n"
+        << "Geschw. durchschn.: " << v.speedAvg << "\n"
+        << "Höhe min: " << v.altMin << "\n"
+        << "Höhe max: " << v.altMax << "\n"
+        << "Differenz: " << v.altDiff << "\n"
+        << "Aufstieg: " << v.ascent << "\n"
+        << "Abstieg: " << v.descent << "\n";
+    return 0;
+}

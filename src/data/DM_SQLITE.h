@@ -1,0 +1,70 @@
+// The data module: the one connection to the companion database and the one
+// query through which every reader reads. Each read connects, reads and
+// disconnects; reads never overlap.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The shared query: one SELECT, read row by row from the first to the end.
+class TSQLQuery {
+public:
+    ~TSQLQuery();
+    std::string SQL;  // handed to SQLite unchanged
+
+    bool Active() const { return stmt_ != nullptr; }
+    bool Eof() const;
+    void Next();
+
+    // Columns by name, without regard to letter case; throws when absent.
+    int FieldIndex(const std::string& name) const;
+    // NULL reads as 0 or ""; SQLite converts text in numeric columns.
+    int64_t AsLargeInt(int column) const;
+    int32_t AsInteger(int column) const;
+    double AsFloat(int column) const;
+    std::string AsString(int column) const;
+
+private:
+    friend class TDMS;
+    void open(sqlite3* db);
+    void close();
+    void checkActive() const;
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+    bool eof_ = true;
+    std::vector<std::string> names_;
+};
+
+class TDMS {
+public:
+    TDMS();   // DataModuleCreate
+    ~TDMS();  // also removes a private snapshot, if one was taken
+    TDMS(const TDMS&) = delete;
+    TDMS& operator=(const TDMS&) = delete;
+
+    std::string DBFileName;
+    TSQLQuery SQLQ1;
+
+    void OpenSQL1();
+    void CloseSQL1();
+    bool Connected() const { return SQLC_ != nullptr; }
+
+private:
+    std::string openTarget();  // the SQLite URI that the next read opens
+    void dropSnapshot();
+
+    sqlite3* SQLC_ = nullptr;
+    bool transaction_ = false;
+    std::string snapshotDir_;
+    std::string snapshotKey_;
+};
+
+// The program's data module; created before the window (or the command-line
+// tool's work) and living until the end of the run.
+extern TDMS* DMS;
+TDMS& RequireDMS();

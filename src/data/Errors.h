@@ -1,0 +1,23 @@
+// Failures travel as exceptions; the window and the command-line tool show what().
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// A failing query, a missing table or column, an inactive dataset.
+class EDatabaseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A text that does not convert to the number asked for.
+class EConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A file that could not be written.
+class EFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};

@@ -1,0 +1,36 @@
+// The user's profile from the table "config": name=value pairs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Splits a text by the comma-text rules of the platform's string list: entries are
+// separated by "," and by runs of blanks; an entry that starts with a double quote
+// runs to its closing quote, and a doubled quote inside stands for one.
+std::vector<std::string> SplitCommaText(const std::string& text);
+
+// An optionally signed decimal integer that fits in 32 bits.
+bool TryStrToInt32(const std::string& text, int32_t& value);
+
+class TConfig {
+public:
+    TConfig();  // Create
+
+    std::string TableName;
+    std::string DatabaseName;
+    std::vector<std::string> Pairs;
+
+    void SetDatabaseName(const std::string& name);  // loads the pairs at once
+    void FillData();
+    int32_t GetGender();
+    int32_t GetAge();
+    int32_t GetWeight();
+    std::string GetCaptionText();
+
+    // The value of the first entry whose name matches without regard to case; "" when none.
+    std::string Value(const std::string& name) const;
+
+private:
+    void ensureLoaded();
+};

@@ -1,0 +1,84 @@
+#include "cl_event.h"
+
+#include "DM_SQLITE.h"
+#include "MemDataSet.h"
+#include "cl_lib.h"
+
+TTrainingevent::TTrainingevent() : TableName("trainingevent") {}
+
+void TTrainingevent::DefineFields(TMemDataSet& ds) {
+    if (ds.Active()) ds.Clear();
+    ds.Close();
+    ds.ClearFields();
+    ds.AddField("datum", TFieldType::ftDateTime);
+    ds.AddField("eventType", TFieldType::ftInteger);
+    ds.AddField("trainingTime", TFieldType::ftString, 10);
+    ds.AddField("trainingEnded", TFieldType::ftDateTime);
+    for (const char* name : {"caloriesBurned", "maxHR", "avgHR", "trainingIntensity", "trainingEffect",
+                             "recoveryAfterSports", "avgSpeed", "maxSpeed", "distance"})
+        ds.AddField(name, TFieldType::ftFloat);
+    ds.AddField("trainingLoadPeak", TFieldType::ftInteger);
+    ds.AddField("eventClass", TFieldType::ftInteger);
+    ds.AddField("utcDateBegin", TFieldType::ftDateTime);
+    ds.AddField("utcDateEnded", TFieldType::ftDateTime);
+    ds.Open();
+}
+
+void TTrainingevent::AppendEvent(TMemDataSet& ds) {
+    TrainingeventRec& e = Event;
+    e.BeginUTC = UnixMsToUTC(e.TimeStamp);
+    e.BeginLocal = UTCToLocalTime(e.BeginUTC);
+    // The duration goes through a 16-bit second count: longer trainings wrap.
+    e.Duration = SecondsToTime(static_cast<uint16_t>(e.TrainingTime));
+    e.EndLocal = e.Duration + e.BeginLocal;
+    e.EndUTC = e.Duration + e.BeginUTC;
+    ds.Append();
+    ds.SetDateTime(0, e.BeginLocal);
+    ds.SetInteger(1, e.EventType);
+    ds.SetString(2, TimeToStr(e.Duration));
+    ds.SetDateTime(3, e.EndLocal);
+    const double doubles[] = {e.CaloriesBurned, e.MaxHR,    e.AvgHR,    e.TrainingIntensity, e.TrainingEffect,
+                              e.RecoveryAfterSports, e.AvgSpeed, e.MaxSpeed, e.Distance};
+    for (int i = 0; i < 9; ++i) ds.SetFloat(4 + i, doubles[i]);
+    ds.SetInteger(13, e.TrainingLoadPeak);
+    ds.SetInteger(14, e.EventClass);
+    ds.SetDateTime(15, e.BeginUTC);
+    ds.SetDateTime(16, e.EndUTC);
+}
+
+void TTrainingevent::SetDataSet(TMemDataSet& ds) {
+    DefineFields(ds);
+    TDMS& dm = RequireDMS();
+    dm.SQLQ1.SQL = "SELECT *, CAST(timestamp AS BIGINT) AS time2 FROM " + TableName;
+    dm.OpenSQL1();
+    TSQLQuery& q = dm.SQLQ1;
+    if (!q.Eof()) {
+        const int cTime = q.FieldIndex("time2"), cType = q.FieldIndex("eventType"),
+                  cTraining = q.FieldIndex("trainingTime"), cCal = q.FieldIndex("caloriesBurned"),
+                  cMaxHR = q.FieldIndex("maxHR"), cAvgHR = q.FieldIndex("avgHR"),
+                  cIntensity = q.FieldIndex("trainingIntensity"), cEffect = q.FieldIndex("trainingEffect"),
+                  cRecovery = q.FieldIndex("recoveryAfterSports"), cAvgSpeed = q.FieldIndex("avgSpeed"),
+                  cMaxSpeed = q.FieldIndex("maxSpeed"), cDistance = q.FieldIndex("distance"),
+                  cLoad = q.FieldIndex("trainingLoadPeak"), cClass = q.FieldIndex("eventClass");
+        while (!q.Eof()) {
+            TrainingeventRec& e = Event;
+            e.TimeStamp = q.AsLargeInt(cTime);
+            e.EventType = q.AsInteger(cType);
+            e.TrainingTime = q.AsInteger(cTraining);
+            e.CaloriesBurned = q.AsFloat(cCal);
+            e.MaxHR = q.AsFloat(cMaxHR);
+            e.AvgHR = q.AsFloat(cAvgHR);
+            e.TrainingIntensity = q.AsFloat(cIntensity);
+            e.TrainingEffect = q.AsFloat(cEffect);
+            e.RecoveryAfterSports = q.AsFloat(cRecovery);
+            e.AvgSpeed = q.AsFloat(cAvgSpeed);
+            e.MaxSpeed = q.AsFloat(cMaxSpeed);
+            e.Distance = q.AsFloat(cDistance);
+            e.TrainingLoadPeak = q.AsInteger(cLoad);
+            e.EventClass = q.AsInteger(cClass);
+            AppendEvent(ds);
+            q.Next();
+        }
+    }
+    dm.CloseSQL1();
+}

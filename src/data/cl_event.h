@@ -1,0 +1,34 @@
+// The trainings of the table "trainingevent", one record of MDS1 each.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class TMemDataSet;
+
+struct TrainingeventRec {
+    int64_t TimeStamp = 0;
+    double BeginUTC = 0, EndUTC = 0, BeginLocal = 0;
+    int32_t EventType = 0, TrainingTime = 0;
+    double Duration = 0, EndLocal = 0;
+    double CaloriesBurned = 0, MaxHR = 0, AvgHR = 0, TrainingIntensity = 0, TrainingEffect = 0,
+           RecoveryAfterSports = 0, AvgSpeed = 0, MaxSpeed = 0, Distance = 0;
+    int32_t TrainingLoadPeak = 0, EventClass = 0;
+};
+
+class TTrainingevent {
+public:
+    TTrainingevent();  // Create
+
+    std::string TableName;
+    std::string DatabaseName;
+    TrainingeventRec Event;
+
+    void SetDatabaseName(const std::string& name) { DatabaseName = name; }
+    void SetDataSet(TMemDataSet& ds);
+
+    // The 17 fields of MDS1, in order.
+    static void DefineFields(TMemDataSet& ds);
+    // Converts one row's raw values into Event and appends it to ds.
+    void AppendEvent(TMemDataSet& ds);
+};

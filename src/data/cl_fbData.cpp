@@ -1,0 +1,57 @@
+#include "cl_fbData.h"
+
+#include "DM_SQLITE.h"
+#include "MemDataSet.h"
+#include "cl_lib.h"
+
+TfbData::TfbData() : TableName("fbData") {}
+
+std::string TfbData::BuildQuery(const std::string& table, int64_t fromSeconds, int64_t toSeconds) {
+    std::string sql = "SELECT correctedHr, CAST(timestamp AS BIGINT) AS time2 FROM " + table + " WHERE (timestamp >";
+    sql += fromSeconds > 0 ? "= " + std::to_string(fromSeconds) + "000)" : " 0)";
+    if (toSeconds > 0) sql += " AND (timestamp <= " + std::to_string(toSeconds) + "000)";
+    return sql;
+}
+
+void TfbData::DefineFields(TMemDataSet& ds) {
+    ds.Close();
+    ds.Clear();
+    ds.ClearFields();
+    ds.AddField("datum", TFieldType::ftDateTime);
+    ds.AddField("puls", TFieldType::ftInteger);
+    ds.Open();
+}
+
+void TfbData::SetDataSet(TMemDataSet& ds, int64_t fromSeconds, int64_t toSeconds) {
+    DefineFields(ds);
+    TDMS& dm = RequireDMS();
+    dm.SQLQ1.SQL = BuildQuery(TableName, fromSeconds, toSeconds);
+    dm.OpenSQL1();
+    TSQLQuery& q = dm.SQLQ1;
+    PulsCount = 0;
+    PulsAvg = 0;
+    PulsMin = 999;
+    PulsMax = 0;
+    // The running sum is kept wide: millions of samples overflow 32 bits.
+    int64_t sum = 0;
+    if (!q.Eof()) {
+        const int cTime = q.FieldIndex("time2");
+        const int cHr = q.FieldIndex("correctedHr");
+        while (!q.Eof()) {
+            SampleTime = q.AsLargeInt(cTime);
+            SampleUtcTime = UnixMsToUTC(SampleTime);
+            SampleLocalTime = UTCToLocalTime(SampleUtcTime);
+            Puls = q.AsInteger(cHr);
+            sum += Puls;
+            if (Puls < PulsMin) PulsMin = Puls;
+            if (Puls > PulsMax) PulsMax = Puls;
+            ++PulsCount;
+            ds.Append();
+            ds.SetDateTime(0, SampleLocalTime);
+            ds.SetInteger(1, Puls);
+            q.Next();
+        }
+    }
+    if (PulsCount > 0) PulsAvg = static_cast<int32_t>(sum / PulsCount);
+    dm.CloseSQL1();
+}

@@ -1,0 +1,51 @@
+// Heart-rate samples of the table "fbData": loading into MDS2 with its figures,
+// the zone questions (zones/) and the TCX writer (export/).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class TMemDataSet;
+
+using TColor = uint32_t;  // 0xRRGGBB
+
+struct TbMinMax {
+    int32_t Min = 0;
+    int32_t Max = 0;
+};
+
+class TfbData {
+public:
+    TfbData();  // Create
+    virtual ~TfbData() = default;
+
+    std::string TableName;
+    std::string DatabaseName;
+    int64_t SampleTime = 0;
+    double SampleLocalTime = 0;
+    double SampleUtcTime = 0;
+    int32_t Puls = 0;
+    int32_t PulsCount = 0;
+    int32_t PulsAvg = 0;
+    int32_t PulsMin = 0;
+    int32_t PulsMax = 0;
+    int32_t HRMax = 0;
+
+    void SetDatabaseName(const std::string& name) { DatabaseName = name; }
+
+    // Bounds in Unix seconds, UTC, both inclusive; 0 or less leaves a side open.
+    void SetDataSet(TMemDataSet& ds, int64_t fromSeconds, int64_t toSeconds);
+    static std::string BuildQuery(const std::string& table, int64_t fromSeconds, int64_t toSeconds);
+    static void DefineFields(TMemDataSet& ds);
+
+    // Zones (zones/zones.cpp)
+    void SetHRMax();
+    TbMinMax GetPulsZoneRange(int32_t zone);
+    int32_t GetPulsZone(int32_t puls);
+    static TColor GetPulsZoneColor(int32_t zone);
+    static int32_t ComputeHRMax(int32_t weight, int32_t gender, int32_t age);
+
+    // TCX writer (export/tcx.cpp)
+    void ExportTCX(TMemDataSet& pulsTable, TMemDataSet& gpsTable, const std::string& fileName, bool withGps,
+                   int32_t lapDistance, int32_t lapCalories);
+};

@@ -1,0 +1,159 @@
+#include "cl_gpstrack.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "DM_SQLITE.h"
+#include "Errors.h"
+#include "MemDataSet.h"
+#include "cl_lib.h"
+
+const std::vector<std::string>& DefaultProfileLevels() {
+    static const std::vector<std::string> levels = {"300", "300", "400", "400", "500", "500", "600", "600",
+                                                    "500", "700", "700", "500", "500", "400", "400", "300 "};
+    return levels;
+}
+
+namespace {
+double levelToAltitude(const std::string& level) {
+    size_t b = 0, e = level.size();
+    while (b < e && level[b] == ' ') ++b;
+    while (e > b && level[e - 1] == ' ') --e;
+    const char* first = level.data() + b;
+    const char* last = level.data() + e;
+    if (first < last && *first == '+') ++first;
+    double v = 0;
+    auto r = std::from_chars(first, last, v, std::chars_format::general);
+    if (first == last || r.ec != std::errc() || r.ptr != last)
+        throw EConvertError("\"" + level + "\" is an invalid float");
+    return v;
+}
+}  // namespace
+
+TGpsTrack::TGpsTrack() : TableName("gpstrack") {}
+
+void TGpsTrack::InitDataSet(TMemDataSet& ds) {
+    ds.Close();
+    ds.Clear();
+    ds.ClearFields();
+    ds.AddField("datum", TFieldType::ftDateTime);
+    for (const char* name : {"longitude", "latitude", "altitude", "groundspeed", "direction", "distance"})
+        ds.AddField(name, TFieldType::ftFloat);
+    ds.Open();
+}
+
+std::string TGpsTrack::BuildQuery(const std::string& table, int64_t lower, int64_t upper) {
+    std::string sql = "SELECT *, CAST(timestamp AS BIGINT) AS time2 FROM " + table + " WHERE (timestamp >";
+    sql += lower > 0 ? "= " + std::to_string(lower) + "000)" : " 0)";
+    if (upper > 0) sql += " AND (timestamp <= " + std::to_string(upper) + "000)";
+    return sql;
+}
+
+void TGpsTrack::AddPoint(TMemDataSet& ds, int64_t time2, double lon, double lat, double alt, double speed,
+                         double distance, double direction) {
+    TGpsTrackpoint& t = TrackPoint;
+    t.TimeStamp = time2;
+    t.DateUTC = UnixMsToUTC(time2);
+    t.DateLocal = UTCToLocalTime(t.DateUTC);
+    t.Longitude.Value = lon;
+    t.Latitude.Value = lat;
+    t.Altitude.Value = alt;
+    t.GroundSpeed.Value = speed;
+    t.Distance.Value = distance;
+    t.Direction.Value = direction;
+    if (t.Count == 0) {
+        t.Longitude.Min = t.Longitude.Max = lon;
+        t.Latitude.Min = t.Latitude.Max = lat;
+        t.Altitude.Min = t.Altitude.Max = alt;
+        t.GroundSpeed.Min = t.GroundSpeed.Max = t.GroundSpeed.Avg = speed;
+        t.Distance.Sum = distance;
+        t.LastAltitude = alt;
+    } else {
+        if (lon > t.Longitude.Max) t.Longitude.Max = lon;
+        if (lon < t.Longitude.Min) t.Longitude.Min = lon;
+        if (lat > t.Latitude.Max) t.Latitude.Max = lat;
+        if (lat < t.Latitude.Min) t.Latitude.Min = lat;
+        if (alt != 0) {
+            if (alt < t.Altitude.Min) t.Altitude.Min = alt;
+            if (alt > t.Altitude.Max) t.Altitude.Max = alt;
+            if (t.LastAltitude > alt) t.Descent += t.LastAltitude - alt;
+            if (t.LastAltitude < alt) t.Ascent += alt - t.LastAltitude;
+            t.LastAltitude = alt;
+        } else {
+            // 0 marks a point without altitude: it keeps the previous one.
+            t.Altitude.Value = t.LastAltitude;
+        }
+        if (speed > 0) {
+            t.GroundSpeed.Avg += speed;
+            if (speed < t.GroundSpeed.Min) t.GroundSpeed.Min = speed;
+            if (speed > t.GroundSpeed.Max) t.GroundSpeed.Max = speed;
+        }
+        t.Distance.Sum += distance;
+    }
+    ds.Append();
+    ds.SetDateTime(0, t.DateLocal);
+    ds.SetFloat(1, t.Longitude.Value);
+    ds.SetFloat(2, t.Latitude.Value);
+    ds.SetFloat(3, t.Altitude.Value);
+    ds.SetFloat(4, t.GroundSpeed.Value);
+    ds.SetFloat(5, t.Direction.Value);
+    ds.SetFloat(6, t.Distance.Value);
+    ++t.Count;
+}
+
+void TGpsTrack::FinishLoad(TMemDataSet&) {
+    // The average takes every point as divisor, also those that did not move.
+    if (TrackPoint.Count > 0) TrackPoint.GroundSpeed.Avg /= TrackPoint.Count;
+}
+
+void TGpsTrack::SetDataSet(TMemDataSet& ds, int64_t lower, int64_t upper) {
+    InitDataSet(ds);
+    TDMS& dm = RequireDMS();
+    dm.SQLQ1.SQL = BuildQuery(TableName, lower, upper);
+    dm.OpenSQL1();
+    TSQLQuery& q = dm.SQLQ1;
+    TrackPoint.Count = 0;
+    if (!q.Eof()) {
+        const int cTime = q.FieldIndex("time2"), cLon = q.FieldIndex("longnitude"),
+                  cLat = q.FieldIndex("latitude"), cAlt = q.FieldIndex("altitude"),
+                  cSpeed = q.FieldIndex("groundspeed"), cDist = q.FieldIndex("distance"),
+                  cDir = q.FieldIndex("direction");
+        while (!q.Eof()) {
+            AddPoint(ds, q.AsLargeInt(cTime), q.AsFloat(cLon), q.AsFloat(cLat), q.AsFloat(cAlt), q.AsFloat(cSpeed),
+                     q.AsFloat(cDist), q.AsFloat(cDir));
+            q.Next();
+        }
+    }
+    FinishLoad(ds);
+    dm.CloseSQL1();
+}
+
+void TGpsTrack::SetETDataSet(TMemDataSet& ds, double start, double end, int32_t n,
+                             std::vector<std::string> levels) {
+    InitDataSet(ds);
+    if (levels.empty()) levels = DefaultProfileLevels();
+    TrackPoint.Count = 0;
+    // Without heart-rate samples there is nothing to spread the levels over.
+    if (n > 0) {
+        const double step = (end - start) / n;
+        const double L = static_cast<double>(levels.size());
+        double t = start;
+        for (int64_t i = 0; i <= n; ++i) {
+            const double idxf = std::trunc(L * (static_cast<double>(i) / n));
+            if (!(idxf < L)) break;
+            const double alt = levelToAltitude(levels[static_cast<size_t>(idxf)]);
+            ds.Append();
+            ds.SetDateTime(0, t);
+            ds.SetFloat(1, 13.0);
+            ds.SetFloat(2, 51.0);
+            ds.SetFloat(3, alt);
+            ds.SetFloat(4, 0.0);
+            ds.SetFloat(5, 0.0);
+            ds.SetFloat(6, 0.0);
+            ++TrackPoint.Count;
+            t += step;
+        }
+    }
+    TrackPoint.Altitude.Max = 1000.0;
+    TrackPoint.Altitude.Min = 0.0;
+}

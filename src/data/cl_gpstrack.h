@@ -1,0 +1,54 @@
+// GPS points of the table "gpstrack" (or a synthetic profile track) in MDS3 with
+// their statistics; the GPX and map-page writers live in export/.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TMemDataSet;
+
+struct TRMM {
+    double Value = 0, Min = 0, Max = 0, Avg = 0, Sum = 0;
+};
+
+struct TGpsTrackpoint {
+    int32_t Count = 0;
+    int64_t TimeStamp = 0;
+    double DateLocal = 0, DateUTC = 0;
+    TRMM Longitude, Latitude, Altitude, GroundSpeed, Distance, Direction;
+    double Ascent = 0, Descent = 0, LastAltitude = 0;
+};
+
+// The levels the profile dialog starts with, top to bottom.
+const std::vector<std::string>& DefaultProfileLevels();
+
+class TGpsTrack {
+public:
+    TGpsTrack();  // Create
+
+    std::string TableName;
+    std::string DatabaseName;
+    TGpsTrackpoint TrackPoint;
+
+    void SetDatabaseName(const std::string& name) { DatabaseName = name; }
+    static void InitDataSet(TMemDataSet& ds);
+
+    // Bounds in Unix seconds, UTC, both inclusive; 0 or less leaves a side open.
+    void SetDataSet(TMemDataSet& ds, int64_t lower, int64_t upper);
+    static std::string BuildQuery(const std::string& table, int64_t lower, int64_t upper);
+
+    // Feeds one point (already read) into TrackPoint and appends it to ds.
+    void AddPoint(TMemDataSet& ds, int64_t time2, double lon, double lat, double alt, double speed,
+                  double distance, double direction);
+    void FinishLoad(TMemDataSet& ds);
+
+    // The profile track: n points from start (local) on, spaced (end - start) / n,
+    // altitudes stretched from the levels; an empty list means the default levels.
+    // Throws EConvertError for a level that is not a number.
+    void SetETDataSet(TMemDataSet& ds, double start, double end, int32_t n, std::vector<std::string> levels);
+
+    // Writers (export/gpx.cpp, export/html.cpp)
+    void ExportGPX(TMemDataSet& gpsTable, const std::string& fileName);
+    std::string GetHTML(TMemDataSet& gpsTable, const std::string& fileName);
+};

@@ -1,0 +1,246 @@
+#include "cl_lib.h"
+
+#include <charconv>
+#include <cmath>
+#include <ctime>
+
+namespace {
+int g_zoneOffset = 0;
+int g_pinnedYear = 0;
+constexpr int64_t kMsPerDay = 86400000;
+
+// Days since 1970-01-01 to a civil date, valid for every int64 day count in range.
+void civilFromDays(int64_t z, int64_t& y, int& m, int& d) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    y = yoe + era * 400;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    if (m <= 2) ++y;
+}
+
+int64_t daysFromCivil(int64_t y, int m, int d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+std::string pad(int64_t v, int width) {
+    std::string s = std::to_string(v < 0 ? -v : v);
+    if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<size_t>(width) - s.size(), '0');
+    return v < 0 ? "-" + s : s;
+}
+
+double encodeTime(int minutes) {
+    return static_cast<double>((minutes / 60) * 3600000 + (minutes % 60) * 60000) /
+           static_cast<double>(kMsPerDay);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads up to maxDigits digits at text[pos]; false when none.
+bool readNumber(const std::string& text, size_t& pos, int maxDigits, int64_t& value, int& digits) {
+    value = 0;
+    digits = 0;
+    while (pos < text.size() && isDigit(text[pos]) && digits < maxDigits) {
+        value = value * 10 + (text[pos] - '0');
+        ++pos;
+        ++digits;
+    }
+    return digits > 0;
+}
+
+void skipBlanks(const std::string& text, size_t& pos) {
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+}
+
+bool parseTime(const std::string& text, size_t& pos, double& t) {
+    int64_t part[3] = {0, 0, 0};
+    int digits = 0;
+    int n = 0;
+    for (; n < 3; ++n) {
+        if (n > 0) {
+            if (pos >= text.size() || text[pos] != ':') break;
+            ++pos;
+        }
+        if (!readNumber(text, pos, 2, part[n], digits)) return false;
+    }
+    if (n < 2 || part[0] > 23 || part[1] > 59 || part[2] > 59) return false;
+    t = static_cast<double>(part[0] * 3600000 + part[1] * 60000 + part[2] * 1000) /
+        static_cast<double>(kMsPerDay);
+    return true;
+}
+}  // namespace
+
+int ZoneOffsetMinutes() { return g_zoneOffset; }
+void SetZoneOffsetMinutes(int minutes) { g_zoneOffset = minutes; }
+
+int SystemZoneOffsetMinutes() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return static_cast<int>(local.tm_gmtoff / 60);
+}
+
+double UTCToLocalTime(double utc) {
+    const int off = g_zoneOffset;
+    if (off > 0) return utc + encodeTime(off);
+    if (off < 0) return utc - encodeTime(-off);
+    return utc;
+}
+
+double LocalTimeToUTC(double local) {
+    const int off = g_zoneOffset;
+    if (off > 0) return local - encodeTime(off);
+    if (off < 0) return local + encodeTime(-off);
+    return local;
+}
+
+double SecondsToTime(uint16_t seconds) {
+    return static_cast<double>(static_cast<long double>(seconds) * (1.0L / 86400.0L));
+}
+
+std::string DateTime2GPS(double dt) {
+    const TDateTimeParts p = DecodeDateTime(dt);
+    return pad(p.year, 4) + "-" + pad(p.month, 2) + "-" + pad(p.day, 2) + "T" + pad(p.hour, 2) + ":" +
+           pad(p.minute, 2) + ":" + pad(p.second, 2) + ".000Z";
+}
+
+std::string FormatFixed(double value, int decimals) {
+    char buf[512];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc()) return "0";
+    return std::string(buf, r.ptr);
+}
+
+std::string FloatToStr(double value) {
+    std::string s = FormatFixed(value, 6);
+    const size_t comma = s.find(',');
+    if (comma != std::string::npos) s[comma] = '.';
+    return s;
+}
+
+int32_t VarStr2Int(const std::string& text) {
+    int64_t value = 0;
+    bool any = false;
+    for (char c : text) {
+        if (c == ',' || c == '.') break;
+        if (!isDigit(c)) continue;
+        any = true;
+        value = value * 10 + (c - '0');
+        if (value > 2147483647) return 0;
+    }
+    return any ? static_cast<int32_t>(value) : 0;
+}
+
+double UnixMsToUTC(int64_t ms) {
+    const int64_t seconds = ms / 1000;
+    return static_cast<double>(static_cast<long double>(UnixDateDelta) +
+                               static_cast<long double>(seconds) / 86400.0L);
+}
+
+int64_t DateTimeToUnixSeconds(double utc) {
+    const long double s = (static_cast<long double>(utc) - UnixDateDelta) * 86400.0L;
+    if (!std::isfinite(static_cast<double>(s))) return 0;
+    if (s >= 9.2e18L) return INT64_MAX;
+    if (s <= -9.2e18L) return INT64_MIN;
+    return static_cast<int64_t>(std::nearbyintl(s));
+}
+
+TDateTimeParts DecodeDateTime(double dt) {
+    if (!std::isfinite(dt) || std::fabs(dt) > 3.0e12) dt = 0.0;  // beyond any calendar we print
+    const double dayf = std::floor(dt);
+    int64_t day = static_cast<int64_t>(dayf);
+    int64_t ms = std::llround((dt - dayf) * static_cast<double>(kMsPerDay));
+    if (ms >= kMsPerDay) {
+        ++day;
+        ms -= kMsPerDay;
+    }
+    TDateTimeParts p{};
+    civilFromDays(day - static_cast<int64_t>(UnixDateDelta), p.year, p.month, p.day);
+    p.hour = static_cast<int>(ms / 3600000);
+    p.minute = static_cast<int>(ms / 60000 % 60);
+    p.second = static_cast<int>(ms / 1000 % 60);
+    p.msec = static_cast<int>(ms % 1000);
+    return p;
+}
+
+double EncodeDateTime(int64_t year, int month, int day, int hour, int minute, int second, int msec) {
+    const int64_t days = daysFromCivil(year, month, day) + static_cast<int64_t>(UnixDateDelta);
+    const int64_t ms = ((static_cast<int64_t>(hour) * 60 + minute) * 60 + second) * 1000 + msec;
+    return static_cast<double>(days) + static_cast<double>(ms) / static_cast<double>(kMsPerDay);
+}
+
+std::string TimeToStr(double dt) {
+    const TDateTimeParts p = DecodeDateTime(dt);
+    return pad(p.hour, 2) + ":" + pad(p.minute, 2) + ":" + pad(p.second, 2);
+}
+
+std::string DateTimeToStr(double dt) {
+    const TDateTimeParts p = DecodeDateTime(dt);
+    const int64_t yy = ((p.year % 100) + 100) % 100;
+    std::string s = std::to_string(p.day) + "-" + std::to_string(p.month) + "-" + pad(yy, 2);
+    if (p.hour != 0 || p.minute != 0 || p.second != 0 || p.msec != 0) s += " " + TimeToStr(dt);
+    return s;
+}
+
+bool TryStrToTime(const std::string& text, double& dt) {
+    size_t pos = 0;
+    skipBlanks(text, pos);
+    double t = 0;
+    if (!parseTime(text, pos, t)) return false;
+    skipBlanks(text, pos);
+    if (pos != text.size()) return false;
+    dt = t;
+    return true;
+}
+
+bool TryStrToDateTime(const std::string& text, double& dt) {
+    size_t pos = 0;
+    skipBlanks(text, pos);
+    int64_t day = 0, month = 0, year = 0;
+    int digits = 0, yearDigits = 0;
+    if (!readNumber(text, pos, 2, day, digits)) return false;
+    if (pos >= text.size() || text[pos] != '-') return false;
+    ++pos;
+    if (!readNumber(text, pos, 2, month, digits)) return false;
+    if (pos >= text.size() || text[pos] != '-') return false;
+    ++pos;
+    if (!readNumber(text, pos, 4, year, yearDigits)) return false;
+    if (yearDigits <= 2) {
+        // Two-digit years fall into the 100 years that start 50 years ago.
+        const int64_t threshold = CurrentYear() - 50;
+        year += (threshold / 100) * 100;
+        if (year < threshold) year += 100;
+    }
+    if (month < 1 || month > 12 || day < 1) return false;
+    static const int mdays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > mdays[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
+    double t = 0;
+    skipBlanks(text, pos);
+    if (pos < text.size()) {
+        if (!parseTime(text, pos, t)) return false;
+        skipBlanks(text, pos);
+        if (pos != text.size()) return false;
+    }
+    dt = EncodeDateTime(year, static_cast<int>(month), static_cast<int>(day)) + t;
+    return true;
+}
+
+int CurrentYear() {
+    if (g_pinnedYear != 0) return g_pinnedYear;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_year + 1900;
+}
+
+void SetCurrentYearForTesting(int year) { g_pinnedYear = year; }

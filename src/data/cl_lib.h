@@ -1,0 +1,45 @@
+// Conversions between the companion database's values, the record tables and
+// the texts of the window and the export files. Every text uses fixed format
+// settings ("." decimal point, d-m-yy dates, hh:nn:ss times) whatever the locale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// --- Zone offset: taken once at start-up, applied to every date alike ---------
+int ZoneOffsetMinutes();
+void SetZoneOffsetMinutes(int minutes);
+int SystemZoneOffsetMinutes();  // the operating system's offset now, in whole minutes
+
+// --- The five conversions ------------------------------------------------------
+double UTCToLocalTime(double utc);
+double LocalTimeToUTC(double local);  // the writers' way back
+double SecondsToTime(uint16_t seconds);
+std::string DateTime2GPS(double dt);
+std::string FloatToStr(double value);
+int32_t VarStr2Int(const std::string& text);
+
+// --- Timestamp rule ---------------------------------------------------------
+constexpr double UnixDateDelta = 25569.0;  // 1970-01-01 as a date-time
+double UnixMsToUTC(int64_t ms);             // milliseconds dropped, not rounded
+int64_t DateTimeToUnixSeconds(double utc);  // query bound, ties to even
+
+// --- Date-times ---------------------------------------------------------------
+struct TDateTimeParts {
+    int64_t year;
+    int month, day, hour, minute, second, msec;
+};
+TDateTimeParts DecodeDateTime(double dt);
+double EncodeDateTime(int64_t year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                      int msec = 0);
+
+// --- Texts under the fixed format settings -----------------------------------
+std::string DateTimeToStr(double dt);  // 24-5-15 10:15:30; date only at midnight
+std::string TimeToStr(double dt);      // hh:nn:ss
+bool TryStrToDateTime(const std::string& text, double& dt);  // two-digit years: 50-year window
+bool TryStrToTime(const std::string& text, double& dt);
+std::string FormatFixed(double value, int decimals);  // "%.Nf" with "."
+
+// The year that two-digit years and ages are reckoned from; tests may pin it.
+int CurrentYear();
+void SetCurrentYearForTesting(int year);  // 0 returns to the clock
