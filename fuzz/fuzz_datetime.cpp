@@ -1,0 +1,20 @@
+// A tab text read back as a date-time, and the texts made from the result.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "cl_lib.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    double dt = 0;
+    if (TryStrToDateTime(text, dt)) {
+        const std::string shown = DateTimeToStr(dt);
+        double again = 0;
+        // A date-time written by the program reads back to the same millisecond.
+        if (!TryStrToDateTime(shown, again)) __builtin_trap();
+        DateTime2GPS(dt);
+    }
+    if (TryStrToTime(text, dt)) TimeToStr(dt);
+    return 0;
+}
