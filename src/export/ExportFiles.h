@@ -13,3 +13,18 @@ std::string ProposedFileName(const std::string& tabText, const std::string& ext)
 // Throws EFileError with the file layer's message; an existing file then stays.
 void WriteLines(const std::string& fileName, const std::vector<std::string>& lines);
 void WriteText(const std::string& fileName, const std::string& text);
+
+// The lines joined, each followed by a line feed.
+std::string JoinLines(const std::vector<std::string>& lines);
+
+// "&", "<" and ">" as entities, for text between tags.
+std::string XmlEscapeText(const std::string& text);
+
+class TMemDataSet;
+
+// The map page's tile layer: the one the page names, or OpenStreetMap's own
+// tiles, since the named service no longer serves any.
+enum class TMapTiles { MapQuest, OSM };
+
+// GetHTML with a choice of tiles; MapQuest gives exactly GetHTML's page.
+std::string MapPageHTML(TMemDataSet& gpsTable, const std::string& fileName, TMapTiles tiles);

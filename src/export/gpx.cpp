@@ -1,4 +1,60 @@
-#include "Errors.h"
+#include <string>
+
+#include "ExportFiles.h"
+#include "ExportText.h"
 #include "cl_gpstrack.h"
 
-void TGpsTrack::ExportGPX(TMemDataSet&, const std::string&) { throw EFileError("GPX export is not built yet"); }
+namespace {
+const char* const kGpxNamespace = "http://www.topografix.com/GPX/1/1";
+const char* const kGpxSchema = "http://www.topografix.com/GPX/1/1/gpx.xsd";
+const char* const kTrackPointExtNamespace = "http://www.garmin.com/xmlschemas/TrackPointExtension/v1";
+const char* const kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
+}  // namespace
+
+// File names may hold "&" and "<"; the name must read back as the file's own.
+std::string XmlEscapeText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+void TGpsTrack::ExportGPX(TMemDataSet& gpsTable, const std::string& fileName) {
+    const int fDatum = RequireField(gpsTable, "datum");
+    const int fLat = RequireField(gpsTable, "latitude");
+    const int fLon = RequireField(gpsTable, "longitude");
+    const int fAlt = RequireField(gpsTable, "altitude");
+    gpsTable.First();
+
+    const size_t slash = fileName.rfind('/');
+    const std::string trackName = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+
+    TTextLines lines;
+    lines.Reserve(static_cast<size_t>(gpsTable.RecordCount()) * 140 + 1024);
+    lines.Add("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>");
+    lines.Add("<gpx xmlns=\"", kGpxNamespace, "\"");
+    lines.Add("xmlns:gpxtpx=\"", kTrackPointExtNamespace, "\" creator=\"OruxMaps\" version=\"1.1\"");
+    lines.Add("xmlns:xsi=\"", kXsiNamespace, "\"");
+    lines.Add("xsi:schemaLocation=\"", kGpxNamespace, " ", kGpxSchema, "\">");
+    lines.Add("<trk>");
+    lines.Add("  <name>", XmlEscapeText(trackName), "</name>");
+    lines.Add("  <trkseg>");
+    for (; !gpsTable.Eof(); gpsTable.Next()) {
+        lines.Add("    <trkpt lat=\"", FloatToStr(gpsTable.AsFloat(fLat)), "\" lon=\"",
+                  FloatToStr(gpsTable.AsFloat(fLon)), "\">");
+        lines.Add("      <ele>", FloatToStr(gpsTable.AsFloat(fAlt)), "</ele>");
+        lines.Add("      <time>", UtcStamp(gpsTable.AsFloat(fDatum)), "</time>");
+        lines.Add("    </trkpt>");
+    }
+    lines.Add("  </trkseg>");
+    lines.Add("</trk>");
+    lines.Add("</gpx>");
+    WriteText(fileName, lines.Text());
+}

@@ -1,4 +1,88 @@
-#include "Errors.h"
+#include <string>
+
+#include "ExportFiles.h"
+#include "ExportText.h"
 #include "cl_gpstrack.h"
 
-std::string TGpsTrack::GetHTML(TMemDataSet&, const std::string&) { throw EFileError("map page is not built yet"); }
+namespace {
+const char* const kOlCss = "https://openlayers.org/en/v3.4.0/css/ol.css";
+const char* const kOlJs = "https://openlayers.org/en/v3.4.0/build/ol.js";
+}  // namespace
+
+std::string MapPageHTML(TMemDataSet& gpsTable, const std::string& fileName, TMapTiles tiles) {
+    const int fLon = RequireField(gpsTable, "longitude");
+    const int fLat = RequireField(gpsTable, "latitude");
+    gpsTable.First();
+    // Longitude first (x before y); FormatFixed writes "." whatever the locale says.
+    const std::string centre = FormatFixed(gpsTable.AsFloat(fLon), 6) + ", " + FormatFixed(gpsTable.AsFloat(fLat), 6);
+
+    TTextLines lines;
+    lines.Reserve(static_cast<size_t>(gpsTable.RecordCount()) * 48 + 2048);
+    lines.Add("<!doctype html>");
+    lines.Add("<html lang=\"en\">");
+    lines.Add("<head>");
+    lines.Add("  <style>");
+    lines.Add("    .map {height: 100%;width: 100%;}");
+    lines.Add("  </style>");
+    lines.Add("\t<link rel=\"stylesheet\" href=\"", kOlCss, "\" type=\"text/css\">");
+    lines.Add("  <script src=\"", kOlJs, "\" type=\"text/javascript\"></script>");
+    lines.Add("</head>");
+    lines.Add("<title>MyTrack</title>");
+    lines.Add("<body>");
+    lines.Add("  <div id=\"map\" class=\"map\"></div>");
+    lines.Add("  <script type=\"text/javascript\">");
+    lines.Add("    var map = new ol.Map({");
+    lines.Add("        target: 'map',");
+    lines.Add("        layers: [");
+    lines.Add("            new ol.layer.Tile({");
+    lines.Add(tiles == TMapTiles::OSM ? "                source: new ol.source.OSM()"
+                                      : "                source: new ol.source.MapQuest({layer: 'osm'})");
+    lines.Add("            })");
+    lines.Add("        ],");
+    lines.Add("\t\tview: new ol.View({");
+    lines.Add("            center: ol.proj.transform([", centre, "], 'EPSG:4326', 'EPSG:3857'),");
+    lines.Add("            zoom: 14");
+    lines.Add("        })");
+    lines.Add("    });");
+    lines.Add("    var vectorSource = new ol.source.Vector({");
+    lines.Add("    });");
+    lines.Add("    var markers = [];");
+    lines.Add("    function AddMarker(i, x, y) {");
+    lines.Add("\t      var iconFeature = new ol.Feature({");
+    lines.Add("                geometry: new ol.geom.Point(ol.proj.transform([x,y], 'EPSG:4326', 'EPSG:3857')),");
+    lines.Add("                name: 'Marker ' + i");
+    lines.Add("            });");
+    lines.Add("        markers[i]= [x,y];");
+    lines.Add("        vectorSource.addFeature(iconFeature);");
+    lines.Add("    }");
+    lines.Add("    function AddMarkers2() {");
+    int64_t number = 0;
+    for (; !gpsTable.Eof(); gpsTable.Next()) {
+        ++number;
+        lines.Add("AddMarker(", std::to_string(number), ", ", FormatFixed(gpsTable.AsFloat(fLon), 6), ", ",
+                  FormatFixed(gpsTable.AsFloat(fLat), 6), ");");
+    }
+    lines.Add("        var iconStyle = new ol.style.Style({");
+    lines.Add("            image: new ol.style.Circle({");
+    lines.Add("                radius: 2,");
+    lines.Add("                fill: new ol.style.Fill({ color: '#ff0000' })");
+    lines.Add("            })");
+    lines.Add("        });");
+    lines.Add("        var vectorLayer = new ol.layer.Vector({");
+    lines.Add("            source: vectorSource,");
+    lines.Add("            style: iconStyle");
+    lines.Add("        });");
+    lines.Add("        return vectorLayer;");
+    lines.Add("    }");
+    lines.Add("    var layerMarkers = AddMarkers2();");
+    lines.Add("    map.addLayer(layerMarkers);");
+    lines.Add("  </script>");
+    lines.Add("</body>");
+    lines.Add("</html>");
+    if (!fileName.empty()) WriteText(fileName, lines.Text());
+    return lines.Text();
+}
+
+std::string TGpsTrack::GetHTML(TMemDataSet& gpsTable, const std::string& fileName) {
+    return MapPageHTML(gpsTable, fileName, TMapTiles::MapQuest);
+}

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The three cases that the TCX schema cannot express stay as the TCX format of
+# this program demands, and xmllint rejects them for exactly that reason and no
+# other: an empty Track (no samples, so also average and maximum 0), a heart
+# rate of 0, and lap calories above 65535.
+#   check_limits.sh SCHEMA_DIR CORVELA LIMITS_SQL OUT_DIR
+set -uo pipefail
+schemas="$1" corvela="$2" sql="$3" out="$4"
+command -v xmllint >/dev/null || { echo "SKIP: xmllint is not installed"; exit 77; }
+command -v sqlite3 >/dev/null || { echo "FAIL: sqlite3 is needed to build the database"; exit 1; }
+
+set -e
+rm -rf "$out" && mkdir -p "$out"
+sqlite3 "$out/limits.sqlite" <"$sql"
+for n in 1 2 3; do
+  "$corvela" export "$out/limits.sqlite" --format tcx --training "$n" --out "$out/$n.tcx" >/dev/null
+done
+set +e
+
+failed=0
+fail() { echo "FAIL $*"; failed=$((failed + 1)); }
+
+# check FILE TEXT_CHECK ALLOWED_ERRORS_REGEX REQUIRED_ERROR_REGEX
+check() {
+  local file="$1" text_check="$2" allowed="$3" required="$4" schema errors status
+  if ! awk "$text_check" "$file"; then fail "$file: the written text is not as specified"; fi
+  for schema in TrainingCenterDatabasev2.xsd tcx-with-extensions.xsd; do
+    errors=$(xmllint --nonet --noout --schema "$schemas/$schema" "$file" 2>&1 >/dev/null | grep 'validity error')
+    xmllint --nonet --noout --schema "$schemas/$schema" "$file" >/dev/null 2>&1
+    status=$?
+    [ "$status" -eq 3 ] || fail "$file against $schema: exit $status, expected 3"
+    grep -Eq "$required" <<<"$errors" || fail "$file against $schema: no error matching $required"
+    if grep -Ev "$allowed" <<<"$errors" | grep -q .; then
+      fail "$file against $schema: other errors:"
+      grep -Ev "$allowed" <<<"$errors"
+    fi
+  done
+}
+
+hr0="\\[facet 'minInclusive'\\] The value '0' is less than the minimum value allowed \\('1'\\)"
+track="Track': Missing child element\\(s\\)\\. Expected is \\( \\{[^}]*\\}Trackpoint \\)"
+cal="'70000' is not a valid value of the atomic type 'xs:unsignedShort'"
+
+check "$out/1.tcx" 'prev == "        <Track>" && $0 == "        </Track>" { ok = 1 } { prev = $0 } END { exit !ok }' \
+  "$track|$hr0" "$track"
+check "$out/2.tcx" '$0 == "              <Value>0</Value>" { ok = 1 } END { exit !ok }' "$hr0" "$hr0"
+check "$out/3.tcx" '$0 == "        <Calories>70000</Calories>" { ok = 1 } END { exit !ok }' "$cal" "$cal"
+
+echo "schema limits: 3 files, $failed failures"
+[ "$failed" -eq 0 ]
