@@ -1,0 +1,229 @@
+// corvela export: whole runs on a small database, in-process under two zone
+// offsets and as a separate program under two TZ settings.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "Cli.h"
+#include "FixtureDb.h"
+#include "test_export_support.h"
+
+using namespace exporttest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Training 1 moves 0.02 degrees (GPS ticked by the window's rule); training 2
+// stays within 0.01 degrees; training 3 starts in the same second as training 2.
+std::string SmallDbSql() {
+    std::ostringstream sql;
+    sql << kCompanionSchema;
+    const int64_t t1 = UtcMs(2015, 5, 24, 8, 0, 0), t2 = UtcMs(2015, 5, 24, 12, 0, 0);
+    sql << "INSERT INTO trainingevent VALUES (" << t1 << ", 1, 10, 452.7, 0, 0, 2.5, 3.1, 0, 0, 0, 5234.5, 0, 0);\n"
+        << "INSERT INTO trainingevent VALUES (" << t2 << ", 1, 5, 100.0, 0, 0, 1.0, 1.0, 0, 0, 0, 300.0, 0, 0);\n"
+        << "INSERT INTO trainingevent VALUES (" << t2 << ", 1, 3, 50.0, 0, 0, 1.0, 1.0, 0, 0, 0, 200.0, 0, 0);\n";
+    for (int s = 0; s < 5; ++s)
+        sql << "INSERT INTO fbData VALUES (" << t1 + s * 1000 + 250 << ", " << 90 + s << ", 0, 0);\n";
+    for (int s = 0; s < 5; ++s) sql << "INSERT INTO fbData VALUES (" << t2 + s * 1000 << ", " << 70 + s << ", 0, 0);\n";
+    sql << "INSERT INTO fbData VALUES (" << UtcMs(2015, 5, 24, 9, 0, 0) << ", 200, 0, 0);\n";  // outside both
+    sql << "INSERT INTO gpstrack VALUES (" << t1 + 1000 << ", 13.40, 51.00, 35.0, 2.5, 10.0, 90.0, 5.0);\n"
+        << "INSERT INTO gpstrack VALUES (" << t1 + 3000 << ", -0.02, 51.02, 0.0, 0.0, 25.0, 90.0, 5.0);\n"
+        << "INSERT INTO gpstrack VALUES (" << t2 + 1000 << ", 13.40, 51.000, 100.0, 1.0, 1.0, 0.0, 5.0);\n"
+        << "INSERT INTO gpstrack VALUES (" << t2 + 2000 << ", 13.40, 51.001, 101.0, 1.0, 2.0, 0.0, 5.0);\n";
+    return sql.str();
+}
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+CliRun Corvela(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = RunCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+class ExportCli : public ::testing::Test {
+protected:
+    void SetUp() override { MakeDb(db_, SmallDbSql()); }
+    std::vector<std::string> Export(std::vector<std::string> options) {
+        options.insert(options.begin(), {"export", db_});
+        return options;
+    }
+    TempDir dir_;
+    std::string db_ = dir_.file("pulsedb.sqlite");
+};
+
+}  // namespace
+
+// The files hold UTC, so they are the same under every zone; only the names,
+// taken from the local start as the tabs show it, follow the zone.
+TEST_F(ExportCli, AllTrainingsInAllFormatsUnderTwoZones) {
+    struct Zone {
+        int minutes;
+        const char* start1;
+        const char* start2;
+        const char* gpxFixture;
+    };
+    for (const Zone& z : {Zone{120, "24-5-15 10_00_00", "24-5-15 14_00_00", "cli_training1_east.gpx"},
+                          Zone{-300, "24-5-15 03_00_00", "24-5-15 07_00_00", "cli_training1_west.gpx"}}) {
+        SCOPED_TRACE(z.minutes);
+        ZoneOffset zone(z.minutes);
+        const std::string out = dir_.file("out" + std::to_string(z.minutes));
+        fs::create_directory(out);
+        for (const std::string ext : {"tcx", "gpx", "html"}) {
+            const CliRun r = Corvela(Export({"--format", ext, "--all", "--dir", out}));
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            const std::string a = out + "/Activity " + z.start1 + "." + ext;
+            const std::string b = out + "/Activity " + z.start2 + "." + ext;
+            const std::string c = out + "/Activity " + z.start2 + " (2)." + ext;
+            EXPECT_EQ(Lines(r.out), (std::vector<std::string>{a, b, c}));
+            for (const std::string& f : {a, b, c}) EXPECT_TRUE(fs::exists(f)) << f;
+        }
+        const std::string t1 = out + "/Activity " + z.start1;
+        const std::string t2 = out + "/Activity " + z.start2;
+        EXPECT_TRUE(MatchesFixture(ReadFile(t1 + ".tcx"), "cli_training1.tcx"));
+        EXPECT_TRUE(MatchesFixture(ReadFile(t1 + ".gpx"), z.gpxFixture));
+        EXPECT_TRUE(MatchesFixture(ReadFile(t1 + ".html"), "cli_training1.html"));
+        EXPECT_TRUE(MatchesFixture(ReadFile(t2 + ".tcx"), "cli_training2.tcx"));
+        // The later training of the same second is its own, not a copy.
+        EXPECT_EQ(CountOf(ReadFile(t2 + " (2).tcx"), "<Trackpoint>"), 4u);
+        EXPECT_EQ(CountOf(ReadFile(t2 + ".tcx"), "<Trackpoint>"), 5u);
+    }
+}
+
+TEST_F(ExportCli, TcxOptionsActAsTheWindowsControls) {
+    ZoneOffset zone(60);
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<std::string> present;
+        size_t positions;
+    };
+    const Case cases[] = {
+        {{"--training", "1", "--gps", "off"}, {"<DistanceMeters>5234.0</DistanceMeters>", "<Calories>452</Calories>"}, 0},
+        {{"--training", "2"}, {"<DistanceMeters>300.0</DistanceMeters>"}, 0},  // within 0.01 degrees
+        {{"--training", "2", "--gps", "on"}, {"<LatitudeDegrees>51.001000</LatitudeDegrees>"}, 2},
+        // The edits' texts go through VarStr2Int as the window's do.
+        {{"--distance", "1.200", "--calories", "abc"}, {"<DistanceMeters>1.0</DistanceMeters>", "<Calories>0</Calories>"}, 3},
+        // Profile points every 2 s from the start, levels stretched over them; GPS ticked.
+        {{"--training", "2", "--profile", "100,200"},
+         {"<LatitudeDegrees>51.000000</LatitudeDegrees>", "<AltitudeMeters>200.000000</AltitudeMeters>"},
+         5},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = Export({"--format", "tcx", "--out", dir_.file("t.tcx")});
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const CliRun r = Corvela(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, dir_.file("t.tcx") + "\n");
+        const std::string tcx = ReadFile(dir_.file("t.tcx"));
+        for (const std::string& p : c.present) EXPECT_NE(tcx.find(p), std::string::npos) << p << "\n" << tcx;
+        EXPECT_EQ(CountOf(tcx, "<Position>"), c.positions) << args.back();
+    }
+}
+
+TEST_F(ExportCli, ProfileReplacesTheTrackInEveryFormat) {
+    ZoneOffset zone(0);
+    ASSERT_EQ(Corvela(Export({"--format", "gpx", "--training", "2", "--profile", "", "--out", dir_.file("p.gpx")})).status, 0);
+    const std::string gpx = ReadFile(dir_.file("p.gpx"));
+    EXPECT_EQ(CountOf(gpx, "<trkpt lat=\"51.000000\" lon=\"13.000000\">"), 5u);  // one per sample
+    for (const char* level : {"300", "400", "600", "700", "500"})  // the default levels, stretched
+        EXPECT_EQ(CountOf(gpx, std::string("<ele>") + level + ".000000</ele>"), 1u) << level;
+    const CliRun bad = Corvela(Export({"--format", "html", "--profile", "100,x", "--out", dir_.file("p.html")}));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err.rfind("Fehler: ", 0), 0u) << bad.err;
+}
+
+TEST_F(ExportCli, WrongCallsPrintTheUsage) {
+    const std::vector<std::vector<std::string>> calls = {
+        {"export"},
+        Export({}),
+        Export({"--format", "kml"}),
+        Export({"--format", "tcx", "--all", "--training", "1"}),
+        Export({"--format", "tcx", "--all", "--out", "x.tcx"}),
+        Export({"--format", "tcx", "--out", "x.tcx", "--dir", "."}),
+        Export({"--format", "gpx", "--gps", "on"}),
+        Export({"--format", "html", "--calories", "5"}),
+        Export({"--format", "tcx", "--gps", "maybe"}),
+        Export({"--format", "tcx", "--tiles", "osm"}),
+        Export({"--format", "html", "--tiles", "google"}),
+        Export({"--format", "tcx", "--training", "one"}),
+        Export({"--format", "tcx", "--distance"}),
+        Export({"--format", "tcx", "--verbose"}),
+    };
+    for (const auto& call : calls) {
+        const CliRun r = Corvela(call);
+        EXPECT_EQ(r.status, 2) << call.back();
+        EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(ExportCli, FailuresReportFehlerAndWriteNothing) {
+    const std::vector<std::vector<std::string>> calls = {
+        {"export", dir_.file("none.sqlite"), "--format", "tcx"},
+        Export({"--format", "tcx", "--training", "4"}),
+        Export({"--format", "gpx", "--all", "--dir", dir_.file("missing")}),
+    };
+    for (const auto& call : calls) {
+        const CliRun r = Corvela(call);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("Fehler: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);  // the database
+}
+
+TEST_F(ExportCli, DatabaseWithoutTrainingsNeedsAFileName) {
+    MakeDb(db_, std::string(kCompanionSchema) + "INSERT INTO fbData VALUES (1432454400000, 80, 0, 0);\n");
+    const CliRun all = Corvela(Export({"--format", "tcx", "--all", "--dir", dir_.path()}));
+    EXPECT_EQ(all.status, 0);
+    EXPECT_EQ(all.out, "");
+    EXPECT_EQ(Corvela(Export({"--format", "tcx"})).status, 1);
+    // Without a training the window loads every sample; so does an export to a named file.
+    const CliRun one = Corvela(Export({"--format", "tcx", "--out", dir_.file("all.tcx")}));
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(CountOf(ReadFile(dir_.file("all.tcx")), "<Value>80</Value>"), 3u);
+}
+
+// The program takes its zone offset from TZ at start-up; progress stays off
+// when standard error is not a terminal.
+TEST_F(ExportCli, ProgramUnderTwoTimeZones) {
+    const std::string exe = std::string(CORVELA_BINARY_DIR) + "/src/corvela";
+    struct Zone {
+        const char* tz;
+        const char* name;
+        const char* fixture;
+    };
+    for (const Zone& z : {Zone{"UTC-2", "Activity 24-5-15 10_00_00.gpx", "cli_training1_east.gpx"},
+                          Zone{"UTC+5", "Activity 24-5-15 03_00_00.gpx", "cli_training1_west.gpx"}}) {
+        SCOPED_TRACE(z.tz);
+        const std::string out = dir_.file(z.tz);
+        fs::create_directory(out);
+        const std::string cmd = std::string("TZ=") + z.tz + " '" + exe + "' export '" + db_ +
+                                "' --format gpx --all --dir '" + out + "' 2>'" + out + ".err'";
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string stdoutText;
+        char buf[512];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) stdoutText.append(buf, n);
+        const int status = pclose(p);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(Lines(stdoutText).size(), 3u);
+        EXPECT_EQ(ReadFile(out + ".err"), "");
+        EXPECT_TRUE(MatchesFixture(ReadFile(out + "/" + z.name), z.fixture));
+    }
+}

@@ -1,0 +1,177 @@
+// Writing an export file in one step: a failure leaves an existing file as it
+// was and no partial file behind, and its error reaches the caller. The tests
+// run as root, whom permission bits do not stop; failures are forced through
+// paths that no one can write (below a regular file, in /proc), through a
+// directory in the target's place, and through the file size limit.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "Errors.h"
+#include "FixtureDb.h"
+#include "export/ExportFiles.h"
+#include "test_export_support.h"
+
+using namespace exporttest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> Entries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const EFileError& e) {
+        return e.what();
+    }
+    return "(no EFileError)";
+}
+
+// RLIMIT_FSIZE for one scope, with SIGXFSZ ignored so that write() fails with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim = saved_;
+        lim.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+}  // namespace
+
+TEST(ExportFiles, ReplacesAnExistingFileAndKeepsItsMode) {
+    TempDir dir;
+    const std::string target = dir.file("a.tcx");
+    WriteFile(target, "old content that is longer than the new one\n");
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    WriteLines(target, {"one", "", "three"});
+    EXPECT_EQ(ReadFile(target), "one\n\nthree\n");
+    struct stat st{};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"a.tcx"});
+}
+
+TEST(ExportFiles, NewFileFollowsTheUmask) {
+    TempDir dir;
+    const mode_t old = umask(022);
+    WriteText(dir.file("n.gpx"), "x\n");
+    umask(old);
+    struct stat st{};
+    ASSERT_EQ(stat(dir.file("n.gpx").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST(ExportFiles, WritesThroughASymbolicLink) {
+    TempDir dir;
+    WriteFile(dir.file("real.html"), "old\n");
+    fs::create_symlink(dir.file("real.html"), dir.file("link.html"));
+    WriteText(dir.file("link.html"), "new\n");
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.html")));
+    EXPECT_EQ(ReadFile(dir.file("real.html")), "new\n");
+}
+
+TEST(ExportFiles, FailuresCarryTheFileLayersMessage) {
+    TempDir dir;
+    WriteFile(dir.file("plain"), "a regular file\n");
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {dir.file("missing/a.tcx"), std::strerror(ENOENT)},
+        {dir.file("plain/a.tcx"), std::strerror(ENOTDIR)},
+        {"/proc/corvela-export-test.tcx", ""},
+        {"", std::strerror(ENOENT)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string msg = ErrorOf([&] { WriteText(c.path, "text\n"); });
+        EXPECT_NE(msg, "(no EFileError)");
+        EXPECT_NE(msg.find("\"" + c.path + "\""), std::string::npos) << msg;
+        EXPECT_NE(msg.find(c.message), std::string::npos) << msg;
+    }
+    EXPECT_FALSE(fs::exists("/proc/corvela-export-test.tcx"));
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"plain"});
+}
+
+TEST(ExportFiles, WriteFailingMidwayLeavesTheOldFileAndNoTemporary) {
+    TempDir dir;
+    const std::string target = dir.file("a.tcx");
+    WriteFile(target, "previous export\n");
+    const std::string big(1 << 20, 'x');
+    std::string msg;
+    {
+        FileSizeLimit limit(64 * 1024);
+        msg = ErrorOf([&] { WriteText(target, big); });
+    }
+    EXPECT_NE(msg.find(std::strerror(EFBIG)), std::string::npos) << msg;
+    EXPECT_EQ(ReadFile(target), "previous export\n");
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"a.tcx"});
+}
+
+TEST(ExportFiles, RenameFailingLeavesTheTargetAndNoTemporary) {
+    TempDir dir;
+    fs::create_directory(dir.file("a.gpx"));
+    WriteFile(dir.file("a.gpx/inside"), "kept\n");
+    const std::string msg = ErrorOf([&] { WriteText(dir.file("a.gpx"), "text\n"); });
+    EXPECT_NE(msg, "(no EFileError)");
+    EXPECT_EQ(ReadFile(dir.file("a.gpx/inside")), "kept\n");
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"a.gpx"});
+}
+
+// Each writer lets the error through, and the TCX writer resumes the bound controls first.
+TEST(ExportFiles, WritersPassTheErrorOnAndLeaveNothing) {
+    TempDir dir;
+    const std::string path = dir.file("missing/out");
+    TMemDataSet puls, gps;
+    FillPuls(puls, {{At(10, 0, 0), 90}});
+    FillGps(gps, {{At(10, 0, 0), 13.0, 52.0, 40.0, 1.0, 1.0}});
+    const std::function<void()> writers[] = {
+        [&] { TfbData().ExportTCX(puls, gps, path, true, 0, 0); },
+        [&] { TGpsTrack().ExportGPX(gps, path); },
+        [&] { TGpsTrack().GetHTML(gps, path); },
+    };
+    for (const auto& w : writers) EXPECT_NE(ErrorOf(w).find(std::strerror(ENOENT)), std::string::npos);
+    EXPECT_FALSE(puls.ControlsDisabled());
+    EXPECT_FALSE(gps.ControlsDisabled());
+    EXPECT_TRUE(Entries(dir.path()).empty());
+}
+
+TEST(ExportFiles, ProposedNameFollowsTheSaveDialog) {
+    struct Case {
+        const char* tab;
+        const char* ext;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"24-5-15 10:15:30", "tcx", "Activity 24-5-15 10_15_30.tcx"},
+        {"1-12-15", "gpx", "Activity 1-12-15.gpx"},  // a start at midnight has no time
+        {"1.2.15 10:00:00", "html", "Activity 1-2-15 10_00_00.html"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ProposedFileName(c.tab, c.ext), c.name);
+}

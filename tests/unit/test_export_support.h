@@ -1,0 +1,105 @@
+// Shared by the export tests: record tables filled as the readers fill them,
+// a pinned zone offset, and byte-for-byte comparison with the files under
+// tests/fixtures/export/.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "FixtureDb.h"
+#include "MemDataSet.h"
+#include "cl_fbData.h"
+#include "cl_gpstrack.h"
+#include "cl_lib.h"
+
+namespace exporttest {
+
+// The zone offset of one test; the previous one comes back afterwards.
+class ZoneOffset {
+public:
+    explicit ZoneOffset(int minutes) : saved_(ZoneOffsetMinutes()) { SetZoneOffsetMinutes(minutes); }
+    ~ZoneOffset() { SetZoneOffsetMinutes(saved_); }
+    ZoneOffset(const ZoneOffset&) = delete;
+    ZoneOffset& operator=(const ZoneOffset&) = delete;
+
+private:
+    int saved_;
+};
+
+// A local date-time on 24 May 2015.
+inline double At(int hour, int minute, int second) { return EncodeDateTime(2015, 5, 24, hour, minute, second); }
+
+struct Sample {
+    double datum;
+    int32_t puls;
+};
+struct Point {
+    double datum, lon, lat, alt, speed, distance;
+};
+
+inline void FillPuls(TMemDataSet& ds, std::initializer_list<Sample> samples) {
+    TfbData::DefineFields(ds);
+    for (const Sample& s : samples) {
+        ds.Append();
+        ds.SetDateTime(0, s.datum);
+        ds.SetInteger(1, s.puls);
+    }
+}
+
+inline void FillGps(TMemDataSet& ds, std::initializer_list<Point> points) {
+    TGpsTrack::InitDataSet(ds);
+    for (const Point& p : points) {
+        ds.Append();
+        ds.SetDateTime(0, p.datum);
+        ds.SetFloat(1, p.lon);
+        ds.SetFloat(2, p.lat);
+        ds.SetFloat(3, p.alt);
+        ds.SetFloat(4, p.speed);
+        ds.SetFloat(5, 0.0);
+        ds.SetFloat(6, p.distance);
+    }
+}
+
+inline std::string FixturePath(const std::string& name) {
+    return std::string(CORVELA_SOURCE_DIR) + "/tests/fixtures/export/" + name;
+}
+
+// Equal bytes, or the first line that differs. CORVELA_UPDATE_FIXTURES=1
+// rewrites the fixture instead (review the diff before committing it).
+inline ::testing::AssertionResult MatchesFixture(const std::string& actual, const std::string& name) {
+    const std::string path = FixturePath(name);
+    if (const char* update = std::getenv("CORVELA_UPDATE_FIXTURES"); update && std::string(update) == "1") {
+        WriteFile(path, actual);
+        return ::testing::AssertionSuccess();
+    }
+    const std::string expected = ReadFile(path);
+    if (expected == actual) return ::testing::AssertionSuccess();
+    if (expected.empty()) return ::testing::AssertionFailure() << "fixture " << path << " is missing or empty";
+    std::istringstream e(expected), a(actual);
+    std::string el, al;
+    for (int line = 1;; ++line) {
+        const bool eMore = static_cast<bool>(std::getline(e, el));
+        const bool aMore = static_cast<bool>(std::getline(a, al));
+        if (!eMore && !aMore) break;
+        if (eMore != aMore || el != al) {
+            return ::testing::AssertionFailure()
+                   << name << " differs first at line " << line << "\n  expected: "
+                   << (eMore ? "\"" + el + "\"" : "(end of file)")
+                   << "\n  actual:   " << (aMore ? "\"" + al + "\"" : "(end of file)");
+        }
+    }
+    // Same lines: the difference is in the line ends (a missing last line feed, a CR).
+    return ::testing::AssertionFailure() << name << " differs in line ends: expected " << expected.size()
+                                         << " bytes, actual " << actual.size();
+}
+
+inline size_t CountOf(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + what.size())) ++n;
+    return n;
+}
+
+}  // namespace exporttest

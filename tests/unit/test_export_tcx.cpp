@@ -1,0 +1,159 @@
+// The TCX writer: the document line by line, and the merge of GPS points into
+// the heart-rate trackpoints with its cursor and end flag.
+#include <gtest/gtest.h>
+
+#include "FixtureDb.h"
+#include "test_export_support.h"
+
+using namespace exporttest;
+
+namespace {
+
+std::string ExportToText(TMemDataSet& puls, TMemDataSet& gps, bool withGps, int32_t distance = 5234,
+                         int32_t calories = 452) {
+    TempDir dir;
+    TfbData writer;
+    writer.ExportTCX(puls, gps, dir.file("a.tcx"), withGps, distance, calories);
+    return ReadFile(dir.file("a.tcx"));
+}
+
+// GPS points at 10:00:02, :05 and :07; heart-rate samples every second from
+// 10:00:00 to 10:00:09, so every merge case of the writer is met once.
+void FillMergeCase(TMemDataSet& puls, TMemDataSet& gps) {
+    FillPuls(puls, {{At(10, 0, 0), 80},
+                    {At(10, 0, 1), 81},   // before the first point: no point
+                    {At(10, 0, 2), 95},   // at the first point: the next one, 10:00:05
+                    {At(10, 0, 3), 101},  // between two points: the later one again
+                    {At(10, 0, 4), 110},
+                    {At(10, 0, 5), 121},  // at the second point: the third
+                    {At(10, 0, 6), 130},
+                    {At(10, 0, 7), 140},  // at the last point: the last point, then merging ends
+                    {At(10, 0, 8), 150},
+                    {At(10, 0, 9), 151}});
+    FillGps(gps, {{At(10, 0, 2), -0.127758, 51.507351, 35.5, 1.5, 0.0},
+                  {At(10, 0, 5), -0.127700, 51.507400, 36.25, 0.0, 7.25},  // standing still: no speed lines
+                  {At(10, 0, 7), -70.5, -33.86882, -12.0, 4.25, 12.5}});
+}
+
+}  // namespace
+
+TEST(ExportTcx, MergesGpsPointsIntoTrackpointsAsSpecified) {
+    ZoneOffset zone(120);
+    TMemDataSet puls, gps;
+    FillMergeCase(puls, gps);
+    EXPECT_TRUE(MatchesFixture(ExportToText(puls, gps, true), "merge.tcx"));
+}
+
+TEST(ExportTcx, SpecExampleLeavesCursorOnPointAtOrBeforeTheLastSample) {
+    ZoneOffset zone(0);
+    TMemDataSet puls, gps;
+    FillPuls(puls, {{At(10, 0, 0), 90}, {At(10, 0, 1), 91}, {At(10, 0, 2), 92}});
+    FillGps(gps, {{At(10, 0, 1), 13.1, 52.1, 40.0, 0.0, 1.0}, {At(10, 0, 3), 13.3, 52.3, 41.0, 0.0, 3.0}});
+    const std::string tcx = ExportToText(puls, gps, true);
+
+    EXPECT_EQ(CountOf(tcx, "<Time>2015-05-24T10:00:00.000Z</Time>"), 1u);  // the first sample's own time
+    EXPECT_EQ(CountOf(tcx, "<Time>2015-05-24T10:00:03.000Z</Time>"), 2u);  // the next two: the later point
+    EXPECT_EQ(CountOf(tcx, "<LatitudeDegrees>52.300000</LatitudeDegrees>"), 2u);
+    EXPECT_EQ(CountOf(tcx, "<Time>2015-05-24T10:00:01.000Z</Time>"), 0u);
+    EXPECT_DOUBLE_EQ(gps.FieldByName("datum").AsDateTime(), At(10, 0, 1));
+    EXPECT_FALSE(gps.Eof());
+    EXPECT_TRUE(puls.Eof());
+}
+
+TEST(ExportTcx, RowsOutOfTimeOrderFollowTheCursorAsItGoes) {
+    ZoneOffset zone(120);
+    TMemDataSet puls, gps;
+    FillPuls(puls, {{At(10, 0, 5), 100}, {At(10, 0, 1), 101}, {At(10, 0, 3), 102}, {At(10, 0, 9), 103}});
+    FillGps(gps, {{At(10, 0, 4), 13.4, 52.4, 44.0, 2.0, 4.0},
+                  {At(10, 0, 2), 13.2, 52.2, 42.0, 2.0, 2.0},
+                  {At(10, 0, 6), 13.6, 52.6, 46.0, 2.0, 6.0}});
+    EXPECT_TRUE(MatchesFixture(ExportToText(puls, gps, true), "out_of_order.tcx"));
+}
+
+// Merging off by the flag, by a closed and by an empty GPS table: the same file.
+TEST(ExportTcx, WithoutMergingEveryTrackpointHasItsOwnTime) {
+    ZoneOffset zone(120);
+    struct Case {
+        const char* name;
+        bool flag;
+        void (*prepareGps)(TMemDataSet&);
+    };
+    const Case cases[] = {
+        {"flag cleared", false, [](TMemDataSet&) {}},
+        {"closed table", true, [](TMemDataSet& gps) { gps.Close(); }},
+        {"empty table", true, [](TMemDataSet& gps) { TGpsTrack::InitDataSet(gps); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemDataSet puls, gps;
+        FillMergeCase(puls, gps);
+        c.prepareGps(gps);
+        const double gpsBefore = gps.Active() ? gps.FieldByName("datum").AsDateTime() : 0;
+        EXPECT_TRUE(MatchesFixture(ExportToText(puls, gps, c.flag), "no_merge.tcx"));
+        if (gps.Active()) {
+            EXPECT_DOUBLE_EQ(gps.FieldByName("datum").AsDateTime(), gpsBefore);
+        }
+        EXPECT_FALSE(gps.ControlsDisabled());
+        EXPECT_FALSE(puls.ControlsDisabled());
+    }
+}
+
+TEST(ExportTcx, EmptyHeartRateTableGivesALapWithoutTrackpoints) {
+    ZoneOffset zone(120);
+    TMemDataSet puls, gps;
+    FillPuls(puls, {});
+    FillGps(gps, {{At(10, 0, 2), 13.0, 52.0, 40.0, 1.0, 1.0}});
+    EXPECT_TRUE(MatchesFixture(ExportToText(puls, gps, true, 0, 0), "empty.tcx"));
+}
+
+// Following the steps literally: a table of one point sets the end flag in the
+// first round, so merging ends with the first sample, before the point.
+TEST(ExportTcx, SinglePointTableEndsMergingAfterTheFirstSample) {
+    ZoneOffset zone(0);
+    TMemDataSet puls, gps;
+    FillPuls(puls, {{At(10, 0, 0), 90}, {At(10, 0, 5), 91}, {At(10, 0, 9), 92}});
+    FillGps(gps, {{At(10, 0, 4), 13.0, 52.0, 40.0, 1.0, 1.0}});
+    const std::string tcx = ExportToText(puls, gps, true);
+    EXPECT_EQ(CountOf(tcx, "<Position>"), 0u);
+    EXPECT_EQ(CountOf(tcx, "<DistanceMeters>0.000000</DistanceMeters>"), 3u);
+}
+
+TEST(ExportTcx, LapFiguresAreRecomputedFromTheTableWithoutOverflow) {
+    ZoneOffset zone(0);
+    TMemDataSet puls, gps;
+    FillPuls(puls, {{At(10, 0, 0), 2000000000}, {At(10, 0, 1), 2000000001}, {At(10, 0, 2), 2000000000}});
+    FillGps(gps, {});
+    TempDir dir;
+    TfbData writer;
+    writer.PulsAvg = 7;  // whatever a load left behind is not used
+    writer.PulsMax = 9;
+    writer.ExportTCX(puls, gps, dir.file("a.tcx"), false, 0, 0);
+    const std::string tcx = ReadFile(dir.file("a.tcx"));
+    EXPECT_EQ(writer.PulsAvg, 2000000000);
+    EXPECT_EQ(writer.PulsMax, 2000000001);
+    EXPECT_NE(tcx.find("        <AverageHeartRateBpm>\n          <Value>2000000000</Value>\n"), std::string::npos);
+    EXPECT_NE(tcx.find("        <MaximumHeartRateBpm>\n          <Value>2000000001</Value>\n"), std::string::npos);
+}
+
+TEST(ExportTcx, LapNumbersKeepTheirForms) {
+    ZoneOffset zone(0);
+    TMemDataSet puls, gps;
+    FillPuls(puls, {{At(10, 0, 0), 90}, {At(11, 0, 0), 91}});
+    FillGps(gps, {});
+    struct Case {
+        int32_t distance, calories;
+        const char* distanceLine;
+        const char* caloriesLine;
+    };
+    for (const Case& c : {Case{0, 0, "<DistanceMeters>0.0</DistanceMeters>", "<Calories>0</Calories>"},
+                          Case{5234, 452, "<DistanceMeters>5234.0</DistanceMeters>", "<Calories>452</Calories>"},
+                          Case{-3, 70000, "<DistanceMeters>-3.0</DistanceMeters>", "<Calories>70000</Calories>"}}) {
+        const std::string tcx = ExportToText(puls, gps, false, c.distance, c.calories);
+        EXPECT_NE(tcx.find(std::string("        ") + c.distanceLine + "\n"), std::string::npos) << c.distanceLine;
+        EXPECT_NE(tcx.find(std::string("        ") + c.caloriesLine + "\n"), std::string::npos) << c.caloriesLine;
+        // One hour computed from date-times: at or next to 3600.
+        EXPECT_TRUE(tcx.find("<TotalTimeSeconds>3600.000000<") != std::string::npos ||
+                    tcx.find("<TotalTimeSeconds>3599.999999<") != std::string::npos ||
+                    tcx.find("<TotalTimeSeconds>3600.000001<") != std::string::npos);
+    }
+}
