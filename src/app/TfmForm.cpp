@@ -1,0 +1,701 @@
+#include "TfmForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileOpenEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "charts/Charts.h"
+#include "DM_SQLITE.h"
+#include "export/ExportFiles.h"
+#include "LabeledEdit.h"
+#include "Selection.h"
+#include "cl_config.h"
+#include "cl_event.h"
+#include "cl_fbData.h"
+#include "cl_lib.h"
+#include "fmEllPrg.h"
+
+namespace {
+const QString kCaption = QStringLiteral("Corvela Datenbank Zaredo");
+constexpr int kClientWidth = 1095;
+constexpr int kClientHeight = 487;
+
+// Every load shows the busy cursor and lets a pending repaint run first.
+class TBusyCursor {
+public:
+    TBusyCursor() {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QCoreApplication::processEvents();
+    }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+std::string ss(const QString& s) { return s.toStdString(); }
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(x, y, w, h);
+    b->setEnabled(false);
+    return b;
+}
+
+QCheckBox* makeCheckBox(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h) {
+    auto* c = new QCheckBox(text, parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setGeometry(x, y, w, h);
+    return c;
+}
+
+TLabeledEdit* makeEdit(QWidget* parent, int number, const QString& caption, int x, int y, int w,
+                       bool readOnly = true) {
+    auto* e = new TLabeledEdit(caption, QRect(x, y, w, 22), parent);
+    e->setObjectName(QStringLiteral("LabeledEdit%1").arg(number));
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+QFrame* makeBevel(QWidget* parent, const char* name, int y) {
+    auto* b = new QFrame(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFrameShape(QFrame::HLine);
+    b->setFrameShadow(QFrame::Sunken);
+    b->setGeometry(8, y, 1078, 2);
+    return b;
+}
+
+void runFileDialog(QWidget* parent, TFileDialogSetup& setup, bool& accepted, QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(setup.Filter.split(QStringLiteral(";;")));
+    dialog.setDefaultSuffix(setup.DefaultExt);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !setup.OverwritePrompt);
+    if (!setup.Directory.isEmpty()) dialog.setDirectory(setup.Directory);
+    dialog.selectFile(setup.FileName);
+    accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    if (!accepted) return;
+    setup.FileName = dialog.selectedFiles().first();
+    setup.Directory = dialog.directory().absolutePath();
+}
+}  // namespace
+
+QString QtFileFilter(const QString& pairs) {
+    const QStringList parts = pairs.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& text = parts[i];
+        QString pattern = parts[i + 1];
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << (text.contains(QLatin1Char('(') + pattern + QLatin1Char(')'))
+                        ? text
+                        : text + QStringLiteral(" (") + pattern + QLatin1Char(')'));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+QString DefaultDatabasePath(const QString& executablePath) {
+#ifdef Q_OS_MACOS
+    const int cuts = 4;  // .../X.app/Contents/MacOS/X -> the folder that holds X.app
+#else
+    const int cuts = 1;
+#endif
+    QString path = executablePath;
+    for (int i = 0; i < cuts; ++i) {
+        const int slash = path.lastIndexOf(QLatin1Char('/'));
+        if (slash >= 0) path.truncate(slash);
+    }
+    return path + QStringLiteral("/pulsedb.sqlite");
+}
+
+void TPaintBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (OnPaint) OnPaint(painter);
+}
+
+// --- Construction --------------------------------------------------------------
+
+TfmForm::TfmForm(QStringList args, QString executablePath, QWidget* parent)
+    : QMainWindow(parent), args_(std::move(args)), executablePath_(std::move(executablePath)) {
+    setObjectName(QStringLiteral("fmForm"));
+    setWindowTitle(kCaption);
+    // Only the desktop's requests to open documents reach FormDropFiles.
+    setAcceptDrops(false);
+    buildComponents();
+    MDS1.AfterScroll = [this](TMemDataSet& ds) { MDS1AfterScroll(ds); };
+    qApp->installEventFilter(this);
+    FormCreate();
+}
+
+TfmForm::~TfmForm() { MDS1.AfterScroll = nullptr; }
+
+void TfmForm::buildComponents() {
+    // Menu
+    MM_MAIN = menuBar();
+    MM_MAIN->setObjectName(QStringLiteral("MM_MAIN"));
+    MM_FILE = MM_MAIN->addMenu(QStringLiteral("Datei"));
+    MM_FILE->setObjectName(QStringLiteral("MM_FILE"));
+    MN_FILE = MM_FILE->addAction(QStringLiteral("Öffnen ..."));
+    MN_FILE->setObjectName(QStringLiteral("MN_FILE"));
+    MN_FILE->setShortcut(QKeySequence::Open);
+    MN_PROG = MM_MAIN->addMenu(QStringLiteral("CorvelaReader"));
+    MN_PROG->setObjectName(QStringLiteral("MN_PROG"));
+    MN_ABOUT = MN_PROG->addAction(QStringLiteral("Über ..."));
+    MN_ABOUT->setObjectName(QStringLiteral("MN_ABOUT"));
+    // On macOS this moves "Über ..." into the application menu.
+    MN_ABOUT->setMenuRole(QAction::AboutRole);
+    connect(MN_FILE, &QAction::triggered, this, [this] { runGuarded([this] { MN_FILEClick(); }); });
+    connect(MN_ABOUT, &QAction::triggered, this, [this] { runGuarded([this] { MN_ABOUTClick(); }); });
+    connect(MN_PROG, &QMenu::aboutToShow, this, [this] { MN_PROGClick(); });
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    setCentralWidget(client);
+
+    // Top panel: headline, export buttons, "Profil", the two check boxes.
+    Panel1 = new QFrame(client);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setFixedHeight(64);
+    column->addWidget(Panel1);
+
+    Label1 = new QLabel(QStringLiteral("Alter, Gewicht"), Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont headline = Label1->font();
+    headline.setPixelSize(18);
+    Label1->setFont(headline);
+    Label1->setGeometry(16, 16, 122, 21);
+
+    BTN_TCX = makeButton(Panel1, "BTN_TCX", QStringLiteral("TCX Export"), 560, 9, 128, 28);
+    BTN_GPX = makeButton(Panel1, "BTN_GPX", QStringLiteral("GPX Export"), 696, 9, 128, 28);
+    BTN_OSM = makeButton(Panel1, "BTN_OSM", QStringLiteral("Anzeige OS Map"), 848, 9, 128, 28);
+    Button1 = makeButton(Panel1, "Button1", QStringLiteral("Profil"), 992, 9, 80, 27);
+    CB_GPS = makeCheckBox(Panel1, "CB_GPS", QStringLiteral("mit GPS Daten"), 560, 40, 112, 18);
+    CB_Profil = makeCheckBox(Panel1, "CB_Profil", QStringLiteral("Anzeige Überlagern"), 680, 40, 141, 18);
+    connect(BTN_TCX, &QPushButton::clicked, this, [this] { runGuarded([this] { BTN_TCXClick(); }); });
+    connect(BTN_GPX, &QPushButton::clicked, this, [this] { runGuarded([this] { BTN_GPXClick(); }); });
+    connect(BTN_OSM, &QPushButton::clicked, this, [this] { runGuarded([this] { BTN_OSMClick(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { runGuarded([this] { Button1Click(); }); });
+    // toggled fires for clicks and for changes from code, and only when the state changes.
+    connect(CB_GPS, &QCheckBox::toggled, this, [this] { CB_GPSClick(); });
+    connect(CB_Profil, &QCheckBox::toggled, this, [this] { CB_ProfilClick(); });
+
+    // Figures panel: the tab strip and four rows of labelled edits.
+    Panel3 = new QFrame(client);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setFrameStyle(QFrame::NoFrame);
+    Panel3->setFixedHeight(200);
+    Panel3->setAutoFillBackground(true);
+    QPalette cream = Panel3->palette();
+    cream.setColor(QPalette::Window, QColor(255, 251, 240));
+    Panel3->setPalette(cream);
+    Panel3->installEventFilter(this);
+    column->addWidget(Panel3);
+
+    auto* panel3Column = new QVBoxLayout(Panel3);
+    panel3Column->setContentsMargins(0, 0, 0, 0);
+    panel3Column->setSpacing(0);
+    Panel4 = new QFrame(Panel3);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    Panel4->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Panel4->setLineWidth(1);
+    Panel4->setFixedHeight(44);
+    panel3Column->addWidget(Panel4);
+    panel3Column->addStretch(1);
+    auto* panel4Box = new QVBoxLayout(Panel4);
+    panel4Box->setContentsMargins(2, 2, 2, 2);  // the border width inside the line
+    TabControl1 = new QTabBar(Panel4);
+    TabControl1->setObjectName(QStringLiteral("TabControl1"));
+    TabControl1->setExpanding(false);
+    TabControl1->setUsesScrollButtons(true);
+    TabControl1->setElideMode(Qt::ElideNone);
+    TabControl1->addTab(QStringLiteral("Datum ..."));
+    panel4Box->addWidget(TabControl1, 0, Qt::AlignTop);
+    connect(TabControl1, &QTabBar::currentChanged, this,
+            [this](int) { runGuarded([this] { TabControl1Change(); }); });
+
+    LabeledEdit1 = makeEdit(Panel3, 1, QStringLiteral("Start"), 112, 48, 128);
+    LabeledEdit2 = makeEdit(Panel3, 2, QStringLiteral("Ende"), 288, 48, 144);
+    LabeledEdit3 = makeEdit(Panel3, 3, QStringLiteral("Dauer"), 480, 48, 104);
+    LabeledEdit4 = makeEdit(Panel3, 4, QStringLiteral("Intensität"), 664, 48, 48);
+    LabeledEdit5 = makeEdit(Panel3, 5, QStringLiteral("Effekt"), 784, 48, 48);
+    LabeledEdit6 = makeEdit(Panel3, 6, QStringLiteral("Calories"), 912, 48, 88, false);
+    Bevel1 = makeBevel(Panel3, "Bevel1", 80);
+    LabeledEdit7 = makeEdit(Panel3, 7, QStringLiteral("Puls     min"), 112, 91, 104);
+    LabeledEdit8 = makeEdit(Panel3, 8, QStringLiteral("max"), 256, 91, 104);
+    LabeledEdit9 = makeEdit(Panel3, 9, QStringLiteral("durchschn."), 448, 91, 104);
+    Bevel2 = makeBevel(Panel3, "Bevel2", 120);
+    LabeledEdit10 = makeEdit(Panel3, 10, QStringLiteral("Geschw.   min"), 112, 131, 104);
+    LabeledEdit11 = makeEdit(Panel3, 11, QStringLiteral("max"), 256, 131, 104);
+    LabeledEdit12 = makeEdit(Panel3, 12, QStringLiteral("durchschn."), 448, 131, 104);
+    LabeledEdit13 = makeEdit(Panel3, 13, QStringLiteral("Strecke"), 680, 131, 104, false);
+    LabeledEdit14 = makeEdit(Panel3, 14, QStringLiteral("Höhe    min"), 112, 160, 104);
+    LabeledEdit15 = makeEdit(Panel3, 15, QStringLiteral("max"), 256, 160, 104);
+    LabeledEdit16 = makeEdit(Panel3, 16, QStringLiteral("Differenz"), 448, 160, 104);
+    LabeledEdit17 = makeEdit(Panel3, 17, QStringLiteral("... davon Aufstieg"), 680, 160, 104);
+    LabeledEdit18 = makeEdit(Panel3, 18, QStringLiteral("Abstieg"), 856, 160, 104);
+
+    // The chart.
+    PB_Puls = new TPaintBox(client);
+    PB_Puls->setObjectName(QStringLiteral("PB_Puls"));
+    PB_Puls->setFixedHeight(kPaintBoxHeight);
+    PB_Puls->OnPaint = [this](QPainter& p) { PB_PulsPaint(p); };
+    column->addWidget(PB_Puls);
+    column->addStretch(1);
+
+    StatusBar1 = statusBar();
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setFixedHeight(15);
+    StatusBar1->setContentsMargins(0, 0, 0, 0);
+    // A widget rather than a message: menu status tips would clear a message.
+    simpleText_ = new QLabel(StatusBar1);
+    simpleText_->setObjectName(QStringLiteral("SimpleText"));
+    simpleText_->setTextFormat(Qt::PlainText);
+    simpleText_->setContentsMargins(4, 0, 0, 0);
+    QFont small = simpleText_->font();
+    small.setPixelSize(11);
+    simpleText_->setFont(small);
+    StatusBar1->addWidget(simpleText_, 1);
+
+    const int menuHeight = MM_MAIN->isNativeMenuBar() ? 0 : MM_MAIN->sizeHint().height();
+    resize(kClientWidth, kClientHeight + menuHeight);
+    move(349, 265);
+}
+
+QString TfmForm::SimpleText() const { return simpleText_->text(); }
+void TfmForm::SetSimpleText(const QString& text) { simpleText_->setText(text); }
+
+std::string TfmForm::dbPath() const { return QFile::encodeName(DBFileName).toStdString(); }
+
+void TfmForm::runGuarded(const std::function<void()>& action) {
+    // Qt's event loop must not see exceptions: a failure of a user action ends
+    // in a message box and the window stays usable.
+    try {
+        action();
+    } catch (const std::exception& e) {
+        ShowMessage(QString::fromUtf8(e.what()), true);
+    } catch (...) {
+        ShowMessage(QStringLiteral("Unbekannter Fehler"), true);
+    }
+}
+
+// --- Start-up and loading --------------------------------------------------------
+
+void TfmForm::FormCreate() {
+#ifdef Q_OS_MACOS
+    MN_PROG->setTitle(QString(QChar(0xF8FF)));
+#else
+    MN_PROG->setTitle(QStringLiteral("Hilfe"));
+#endif
+    FirstActivation = true;
+}
+
+void TfmForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Some desktops never activate a window (no window manager, offscreen);
+    // the start-up load must not wait for that.
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        QMetaObject::invokeMethod(this, [this] { runGuarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
+    }
+}
+
+void TfmForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        QMetaObject::invokeMethod(this, [this] { runGuarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
+}
+
+void TfmForm::FormActivate() {
+    if (!FirstActivation) return;
+    FirstActivation = false;
+    if (!args_.isEmpty()) {
+        DBFileName = args_.first();
+    } else if (!openRequests_.isEmpty()) {
+        // A document the program was launched with counts as its argument.
+        DBFileName = openRequests_.first();
+        openRequests_.clear();
+    } else {
+        DBFileName = DefaultDatabasePath(executablePath_);
+    }
+    if (!QFileInfo(DBFileName).isFile()) {
+        DBFileName.clear();
+        LoadDBFile();
+    }
+    Anzeige();
+}
+
+bool TfmForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FileOpen && watched == qApp) {
+        openRequests_ << static_cast<QFileOpenEvent*>(event)->file();
+        // One event arrives per file; collect the burst and load its first file only.
+        if (!openFlushQueued_) {
+            openFlushQueued_ = true;
+            QMetaObject::invokeMethod(this, [this] { runGuarded([this] { flushOpenRequests(); }); },
+                                      Qt::QueuedConnection);
+        }
+        return true;
+    }
+    if (watched == Panel3 && event->type() == QEvent::Resize) {
+        const int w = Panel3->width() - (kClientWidth - 1078);
+        Bevel1->resize(w, Bevel1->height());
+        Bevel2->resize(w, Bevel2->height());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfmForm::flushOpenRequests() {
+    openFlushQueued_ = false;
+    if (FirstActivation) return;  // the first activation takes them as its argument
+    const QStringList files = openRequests_;
+    openRequests_.clear();
+    FormDropFiles(files);
+}
+
+void TfmForm::FormDropFiles(const QStringList& fileNames) {
+    if (fileNames.isEmpty()) return;
+    DBFileName = fileNames.first();
+    Anzeige();
+}
+
+void TfmForm::LoadDBFile() {
+    OpenDialog1.FileName = QStringLiteral("pulsedb.sqlite");
+    OpenDialog1.DefaultExt = QStringLiteral("sqlite");
+    OpenDialog1.Filter = QtFileFilter(QStringLiteral("Datenbank (*.sqlite)|*.sqlite|Alle Dateien (*.*)|*.*"));
+    OpenDialog1.OverwritePrompt = false;
+    if (ExecuteOpenDialog(OpenDialog1)) DBFileName = OpenDialog1.FileName;
+}
+
+void TfmForm::clearTabs() {
+    // Removing tabs is no selection by the user.
+    const QSignalBlocker block(TabControl1);
+    while (TabControl1->count() > 0) TabControl1->removeTab(0);
+}
+
+void TfmForm::Anzeige() {
+    SetSimpleText(QStringLiteral("File: ") + DBFileName);
+    if (!QFileInfo(DBFileName).isFile()) return;
+    try {
+        clearTabs();
+        RequireDMS().DBFileName = dbPath();
+        GetConfig();
+        GetEvents();
+        SetSimpleText(QStringLiteral("File: ") + DBFileName + QStringLiteral("   Aktivitäten: ") +
+                      QString::number(TabControl1->count()));
+        BTN_TCX->setEnabled(true);
+        Button1->setEnabled(true);
+    } catch (const std::exception& e) {
+        SetSimpleText(QStringLiteral("Fehler: ") + QString::fromUtf8(e.what()));
+        // The status bar tells it; the chart's lines failing on the same file need no box.
+        paintFailureReported_ = true;
+    } catch (...) {
+        SetSimpleText(QStringLiteral("Fehler: Unbekannter Fehler"));
+        paintFailureReported_ = true;
+    }
+}
+
+void TfmForm::MN_FILEClick() {
+    LoadDBFile();
+    Anzeige();
+}
+
+QString TfmForm::AboutText() {
+    return QStringList{
+        kCaption,
+        QStringLiteral("Version 0.1"),
+        QStringLiteral("(c) 2016 Zaredo"),
+        QStringLiteral("Kontakt: über die Projektseite von CorvelaReader"),
+        QString(),
+        QStringLiteral("Corvela ist ein Pulsmesser in Form einer Armbanduhr. Die gleichnamige "
+                       "Smartphone-App speichert ihre Daten in einer Datenbankdatei. Diese Datei muss "
+                       "auf den Computer kopiert werden. Dieses Programm exportiert sie in das TCX-Format, "
+                       "das Standardformat für den Austausch von Pulsdaten.")}
+        .join(QLatin1Char('\n'));
+}
+
+void TfmForm::MN_ABOUTClick() { ShowMessage(AboutText(), false); }
+
+// --- Selection and figures -----------------------------------------------------
+
+void TfmForm::GetConfig() {
+    TConfig reader;
+    reader.SetDatabaseName(dbPath());
+    Label1->setText(qs(reader.GetCaptionText()));
+    Label1->adjustSize();
+}
+
+void TfmForm::GetEvents() {
+    {
+        TBusyCursor busy;
+        clearTabs();
+        TTrainingevent reader;
+        struct ClearFlag {
+            TMemDataSet& ds;
+            ~ClearFlag() { ds.Tag = 0; }
+        } clearFlag{MDS1};
+        MDS1.Tag = 1;
+        reader.SetDataSet(MDS1);
+        MDS1.DisableControls();
+        struct Enable {
+            TMemDataSet& ds;
+            ~Enable() { ds.EnableControls(); }
+        } enable{MDS1};
+        const QSignalBlocker block(TabControl1);  // adding tabs selects nothing
+        MDS1.First();
+        while (!MDS1.Eof()) {
+            TabControl1->addTab(qs(DateTimeToStr(MDS1.FieldByName("datum").AsDateTime())));
+            MDS1.Next();
+        }
+        MDS1.First();
+        if (TabControl1->count() > 0) TabControl1->setCurrentIndex(0);
+    }
+    MDS1AfterScroll(MDS1);
+}
+
+void TfmForm::TabControl1Change() {
+    MDS1.Tag = 0;
+    const int index = TabControl1->currentIndex();
+    if (index < 0 || !MDS1.Active()) return;
+    double datum = 0;
+    if (!TryStrToDateTime(ss(TabControl1->tabText(index)), datum)) return;
+    MDS1.Locate("datum", datum);  // runs MDS1AfterScroll when found
+}
+
+void TfmForm::MDS1AfterScroll(TMemDataSet&) {
+    if (MDS1.Tag == 1) return;
+    const TSummaryTexts s = SummaryTexts(MDS1);
+    LabeledEdit1->setText(qs(s.start));
+    LabeledEdit2->setText(qs(s.end));
+    LabeledEdit3->setText(qs(s.duration));
+    LabeledEdit6->setText(qs(s.calories));
+    LabeledEdit4->setText(qs(s.intensity));
+    LabeledEdit13->setText(qs(s.distance));
+    LabeledEdit5->setText(qs(s.effect));
+    GetPulsData();
+    GetGPSTrack();
+}
+
+void TfmForm::GetPulsData() {
+    TBusyCursor busy;
+    TfbData reader;
+    reader.SetDatabaseName(dbPath());
+    const TTimeWindow window = TrainingWindow(MDS1);
+    reader.SetDataSet(MDS2, window.from, window.to);
+    MDS2.First();
+    DrawPulsImage(reader, reader.PulsCount);
+    const TPulsTexts t = PulsTexts(reader);
+    LabeledEdit7->setText(qs(t.min));
+    LabeledEdit8->setText(qs(t.max));
+    LabeledEdit9->setText(qs(t.avg));
+    paintFailureReported_ = false;
+    PB_Puls->update();
+}
+
+void TfmForm::GetGPSTrack() {
+    TBusyCursor busy;
+    TGpsTrack reader;
+    reader.SetDatabaseName(dbPath());
+    const TTimeWindow window = TrainingWindow(MDS1);
+    reader.SetDataSet(MDS3, window.from, window.to);
+    const TTrackView v = TrackView(reader.TrackPoint);
+    TrackSummary = v.summary;
+    LabeledEdit10->setText(qs(v.speedMin));
+    LabeledEdit11->setText(qs(v.speedMax));
+    LabeledEdit12->setText(qs(v.speedAvg));
+    LabeledEdit14->setText(qs(v.altMin));
+    LabeledEdit15->setText(qs(v.altMax));
+    LabeledEdit16->setText(qs(v.altDiff));
+    LabeledEdit16->SetLabelText(QStringLiteral("Differenz"));
+    LabeledEdit17->setText(qs(v.ascent));
+    LabeledEdit18->setText(qs(v.descent));
+    MDS3.First();
+    DrawAltiImage(reader.TrackPoint.Count, reader.TrackPoint.Altitude.Max);
+    BTN_GPX->setEnabled(v.gpxEnabled);
+    BTN_OSM->setEnabled(BTN_GPX->isEnabled());
+    CB_GPS->setChecked(v.gpsTicked);  // ticking runs CB_GPSClick, which ticks CB_Profil
+    CB_GPS->setEnabled(BTN_GPX->isEnabled());
+    CB_Profil->setChecked(CB_GPS->isChecked());
+    MDS3.First();
+    paintFailureReported_ = false;
+    PB_Puls->update();
+}
+
+void TfmForm::GetETRTrack() {
+    TBusyCursor busy;
+    TGpsTrack reader;
+    reader.SetDatabaseName(dbPath());
+    if (!MDS1.Active() || MDS1.RecordCount() == 0) return;
+    const double start = MDS1.FieldByName("datum").AsDateTime();
+    const double end = MDS1.FieldByName("trainingEnded").AsDateTime();
+    const auto points = static_cast<int32_t>(MDS2.RecordCount());
+    TGpsTrack::InitDataSet(MDS3);
+    std::vector<std::string> levels;
+    {
+        TfoEllSet dialog(this);
+        dialog.ShowError = [this](const QString& message) { ShowMessage(message, true); };
+        // The user works in the dialog: no busy cursor over it.
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        struct Restore {
+            ~Restore() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        ExecuteProfileDialog(dialog);
+        levels = dialog.Levels();
+    }
+    reader.SetETDataSet(MDS3, start, end, points, levels);
+    TrackSummary = reader.TrackPoint;
+    const TProfileTexts t = ProfileTexts(reader.TrackPoint);
+    LabeledEdit10->clear();
+    LabeledEdit11->clear();
+    LabeledEdit12->clear();
+    LabeledEdit14->clear();
+    LabeledEdit15->setText(qs(t.altMax));
+    LabeledEdit16->setText(qs(t.count));
+    LabeledEdit16->SetLabelText(QStringLiteral("Anzahl"));
+    LabeledEdit17->clear();
+    LabeledEdit18->clear();
+    MDS3.First();
+    DrawAltiImage(reader.TrackPoint.Count, reader.TrackPoint.Altitude.Max);
+    BTN_GPX->setEnabled(false);
+    CB_GPS->setChecked(true);
+    CB_GPS->setEnabled(true);
+    MDS3.First();
+    paintFailureReported_ = false;
+    PB_Puls->update();
+}
+
+void TfmForm::CB_GPSClick() {
+    if (CB_GPS->isChecked()) CB_Profil->setChecked(true);
+    PB_Puls->update();
+}
+
+void TfmForm::CB_ProfilClick() { PB_Puls->update(); }
+
+void TfmForm::Button1Click() { GetETRTrack(); }
+
+// --- Export ----------------------------------------------------------------------
+
+void TfmForm::InitSaveDialog(const QString& defaultExt, const QString& filter) {
+    SaveDialog1.DefaultExt = defaultExt;
+    SaveDialog1.Filter = QtFileFilter(filter);
+    const int tab = TabControl1->currentIndex();
+    const QString tabText = tab >= 0 ? TabControl1->tabText(tab) : QString();
+    QString name = qs(ProposedFileName(ss(tabText), ss(defaultExt)));
+    // The dialog adds the extension itself.
+    const QString suffix = QLatin1Char('.') + defaultExt;
+    if (name.endsWith(suffix)) name.chop(suffix.size());
+    // Without a training "Activity" alone, not "Activity " with a dangling blank.
+    SaveDialog1.FileName = name.trimmed();
+    SaveDialog1.OverwritePrompt = true;
+}
+
+void TfmForm::BTN_TCXClick() {
+    InitSaveDialog(QStringLiteral("tcx"), QStringLiteral("Garmin Fitness (*.tcx)|*.tcx|Alle Dateien (*.*)|*.*"));
+    if (!ExecuteSaveDialog(SaveDialog1)) return;
+    const std::string file = QFile::encodeName(SaveDialog1.FileName).toStdString();
+    TfbData writer;
+    writer.ExportTCX(MDS2, MDS3, file, CB_GPS->isChecked(), VarStr2Int(ss(LabeledEdit13->text())),
+                     VarStr2Int(ss(LabeledEdit6->text())));
+}
+
+void TfmForm::BTN_GPXClick() {
+    InitSaveDialog(QStringLiteral("gpx"), QStringLiteral("GPS Exchange (*.gpx)|*.gpx|Alle Dateien (*.*)|*.*"));
+    if (!ExecuteSaveDialog(SaveDialog1)) return;
+    TGpsTrack writer;
+    writer.ExportGPX(MDS3, QFile::encodeName(SaveDialog1.FileName).toStdString());
+}
+
+void TfmForm::BTN_OSMClick() {
+    InitSaveDialog(QStringLiteral("html"), QStringLiteral("OSM Website (*.html)|*.html|Alle Dateien (*.*)|*.*"));
+    if (!ExecuteSaveDialog(SaveDialog1)) return;
+    const QString file = SaveDialog1.FileName;
+    {
+        TGpsTrack writer;
+        writer.GetHTML(MDS3, QFile::encodeName(file).toStdString());
+    }
+    // Reached only when the page was written.
+    if (!OpenPage(file))
+        throw std::runtime_error("Die Seite kann nicht im Browser gezeigt werden: " + ss(file));
+}
+
+// --- Chart -------------------------------------------------------------------------
+
+void TfmForm::DrawPulsImage(TfbData& zones, int32_t pulsCount) {
+    PD_IMG = ::DrawPulsImage(MDS2, zones, pulsCount, width());
+}
+
+void TfmForm::DrawAltiImage(int32_t count, double altitudeMax) {
+    PG_IMG = ::DrawAltiImage(MDS3, count, altitudeMax, width(), PB_Puls->height());
+}
+
+void TfmForm::PB_PulsPaint(QPainter& painter) {
+    if (!PB_Puls->isVisible()) return;
+    try {
+        PaintChart(painter, PB_Puls->width(), PB_Puls->height(),
+                   ChartViewFor(CB_Profil->isChecked(), CB_GPS->isChecked()), PD_IMG, PG_IMG, dbPath(),
+                   TrackSummary.Altitude.Max, PB_Puls->font());
+    } catch (const std::exception& e) {
+        // The guide lines read the profile at every paint. Report a failure once
+        // per load, outside the paint, instead of a box at every repaint.
+        if (paintFailureReported_) return;
+        paintFailureReported_ = true;
+        const QString message = QString::fromUtf8(e.what());
+        QMetaObject::invokeMethod(this, [this, message] { ShowMessage(message, true); }, Qt::QueuedConnection);
+    }
+}
+
+// --- What the desktop does -----------------------------------------------------------
+
+bool TfmForm::ExecuteOpenDialog(TFileDialogSetup& setup) {
+    bool accepted = false;
+    runFileDialog(this, setup, accepted, QFileDialog::AcceptOpen);
+    return accepted;
+}
+
+bool TfmForm::ExecuteSaveDialog(TFileDialogSetup& setup) {
+    bool accepted = false;
+    runFileDialog(this, setup, accepted, QFileDialog::AcceptSave);
+    return accepted;
+}
+
+void TfmForm::ExecuteProfileDialog(TfoEllSet& dialog) { dialog.exec(); }
+
+void TfmForm::ShowMessage(const QString& text, bool error) {
+    if (error)
+        QMessageBox::critical(this, kCaption, text);
+    else
+        QMessageBox::information(this, kCaption, text);
+}
+
+bool TfmForm::OpenPage(const QString& fileName) {
+#ifdef Q_OS_MACOS
+    return QProcess::startDetached(QStringLiteral("open"), {QStringLiteral("-a"), QStringLiteral("Safari"), fileName});
+#else
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+#endif
+}

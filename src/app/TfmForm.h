@@ -1,0 +1,189 @@
+// The main window: one tab per training, the figures of the selected training,
+// the chart, and the export commands.
+#pragma once
+
+#include <QImage>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+#include "MemDataSet.h"
+#include "cl_gpstrack.h"
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPainter;
+class QPushButton;
+class QStatusBar;
+class QTabBar;
+class TLabeledEdit;
+class TfbData;
+class TfoEllSet;
+
+// What LoadDBFile and InitSaveDialog prepare; the file dialog is built from it
+// each time it is shown.
+struct TFileDialogSetup {
+    QString FileName;    // the proposed name; after a confirmed dialog the chosen full path
+    QString DefaultExt;  // added by the dialog to a chosen name without extension
+    QString Filter;      // "Text (*.ext);;Alle Dateien (*.*)"
+    bool OverwritePrompt = false;
+    QString Directory;  // where the last use ended, kept between uses as the platform does
+};
+
+// "Text (*.ext)|*.ext|Alle Dateien (*.*)|*.*" in the file dialog's own syntax.
+QString QtFileFilter(const QString& pairs);
+
+// The folder the program looks in for "pulsedb.sqlite" when no argument names a
+// database: beside the application bundle on macOS, beside the executable elsewhere.
+QString DefaultDatabasePath(const QString& executablePath);
+
+// A widget that hands its painting to the window.
+class TPaintBox : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    std::function<void(QPainter&)> OnPaint;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class TfmForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // args: the command-line arguments after the program's name.
+    TfmForm(QStringList args, QString executablePath, QWidget* parent = nullptr);
+    ~TfmForm() override;
+
+    // --- Components ---------------------------------------------------------
+    QMenuBar* MM_MAIN;
+    QMenu* MN_PROG;  // the application menu on macOS, "Hilfe" elsewhere
+    QAction* MN_ABOUT;
+    QMenu* MM_FILE;
+    QAction* MN_FILE;
+
+    QFrame* Panel1;
+    QLabel* Label1;
+    QPushButton* BTN_TCX;
+    QPushButton* BTN_GPX;
+    QPushButton* BTN_OSM;
+    QPushButton* Button1;
+    QCheckBox* CB_GPS;
+    QCheckBox* CB_Profil;
+
+    QFrame* Panel3;
+    QFrame* Panel4;
+    QTabBar* TabControl1;
+    TLabeledEdit* LabeledEdit1;
+    TLabeledEdit* LabeledEdit2;
+    TLabeledEdit* LabeledEdit3;
+    TLabeledEdit* LabeledEdit4;
+    TLabeledEdit* LabeledEdit5;
+    TLabeledEdit* LabeledEdit6;
+    QFrame* Bevel1;
+    TLabeledEdit* LabeledEdit7;
+    TLabeledEdit* LabeledEdit8;
+    TLabeledEdit* LabeledEdit9;
+    QFrame* Bevel2;
+    TLabeledEdit* LabeledEdit10;
+    TLabeledEdit* LabeledEdit11;
+    TLabeledEdit* LabeledEdit12;
+    TLabeledEdit* LabeledEdit13;
+    TLabeledEdit* LabeledEdit14;
+    TLabeledEdit* LabeledEdit15;
+    TLabeledEdit* LabeledEdit16;
+    TLabeledEdit* LabeledEdit17;
+    TLabeledEdit* LabeledEdit18;
+
+    TPaintBox* PB_Puls;
+    QImage PD_IMG;  // the pulse picture; null until the first rendering
+    QImage PG_IMG;  // the altitude picture
+    QStatusBar* StatusBar1;
+
+    TFileDialogSetup OpenDialog1;
+    TFileDialogSetup SaveDialog1;
+
+    TMemDataSet MDS1;  // trainings
+    TMemDataSet MDS2;  // heart-rate samples of the selected training
+    TMemDataSet MDS3;  // its GPS points, or the profile track
+
+    // --- State --------------------------------------------------------------
+    bool FirstActivation = false;
+    QString DBFileName;
+    TGpsTrackpoint TrackSummary;
+
+    QString SimpleText() const;
+    void SetSimpleText(const QString& text);
+
+    // --- Start-up and loading -----------------------------------------------
+    void FormCreate();
+    void FormActivate();
+    void FormDropFiles(const QStringList& fileNames);
+    void LoadDBFile();
+    void Anzeige();
+    void MN_FILEClick();
+    void MN_ABOUTClick();
+    void MN_PROGClick() {}
+    static QString AboutText();
+
+    // --- Selection and figures ----------------------------------------------
+    void GetConfig();
+    void GetEvents();
+    void TabControl1Change();
+    void MDS1AfterScroll(TMemDataSet& dataSet);
+    void GetPulsData();
+    void GetGPSTrack();
+    void GetETRTrack();
+    virtual void CB_GPSClick();
+    virtual void CB_ProfilClick();
+    void Button1Click();
+
+    // --- Export -------------------------------------------------------------
+    void InitSaveDialog(const QString& defaultExt, const QString& filter);
+    void BTN_TCXClick();
+    void BTN_GPXClick();
+    void BTN_OSMClick();
+
+    // --- Chart --------------------------------------------------------------
+    void PB_PulsPaint(QPainter& painter);
+    void DrawPulsImage(TfbData& zones, int32_t pulsCount);
+    void DrawAltiImage(int32_t count, double altitudeMax);
+
+    // --- What the desktop does; tests answer these instead of a person -------
+    // Shows the file dialog; true with setup.FileName set to the chosen path.
+    virtual bool ExecuteOpenDialog(TFileDialogSetup& setup);
+    virtual bool ExecuteSaveDialog(TFileDialogSetup& setup);
+    // Runs the profile dialog modally; the levels are read from it afterwards.
+    virtual void ExecuteProfileDialog(TfoEllSet& dialog);
+    // A message box with an OK button; error tells a failure from a notice.
+    virtual void ShowMessage(const QString& text, bool error);
+    // Hands the map page to the browser; false when that could not be started.
+    virtual bool OpenPage(const QString& fileName);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildComponents();
+    void clearTabs();
+    void runGuarded(const std::function<void()>& action);
+    void flushOpenRequests();
+    std::string dbPath() const;
+
+    QStringList args_;
+    QString executablePath_;
+    QLabel* simpleText_ = nullptr;
+    QStringList openRequests_;  // file-open events not handled yet
+    bool openFlushQueued_ = false;
+    bool shownOnce_ = false;
+    bool paintFailureReported_ = false;
+};

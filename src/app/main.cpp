@@ -1,0 +1,41 @@
+// Program entry: the application object, the data module, then the window.
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QStringList>
+
+#include "DM_SQLITE.h"
+#include "TfmForm.h"
+#include "cl_lib.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("CorvelaReader"));
+    // Local times are reckoned with the offset as it is at start-up, for the whole run.
+    SetZoneOffsetMinutes(SystemZoneOffsetMinutes());
+
+    QStringList args = QApplication::arguments().mid(1);
+    // "--screenshot FILE DB": load DB, save a picture of the window, quit.
+    QString screenshot;
+    if (args.size() >= 2 && args.first() == QLatin1String("--screenshot")) {
+        screenshot = args.at(1);
+        args = args.mid(2);
+    }
+
+    TDMS dms;
+    DMS = &dms;
+    int rc = 0;
+    {
+        TfmForm form(args, QApplication::applicationFilePath());
+        form.show();
+        if (screenshot.isEmpty()) {
+            rc = QApplication::exec();
+        } else {
+            form.FormActivate();
+            QApplication::processEvents();
+            rc = form.grab().save(screenshot) ? 0 : 1;
+        }
+    }
+    DMS = nullptr;
+    return rc;
+}

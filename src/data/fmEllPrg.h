@@ -1,0 +1,36 @@
+// The profile dialog "Einstellung": the altitude levels of a synthetic profile
+// track. Created anew for every profile load, so it always opens with the
+// default levels; however it is closed, the list as it then stands is used.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+class TfoEllSet : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfoEllSet(QWidget* parent = nullptr);
+
+    QListWidget* ListBox1;
+    QLineEdit* Edit1;
+    QPushButton* Button1;  // "Löschen"
+    QPushButton* Button2;  // "Leeren"
+    QPushButton* Button3;  // "Einfügen"
+
+    // How a level that is no whole number is reported; a message box unless set.
+    std::function<void(const QString&)> ShowError;
+
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+
+    // The entries of ListBox1, top to bottom.
+    std::vector<std::string> Levels() const;
+};

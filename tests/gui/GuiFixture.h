@@ -1,0 +1,86 @@
+// The window with its desktop seams answered by the test, and the small
+// companion databases the window tests load.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <string>
+
+#include "FixtureDb.h"
+#include "TfmForm.h"
+
+class Probe : public TfmForm {
+public:
+    explicit Probe(QStringList args = {}, QString executablePath = QStringLiteral("/nonexistent/CorvelaReader"))
+        : TfmForm(std::move(args), std::move(executablePath)) {}
+
+    // Unset answers cancel the dialog.
+    std::function<bool(TFileDialogSetup&)> onOpen, onSave;
+    std::function<void(TfoEllSet&)> onProfile;
+    bool pageOpens = true;
+
+    QList<TFileDialogSetup> openAsked, saveAsked;
+    int profileAsked = 0;
+    QStringList messages;  // every message box, in order
+    QList<bool> messageIsError;
+    QStringList pagesOpened;
+    int gpsClicks = 0, profilClicks = 0;
+
+    bool ExecuteOpenDialog(TFileDialogSetup& s) override {
+        openAsked << s;
+        return onOpen && onOpen(s);
+    }
+    bool ExecuteSaveDialog(TFileDialogSetup& s) override {
+        saveAsked << s;
+        return onSave && onSave(s);
+    }
+    void ExecuteProfileDialog(TfoEllSet& d) override {
+        ++profileAsked;
+        if (onProfile) onProfile(d);
+    }
+    void ShowMessage(const QString& text, bool error) override {
+        messages << text;
+        messageIsError << error;
+    }
+    bool OpenPage(const QString& fileName) override {
+        pagesOpened << fileName;
+        return pageOpens;
+    }
+    void CB_GPSClick() override {
+        ++gpsClicks;
+        TfmForm::CB_GPSClick();
+    }
+    void CB_ProfilClick() override {
+        ++profilClicks;
+        TfmForm::CB_ProfilClick();
+    }
+    void resetCounts() {
+        gpsClicks = profilClicks = 0;
+        messages.clear();
+        messageIsError.clear();
+    }
+};
+
+// A data module for the whole test run, local time two hours ahead of UTC and
+// the profile's age reckoned from 2016.
+void InitGuiTestRun();
+
+// Four trainings (local starts with the offset of InitGuiTestRun):
+//   1 "24-5-15 12:15:30"  30 min, 4 samples 100/120/140/131 (one more outside),
+//                         4 GPS points moving 0.03 degrees, altitudes 100, 0, 120, 110
+//   2 "1-6-15 07:00:00"   10 min, samples 90/95, 2 GPS points within 0.01 degrees
+//   3 "7-7-15 18:00:00"   5 min, started at .250 s, nothing recorded
+//   4 "2-8-15"            local midnight, 1 min, nothing recorded
+// The profile gives the headline "Männlich (46), Größe: 180cm, Gewicht: 75kg".
+void MakeTrainingsDb(const std::string& path);
+
+// The profile and no trainings; samples and points that a load without a time
+// window reads all of.
+void MakeNoTrainingsDb(const std::string& path);
+
+// A file that SQLite refuses.
+void MakeNotADatabase(const std::string& path);
+
+QString Q(const std::string& s);

@@ -1,0 +1,82 @@
+// The paint box: which pictures it composes, and when they are rendered.
+#include <QCheckBox>
+#include <QTabBar>
+#include <QtTest>
+
+#include "GuiFixture.h"
+#include "charts/Charts.h"
+
+class TestChart : public QObject {
+    Q_OBJECT
+
+    TempDir dir_;
+    std::string db_;
+
+    std::unique_ptr<Probe> shown() {
+        auto w = std::make_unique<Probe>(QStringList{Q(db_)});
+        w->FormActivate();
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get())) return nullptr;
+        return w;
+    }
+
+private slots:
+    void initTestCase() {
+        InitGuiTestRun();
+        db_ = dir_.file("training.sqlite");
+        MakeTrainingsDb(db_);
+    }
+
+    void viewFollowsTheBoxes_data() {
+        QTest::addColumn<bool>("gps");
+        QTest::addColumn<bool>("profil");
+        QTest::addColumn<int>("view");
+        QTest::newRow("pulse") << false << false << int(TChartView::Pulse);
+        QTest::newRow("altitude") << true << false << int(TChartView::Altitude);
+        QTest::newRow("overlay") << true << true << int(TChartView::Overlay);
+        QTest::newRow("overlay without GPS") << false << true << int(TChartView::Overlay);
+    }
+
+    void viewFollowsTheBoxes() {
+        QFETCH(bool, gps);
+        QFETCH(bool, profil);
+        QFETCH(int, view);
+        auto w = shown();
+        QVERIFY(w);
+        w->CB_GPS->setChecked(gps);
+        w->CB_Profil->setChecked(profil);
+        const QImage painted = w->PB_Puls->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(painted.size(), QSize(w->width(), 192));
+        const QImage expected =
+            RenderChart(painted.width(), painted.height(), TChartView(view), w->PD_IMG, w->PG_IMG, db_,
+                        w->TrackSummary.Altitude.Max, w->PB_Puls->font())
+                .convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(painted, expected);
+        QVERIFY(w->messages.isEmpty());
+    }
+
+    void picturesAreRenderedOncePerLoad() {
+        auto w = shown();
+        QVERIFY(w);
+        QCOMPARE(w->PD_IMG.height(), 176);
+        QCOMPARE(w->PG_IMG.height(), 192);
+        QVERIFY(w->PD_IMG.width() >= 1095);
+        QVERIFY(w->PG_IMG.width() >= 1095);
+
+        // Resizing stretches the same pictures.
+        const qint64 puls = w->PD_IMG.cacheKey(), alti = w->PG_IMG.cacheKey();
+        w->resize(700, w->height());
+        QTRY_COMPARE(w->PB_Puls->width(), 700);
+        QCOMPARE(w->PD_IMG.cacheKey(), puls);
+        QCOMPARE(w->PG_IMG.cacheKey(), alti);
+
+        // A selection renders both again, at the client width of that moment.
+        w->TabControl1->setCurrentIndex(1);
+        QVERIFY(w->PD_IMG.cacheKey() != puls);
+        QVERIFY(w->PG_IMG.cacheKey() != alti);
+        QCOMPARE(w->PD_IMG.width(), 700);
+    }
+};
+
+QTEST_MAIN(TestChart)
+#include "test_chart.moc"

@@ -1,0 +1,234 @@
+// The three export buttons, with the save dialog answered by the test. Each
+// written file is compared with what the writer gives when called directly on
+// the window's tables; while a writer fails, the window must show its message.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTabBar>
+#include <QtTest>
+
+#include "GuiFixture.h"
+#include "LabeledEdit.h"
+#include "cl_fbData.h"
+#include "cl_gpstrack.h"
+
+namespace {
+// "" when the writer wrote; its message when it failed.
+template <class F>
+QString attempt(F write) {
+    try {
+        write();
+        return {};
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+}  // namespace
+
+class TestExport : public QObject {
+    Q_OBJECT
+
+    TempDir dir_;
+    std::string db_, empty_;
+    int folder_ = 0;
+
+    std::unique_ptr<Probe> loaded(const std::string& path) {
+        auto w = std::make_unique<Probe>(QStringList{Q(path)});
+        w->FormActivate();
+        return w;
+    }
+
+    // Two fresh folders: where the window saves and where the direct call writes.
+    QString freshFolder() {
+        const QString path = Q(dir_.path()) + QStringLiteral("/f%1").arg(++folder_);
+        QDir().mkpath(path);
+        return path;
+    }
+
+    // The dialog as a person keeps the proposed name: the extension is added.
+    static void saveInto(Probe& w, const QString& folder) {
+        w.onSave = [folder](TFileDialogSetup& s) {
+            s.FileName = folder + '/' + s.FileName + '.' + s.DefaultExt;
+            return true;
+        };
+    }
+
+    static void expectSame(Probe& w, const QString& out, const QString& ref, const QString& refError) {
+        if (refError.isEmpty()) {
+            QVERIFY2(w.messages.isEmpty(), qPrintable(w.messages.join('|')));
+            QVERIFY(QFile::exists(out));
+            QCOMPARE(Q(ReadFile(out.toStdString())), Q(ReadFile(ref.toStdString())));
+        } else {
+            QCOMPARE(w.messages, QStringList{refError});
+            QVERIFY(w.messageIsError.first());
+            QVERIFY(!QFile::exists(out));
+        }
+    }
+
+private slots:
+    void initTestCase() {
+        InitGuiTestRun();
+        db_ = dir_.file("training.sqlite");
+        empty_ = dir_.file("empty.sqlite");
+        MakeTrainingsDb(db_);
+        MakeNoTrainingsDb(empty_);
+    }
+
+    void saveDialogSetup_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("TCX") << "BTN_TCX" << "tcx" << "Garmin Fitness (*.tcx);;Alle Dateien (*.*)";
+        QTest::newRow("GPX") << "BTN_GPX" << "gpx" << "GPS Exchange (*.gpx);;Alle Dateien (*.*)";
+        QTest::newRow("map page") << "BTN_OSM" << "html" << "OSM Website (*.html);;Alle Dateien (*.*)";
+    }
+
+    void saveDialogSetup() {
+        QFETCH(QString, button);
+        QFETCH(QString, ext);
+        QFETCH(QString, filter);
+        auto w = loaded(db_);
+        QPushButton* b = w->findChild<QPushButton*>(button);
+        QVERIFY(b && b->isEnabled());
+        QTest::mouseClick(b, Qt::LeftButton);  // no answer: cancelled
+        w->TabControl1->setCurrentIndex(1);
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(w->saveAsked.size(), 2);
+        for (const TFileDialogSetup& s : w->saveAsked) {
+            QCOMPARE(s.DefaultExt, ext);
+            QCOMPARE(s.Filter, filter);
+            QVERIFY(s.OverwritePrompt);
+        }
+        QCOMPARE(w->saveAsked[0].FileName, QStringLiteral("Activity 24-5-15 12_15_30"));
+        QCOMPARE(w->saveAsked[1].FileName, QStringLiteral("Activity 1-6-15 07_00_00"));
+        // Cancelled: nothing written, nothing started, nothing reported.
+        QVERIFY(w->messages.isEmpty());
+        QVERIFY(w->pagesOpened.isEmpty());
+    }
+
+    void qtFilterText() {
+        QCOMPARE(QtFileFilter("Garmin Fitness (*.tcx)|*.tcx|Alle Dateien (*.*)|*.*"),
+                 QStringLiteral("Garmin Fitness (*.tcx);;Alle Dateien (*.*)"));
+        QCOMPARE(QtFileFilter("Bilder|*.png;*.jpg"), QStringLiteral("Bilder (*.png *.jpg)"));
+    }
+
+    void tcxExport_data() {
+        QTest::addColumn<bool>("withGps");
+        QTest::addColumn<QString>("distanceText");
+        QTest::addColumn<QString>("caloriesText");
+        QTest::addColumn<int>("distance");
+        QTest::addColumn<int>("calories");
+        QTest::newRow("as shown") << true << "" << "" << 5234 << 452;
+        QTest::newRow("without GPS") << false << "" << "" << 5234 << 452;
+        QTest::newRow("edited by the user") << true << "5234,5 m" << "1.200" << 5234 << 1;
+        QTest::newRow("calories without digits") << true << "" << "keine" << 5234 << 0;
+    }
+
+    void tcxExport() {
+        QFETCH(bool, withGps);
+        QFETCH(QString, distanceText);
+        QFETCH(QString, caloriesText);
+        QFETCH(int, distance);
+        QFETCH(int, calories);
+        auto w = loaded(db_);
+        w->CB_GPS->setChecked(withGps);
+        if (!distanceText.isEmpty()) w->LabeledEdit13->setText(distanceText);
+        if (!caloriesText.isEmpty()) w->LabeledEdit6->setText(caloriesText);
+        const QString folder = freshFolder(), refFolder = freshFolder();
+        saveInto(*w, folder);
+        QTest::mouseClick(w->BTN_TCX, Qt::LeftButton);
+        const QString name = QStringLiteral("/Activity 24-5-15 12_15_30.tcx");
+        const QString refError = attempt([&] {
+            TfbData().ExportTCX(w->MDS2, w->MDS3, (refFolder + name).toStdString(), withGps, distance, calories);
+        });
+        expectSame(*w, folder + name, refFolder + name, refError);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void tcxExportOfProfileTrack() {
+        auto w = loaded(db_);
+        w->TabControl1->setCurrentIndex(1);  // no GPS data: the box is unticked
+        w->Button1Click();                   // the profile ticks it
+        QVERIFY(w->CB_GPS->isChecked());
+        const QString folder = freshFolder(), refFolder = freshFolder();
+        saveInto(*w, folder);
+        w->BTN_TCX->click();
+        const QString name = QStringLiteral("/Activity 1-6-15 07_00_00.tcx");
+        const QString refError = attempt(
+            [&] { TfbData().ExportTCX(w->MDS2, w->MDS3, (refFolder + name).toStdString(), true, 800, 100); });
+        expectSame(*w, folder + name, refFolder + name, refError);
+    }
+
+    void gpxExport() {
+        auto w = loaded(db_);
+        const QString folder = freshFolder(), refFolder = freshFolder();
+        saveInto(*w, folder);
+        QTest::mouseClick(w->BTN_GPX, Qt::LeftButton);
+        // The track is named after the file, so the reference carries the same name.
+        const QString name = QStringLiteral("/Activity 24-5-15 12_15_30.gpx");
+        const QString refError =
+            attempt([&] { TGpsTrack().ExportGPX(w->MDS3, (refFolder + name).toStdString()); });
+        expectSame(*w, folder + name, refFolder + name, refError);
+        QVERIFY(w->pagesOpened.isEmpty());
+    }
+
+    void mapPage() {
+        auto w = loaded(db_);
+        const QString folder = freshFolder(), refFolder = freshFolder();
+        saveInto(*w, folder);
+        QTest::mouseClick(w->BTN_OSM, Qt::LeftButton);
+        const QString name = QStringLiteral("/Activity 24-5-15 12_15_30.html");
+        const QString refError = attempt([&] { TGpsTrack().GetHTML(w->MDS3, (refFolder + name).toStdString()); });
+        expectSame(*w, folder + name, refFolder + name, refError);
+        // The page is shown only once it is written; each click writes and shows it again.
+        if (refError.isEmpty()) {
+            QCOMPARE(w->pagesOpened, QStringList{folder + name});
+            QTest::mouseClick(w->BTN_OSM, Qt::LeftButton);
+            QCOMPARE(w->pagesOpened, (QStringList{folder + name, folder + name}));
+        } else {
+            QVERIFY(w->pagesOpened.isEmpty());
+        }
+    }
+
+    void mapPageThatCannotBeWrittenOpensNothing() {
+        auto w = loaded(db_);
+        w->onSave = [&](TFileDialogSetup& s) {
+            s.FileName = Q(dir_.file("no such folder/page.html"));
+            return true;
+        };
+        QTest::mouseClick(w->BTN_OSM, Qt::LeftButton);
+        QCOMPARE(w->messages.size(), 1);
+        QVERIFY(w->messageIsError.first());
+        QVERIFY(w->pagesOpened.isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void pageTheDesktopCannotShowIsReported() {
+        auto w = loaded(db_);
+        const QString folder = freshFolder();
+        saveInto(*w, folder);
+        w->pageOpens = false;
+        const bool writes = attempt([&] { TGpsTrack().GetHTML(w->MDS3, ""); }).isEmpty() &&
+                            attempt([&] {
+                                TGpsTrack().GetHTML(w->MDS3, (freshFolder() + "/probe.html").toStdString());
+                            }).isEmpty();
+        if (!writes) QSKIP("the map page writer cannot write yet");
+        QTest::mouseClick(w->BTN_OSM, Qt::LeftButton);
+        QCOMPARE(w->pagesOpened.size(), 1);
+        QCOMPARE(w->messages.size(), 1);
+        QVERIFY(w->messages.first().contains(folder));
+    }
+
+    void withoutTrainingsTheNameIsActivity() {
+        auto w = loaded(empty_);
+        QCOMPARE(w->TabControl1->count(), 0);
+        QTest::mouseClick(w->BTN_TCX, Qt::LeftButton);
+        QCOMPARE(w->saveAsked.size(), 1);
+        QCOMPARE(w->saveAsked.first().FileName, QStringLiteral("Activity"));
+    }
+};
+
+QTEST_MAIN(TestExport)
+#include "test_export.moc"

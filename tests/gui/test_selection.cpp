@@ -1,0 +1,307 @@
+// Choosing a training: the figures, the check boxes, "Profil" and failures.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QtTest>
+
+#include "Cli.h"
+#include "DM_SQLITE.h"
+#include "GuiFixture.h"
+#include "LabeledEdit.h"
+#include "cl_lib.h"
+#include "fmEllPrg.h"
+
+class TestSelection : public QObject {
+    Q_OBJECT
+
+    TempDir dir_;
+    std::string db_;
+
+    static QStringList figures(const TfmForm& w) {
+        QStringList out;
+        for (TLabeledEdit* e : {w.LabeledEdit1, w.LabeledEdit2, w.LabeledEdit3, w.LabeledEdit4, w.LabeledEdit5,
+                                w.LabeledEdit6, w.LabeledEdit7, w.LabeledEdit8, w.LabeledEdit9, w.LabeledEdit10,
+                                w.LabeledEdit11, w.LabeledEdit12, w.LabeledEdit13, w.LabeledEdit14,
+                                w.LabeledEdit15, w.LabeledEdit16, w.LabeledEdit17, w.LabeledEdit18})
+            out << e->text();
+        return out;
+    }
+
+    // What the command-line tool shows for the training, in the window's edit order.
+    QStringList expectedFigures(int index) {
+        LoadedDb db;
+        LoadDatabase(db_, db);
+        SelectedTraining sel;
+        SelectTraining(db, index, sel);
+        const TSummaryTexts& s = sel.summary;
+        const TPulsTexts p = PulsTexts(*sel.puls);
+        const TTrackView& v = sel.view;
+        QStringList out;
+        for (const std::string& t : {s.start, s.end, s.duration, s.intensity, s.effect, s.calories, p.min, p.max,
+                                     p.avg, v.speedMin, v.speedMax, v.speedAvg, s.distance, v.altMin, v.altMax,
+                                     v.altDiff, v.ascent, v.descent})
+            out << Q(t);
+        return out;
+    }
+
+    std::unique_ptr<Probe> loaded(const std::string& path) {
+        auto w = std::make_unique<Probe>(QStringList{Q(path)});
+        w->FormActivate();
+        return w;
+    }
+
+private slots:
+    void initTestCase() {
+        InitGuiTestRun();
+        db_ = dir_.file("training.sqlite");
+        MakeTrainingsDb(db_);
+    }
+
+    void firstTrainingFigures() {
+        auto w = loaded(db_);
+        QCOMPARE(figures(*w), (QStringList{"24-5-15 12:15:30", "24-5-15 12:45:30", "00:30:00", "70.4", "2.7",
+                                           "452.3 Kcal", "100", "140", "122", "3.0", "5.0", "3.0", "5234.5 m",
+                                           "100.0 m", "120.0 m", "20.0 m", "20.0 m", "10.0 m"}));
+        QCOMPARE(w->MDS2.RecordCount(), 4);
+        QCOMPARE(w->MDS3.RecordCount(), 4);
+        QCOMPARE(w->TrackSummary.Altitude.Max, 120.0);
+    }
+
+    void figuresAfterTabChange() {
+        auto w = loaded(db_);
+        // Back and forth, ending on the first: each selection loads again.
+        for (int i : {1, 2, 3, 0, 2}) {
+            w->TabControl1->setCurrentIndex(i);
+            QCOMPARE(w->MDS1.RecNo(), i);
+            QCOMPARE(figures(*w), expectedFigures(i));
+            QCOMPARE(w->LabeledEdit16->LabelText(), QStringLiteral("Differenz"));
+        }
+        QVERIFY(w->messages.isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void controlsFollowTheTrack_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("gpx");
+        QTest::addColumn<bool>("gpsTicked");
+        QTest::newRow("moving track") << 0 << true << true;
+        QTest::newRow("training in one place") << 1 << true << false;
+        QTest::newRow("no GPS point") << 2 << false << false;
+    }
+
+    void controlsFollowTheTrack() {
+        QFETCH(int, tab);
+        QFETCH(bool, gpx);
+        QFETCH(bool, gpsTicked);
+        auto w = loaded(db_);
+        // Start from the opposite boxes, so the selection has to set them.
+        w->TabControl1->setCurrentIndex(tab == 0 ? 2 : 0);
+        w->TabControl1->setCurrentIndex(tab);
+        QCOMPARE(w->BTN_GPX->isEnabled(), gpx);
+        QCOMPARE(w->BTN_OSM->isEnabled(), gpx);
+        QCOMPARE(w->CB_GPS->isEnabled(), gpx);
+        QCOMPARE(w->CB_GPS->isChecked(), gpsTicked);
+        QCOMPARE(w->CB_Profil->isChecked(), gpsTicked);
+        QVERIFY(w->BTN_TCX->isEnabled());
+    }
+
+    void checkBoxHandlersRunOncePerChange() {
+        auto w = loaded(db_);  // first training: both ticked
+        w->resetCounts();
+
+        // Moving to the one-place training unticks both: each handler once.
+        w->TabControl1->setCurrentIndex(1);
+        QCOMPARE(w->gpsClicks, 1);
+        QCOMPARE(w->profilClicks, 1);
+
+        // The same states again: no handler runs.
+        w->resetCounts();
+        w->TabControl1->setCurrentIndex(2);
+        QCOMPARE(w->gpsClicks, 0);
+        QCOMPARE(w->profilClicks, 0);
+
+        // Back to the moving track: ticking "mit GPS Daten" ticks "Anzeige Überlagern" through its handler.
+        w->TabControl1->setCurrentIndex(0);
+        QCOMPARE(w->gpsClicks, 1);
+        QCOMPARE(w->profilClicks, 1);
+        QVERIFY(w->CB_Profil->isChecked());
+    }
+
+    void userTicksTheBoxes() {
+        auto w = loaded(db_);
+        w->TabControl1->setCurrentIndex(1);  // both unticked, both enabled
+        w->resetCounts();
+
+        QTest::mouseClick(w->CB_Profil, Qt::LeftButton);  // overlay alone
+        QVERIFY(w->CB_Profil->isChecked());
+        QVERIFY(!w->CB_GPS->isChecked());
+        QCOMPARE(w->profilClicks, 1);
+        QCOMPARE(w->gpsClicks, 0);
+
+        QTest::mouseClick(w->CB_Profil, Qt::LeftButton);
+        w->resetCounts();
+        QTest::mouseClick(w->CB_GPS, Qt::LeftButton);  // ticking GPS ticks the overlay
+        QVERIFY(w->CB_GPS->isChecked() && w->CB_Profil->isChecked());
+        QCOMPARE(w->gpsClicks, 1);
+        QCOMPARE(w->profilClicks, 1);
+
+        w->resetCounts();
+        QTest::mouseClick(w->CB_GPS, Qt::LeftButton);  // unticking leaves the overlay
+        QVERIFY(!w->CB_GPS->isChecked());
+        QVERIFY(w->CB_Profil->isChecked());
+        QCOMPARE(w->gpsClicks, 1);
+        QCOMPARE(w->profilClicks, 0);
+    }
+
+    void everyTabFindsItsTraining() {
+        // Starts spread over decades with odd seconds, so that many texts read back
+        // to a date-time a few bits away from the stored one.
+        TempDir d;
+        const std::string path = d.file("many.sqlite");
+        std::string sql = kCompanionSchema;
+        int64_t ms = UtcMs(1999, 12, 31, 23, 59, 59);
+        for (int i = 0; i < 240; ++i) {
+            sql += "INSERT INTO trainingevent (timestamp, trainingTime) VALUES (" + std::to_string(ms) + ", 61);\n";
+            ms += 86400000LL * 37 + 3723000LL + 17LL * i;
+        }
+        MakeDb(path, sql);
+        auto w = loaded(path);
+        QCOMPARE(w->TabControl1->count(), 240);
+        int misses = 0;
+        for (int i = w->TabControl1->count() - 1; i >= 0; --i) {
+            w->TabControl1->setCurrentIndex(i);
+            if (w->MDS1.RecNo() != i || w->LabeledEdit1->text() != w->TabControl1->tabText(i)) ++misses;
+        }
+        QCOMPARE(misses, 0);
+    }
+
+    void profileTrack() {
+        auto w = loaded(db_);
+        QStringList shown;
+        w->onProfile = [&](TfoEllSet& d) {
+            for (int i = 0; i < d.ListBox1->count(); ++i) shown << d.ListBox1->item(i)->text();
+            d.Button2Click();  // "Leeren"
+            d.Edit1->setText("250");
+            QTest::mouseClick(d.Button3, Qt::LeftButton);  // "Einfügen"
+            d.Edit1->setText("0800");
+            QTest::mouseClick(d.Button3, Qt::LeftButton);
+        };
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QCOMPARE(w->profileAsked, 1);
+        QCOMPARE(shown.size(), 16);
+        QCOMPARE(shown.last(), QStringLiteral("300 "));
+
+        // One point per heart-rate sample, the levels stretched over them.
+        QCOMPARE(w->MDS3.RecordCount(), 4);
+        QList<double> altitudes;
+        for (w->MDS3.First(); !w->MDS3.Eof(); w->MDS3.Next())
+            altitudes << w->MDS3.FieldByName("altitude").AsFloat();
+        QCOMPARE(altitudes, (QList<double>{250, 250, 800, 800}));
+        QCOMPARE(figures(*w).mid(9), (QStringList{"", "", "", "5234.5 m", "", "1000.0 X", "4", "", ""}));
+        QCOMPARE(w->LabeledEdit16->LabelText(), QStringLiteral("Anzahl"));
+        QCOMPARE(w->TrackSummary.Altitude.Max, 1000.0);
+        QVERIFY(!w->BTN_GPX->isEnabled());
+        QVERIFY(w->BTN_OSM->isEnabled());  // keeps its state
+        QVERIFY(w->CB_GPS->isEnabled() && w->CB_GPS->isChecked());
+        QVERIFY(w->messages.isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+
+        // Another tab brings the GPS figures back.
+        w->TabControl1->setCurrentIndex(1);
+        QCOMPARE(figures(*w), expectedFigures(1));
+        QCOMPARE(w->LabeledEdit16->LabelText(), QStringLiteral("Differenz"));
+    }
+
+    void profileTicksBoxes_data() {
+        QTest::addColumn<bool>("gpsBefore");
+        QTest::addColumn<bool>("profilBefore");
+        QTest::addColumn<bool>("profilAfter");
+        QTest::addColumn<int>("gpsClicks");
+        QTest::addColumn<int>("profilClicks");
+        QTest::newRow("both unticked") << false << false << true << 1 << 1;
+        QTest::newRow("GPS ticked, overlay unticked by the user") << true << false << false << 0 << 0;
+        QTest::newRow("both ticked") << true << true << true << 0 << 0;
+    }
+
+    void profileTicksBoxes() {
+        QFETCH(bool, gpsBefore);
+        QFETCH(bool, profilBefore);
+        QFETCH(bool, profilAfter);
+        QFETCH(int, gpsClicks);
+        QFETCH(int, profilClicks);
+        auto w = loaded(db_);
+        w->TabControl1->setCurrentIndex(1);  // a training with samples, both boxes unticked
+        w->CB_GPS->setChecked(gpsBefore);
+        w->CB_Profil->setChecked(profilBefore);
+        w->resetCounts();
+        w->Button1Click();
+        QVERIFY(w->CB_GPS->isChecked());
+        QCOMPARE(w->CB_Profil->isChecked(), profilAfter);
+        QCOMPARE(w->gpsClicks, gpsClicks);
+        QCOMPARE(w->profilClicks, profilClicks);
+    }
+
+    void profileTwiceAsksTwice() {
+        auto w = loaded(db_);
+        int round = 0;
+        w->onProfile = [&](TfoEllSet& d) {
+            // A fresh dialog each time, with the default levels.
+            QCOMPARE(d.ListBox1->count(), 16);
+            if (++round == 2) {
+                d.Button2Click();
+                d.Edit1->setText("42");
+                d.Button3Click();
+            }
+        };
+        w->Button1Click();
+        QCOMPARE(w->MDS3.FieldByName("altitude").AsFloat(), 300.0);
+        w->Button1Click();
+        QCOMPARE(w->profileAsked, 2);
+        QCOMPARE(w->MDS3.FieldByName("altitude").AsFloat(), 42.0);
+    }
+
+    void profileWithBadLevelReportsIt() {
+        auto w = loaded(db_);
+        w->onProfile = [](TfoEllSet& d) { d.ListBox1->item(0)->setText("x"); };
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QCOMPARE(w->messages.size(), 1);
+        QVERIFY(w->messageIsError.first());
+        QVERIFY2(w->messages.first().contains("\"x\""), qPrintable(w->messages.first()));
+        QVERIFY(!QApplication::overrideCursor());
+        // Still usable.
+        w->TabControl1->setCurrentIndex(1);
+        QCOMPARE(figures(*w), expectedFigures(1));
+    }
+
+    void failureAfterTabChange() {
+        TempDir d;
+        const std::string path = d.file("pulsedb.sqlite");
+        MakeTrainingsDb(path);
+        auto w = loaded(path);
+        const QString speedBefore = w->LabeledEdit10->text();
+        ExecDb(path, "DROP TABLE gpstrack;");
+
+        w->TabControl1->setCurrentIndex(1);
+        QCOMPARE(w->messages.size(), 1);
+        QVERIFY(w->messageIsError.first());
+        QVERIFY2(w->messages.first().contains("gpstrack"), qPrintable(w->messages.first()));
+        QVERIFY(!QApplication::overrideCursor());
+        // What was filled before the failure stays, the rest shows the earlier training.
+        QCOMPARE(w->LabeledEdit1->text(), QStringLiteral("1-6-15 07:00:00"));
+        QCOMPARE(w->LabeledEdit7->text(), QStringLiteral("90"));
+        QCOMPARE(w->LabeledEdit10->text(), speedBefore);
+        QCOMPARE(w->SimpleText(), "File: " + Q(path) + "   Aktivitäten: 4");
+
+        // The window stays usable.
+        w->resetCounts();
+        w->TabControl1->setCurrentIndex(0);
+        QCOMPARE(w->LabeledEdit1->text(), QStringLiteral("24-5-15 12:15:30"));
+        QCOMPARE(w->messages.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestSelection)
+#include "test_selection.moc"
