@@ -1,8 +1,40 @@
 #include "MemDataSet.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "Errors.h"
+#include "cl_lib.h"
+
+namespace {
+// A float as the platform's general format writes it (15 significant digits),
+// with "." whatever the C locale says.
+std::string floatText(double v) {
+    if (std::isnan(v)) return "Nan";
+    if (std::isinf(v)) return v > 0 ? "+Inf" : "-Inf";
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    std::string s(buf, r.ptr);
+    const size_t e = s.find('e');
+    if (e == std::string::npos) return s;
+    // 1.5e-07 -> 1.5E-7
+    std::string mant = s.substr(0, e), exp = s.substr(e + 1);
+    std::string sign;
+    if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) {
+        if (exp[0] == '-') sign = "-";
+        exp.erase(0, 1);
+    }
+    while (exp.size() > 1 && exp[0] == '0') exp.erase(0, 1);
+    return mant + "E" + sign + exp;
+}
+
+// Rounds to the nearest integer that fits 32 bits; 0 for what does not.
+int32_t roundToInt32(double v) {
+    const double d = std::nearbyint(v);
+    if (!(d > -2147483649.0 && d < 2147483648.0)) return 0;
+    return static_cast<int32_t>(d);
+}
+}  // namespace
 
 double TField::AsDateTime() const { return ds_.AsFloat(index_); }
 double TField::AsFloat() const { return ds_.AsFloat(index_); }
@@ -103,9 +135,9 @@ void TMemDataSet::SetFloat(int index, double v) {
     Slot* s = currentSlot(index);
     if (!s) throw EDatabaseError("Dataset has no current record");
     if (fields_[index].DataType == TFieldType::ftInteger)
-        s->i = static_cast<int32_t>(static_cast<int64_t>(v));
+        s->i = roundToInt32(v);
     else if (fields_[index].DataType == TFieldType::ftString)
-        SetString(index, std::to_string(v));
+        SetString(index, floatText(v));
     else
         s->d = v;
 }
@@ -152,8 +184,10 @@ void TMemDataSet::Last() {
     doAfterScroll();
 }
 
+// At Eof (Bof) Next (Prior) neither moves nor notifies, as the platform does.
 void TMemDataSet::Next() {
     checkActive();
+    if (eof_) return;
     bof_ = false;
     if (cur_ + 1 < count_)
         ++cur_;
@@ -164,6 +198,7 @@ void TMemDataSet::Next() {
 
 void TMemDataSet::Prior() {
     checkActive();
+    if (bof_) return;
     eof_ = false;
     if (cur_ > 0)
         --cur_;
@@ -206,6 +241,7 @@ bool TMemDataSet::LocateText(const std::string& fieldName, const std::string& va
     checkActive();
     const int index = FieldIndex(fieldName);
     if (index < 0) throw EDatabaseError("Field not found: \"" + fieldName + "\"");
+    const int64_t keep = cur_;
     for (int64_t r = 0; r < count_; ++r) {
         cur_ = r;  // AsString reads the current record
         if (AsString(index) == value) {
@@ -214,7 +250,7 @@ bool TMemDataSet::LocateText(const std::string& fieldName, const std::string& va
             return true;
         }
     }
-    cur_ = count_ > 0 ? 0 : -1;
+    cur_ = keep;  // a miss leaves the cursor where it was
     return false;
 }
 
@@ -240,11 +276,7 @@ int32_t TMemDataSet::AsInteger(int index) const {
     switch (fields_[index].DataType) {
     case TFieldType::ftInteger: return static_cast<int32_t>(s->i);
     case TFieldType::ftString: return 0;
-    default: {
-        const double d = std::nearbyint(s->d);
-        if (!(d > -2147483649.0 && d < 2147483648.0)) return 0;
-        return static_cast<int32_t>(d);
-    }
+    default: return roundToInt32(s->d);
     }
 }
 
@@ -253,6 +285,9 @@ std::string TMemDataSet::AsString(int index) const {
     if (!s) return std::string();
     if (fields_[index].DataType == TFieldType::ftString)
         return s->i >= 0 ? texts_[static_cast<size_t>(s->i)] : std::string();
-    if (fields_[index].DataType == TFieldType::ftInteger) return std::to_string(s->i);
-    return std::to_string(s->d);
+    switch (fields_[index].DataType) {
+    case TFieldType::ftInteger: return std::to_string(static_cast<int32_t>(s->i));
+    case TFieldType::ftDateTime: return DateTimeToStr(s->d);
+    default: return floatText(s->d);
+    }
 }

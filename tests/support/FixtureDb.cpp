@@ -1,8 +1,17 @@
 #include "FixtureDb.h"
 
+#include <poll.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <QCryptographicHash>
+#include <algorithm>
+#include <charconv>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -50,6 +59,7 @@ void MakeDb(const std::string& path, const std::string& sql) {
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot create " + path);
     try {
+        exec(db, "PRAGMA synchronous=OFF");  // a test file needs no fsync per statement
         exec(db, sql);
     } catch (...) {
         sqlite3_close(db);
@@ -65,6 +75,7 @@ void ExecDb(const std::string& path, const std::string& sql) {
         throw std::runtime_error("cannot open " + path);
     }
     try {
+        exec(db, "PRAGMA synchronous=OFF");
         exec(db, sql);
     } catch (...) {
         sqlite3_close(db);
@@ -89,4 +100,178 @@ std::string ReadFile(const std::string& path) {
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+std::string FileDigest(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::string();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    char buf[1 << 16];
+    while (in) {
+        in.read(buf, sizeof buf);
+        hash.addData(QByteArrayView(buf, static_cast<qsizetype>(in.gcount())));
+    }
+    return hash.result().toHex().toStdString();
+}
+
+std::vector<std::string> ListDir(const std::string& path) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(path, ec)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+DmsScope::DmsScope(const std::string& path) : previous_(DMS) {
+    dms_.DBFileName = path;
+    DMS = &dms_;
+}
+
+DmsScope::~DmsScope() { DMS = previous_; }
+
+SqliteConn::SqliteConn(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db_);
+        throw std::runtime_error("cannot open " + path);
+    }
+}
+
+SqliteConn::~SqliteConn() { sqlite3_close(db_); }
+
+void SqliteConn::Exec(const std::string& sql) { exec(db_, sql); }
+
+CommaLocale::CommaLocale() {
+    // A locale made of nothing but its numeric part is built in a few milliseconds.
+    const std::string def = dir_.file("comma.def");
+    WriteFile(def,
+              "LC_NUMERIC\n"
+              "decimal_point \",\"\n"
+              "thousands_sep \".\"\n"
+              "grouping 3;3\n"
+              "END LC_NUMERIC\n");
+    const std::string cmd = "localedef -c -i '" + def + "' -f ANSI_X3.4-1968 '" + dir_.file("xx_XX") +
+                            "' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) == -1) return;
+    if (!fs::exists(dir_.file("xx_XX"))) return;
+    setenv("LOCPATH", dir_.path().c_str(), 1);
+    if (!std::setlocale(LC_ALL, "xx_XX")) {
+        unsetenv("LOCPATH");
+        return;
+    }
+    // Only worth anything if printf now writes a comma.
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%.1f", 1.5);
+    active_ = std::string(buf) == "1,5";
+}
+
+CommaLocale::~CommaLocale() {
+    std::setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
+}
+
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    ProcessResult result;
+    int outPipe[2], errPipe[2];
+    if (pipe(outPipe) != 0) return result;
+    if (pipe(errPipe) != 0) {
+        close(outPipe[0]);
+        close(outPipe[1]);
+        return result;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(outPipe[1], 1);
+        dup2(errPipe[1], 2);
+        close(outPipe[0]);
+        close(outPipe[1]);
+        close(errPipe[0]);
+        close(errPipe[1]);
+        for (const std::string& e : env) {
+            const size_t eq = e.find('=');
+            setenv(e.substr(0, eq).c_str(), eq == std::string::npos ? "" : e.c_str() + eq + 1, 1);
+        }
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+    if (pid < 0) {
+        close(outPipe[0]);
+        close(errPipe[0]);
+        return result;
+    }
+    // Both pipes are drained together so that neither side blocks the child.
+    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, &result.err};
+    int open = 2;
+    while (open > 0) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buf[4096];
+            const ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                sinks[i]->append(buf, static_cast<size_t>(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (pollfd& p : fds)
+        if (p.fd >= 0) close(p.fd);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string SqlText(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
+    return out + "'";
+}
+
+std::string SqlNum(double value) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
+}
+
+std::string InsertConfig(const std::string& name, const std::string& value) {
+    return "INSERT INTO config VALUES (" + SqlText(name) + ", " + SqlText(value) + ");\n";
+}
+
+std::string InsertTraining(int64_t ms, int64_t trainingTime, double calories, double intensity, double effect,
+                           double distance) {
+    return "INSERT INTO trainingevent (timestamp, eventType, trainingTime, caloriesBurned, maxHR, avgHR, "
+           "trainingIntensity, trainingEffect, recoveryAfterSports, avgSpeed, maxSpeed, distance, "
+           "trainingLoadPeak, eventClass) VALUES (" +
+           std::to_string(ms) + ", 1, " + std::to_string(trainingTime) + ", " + SqlNum(calories) +
+           ", 170, 140, " + SqlNum(intensity) + ", " + SqlNum(effect) + ", 24, 10, 15, " + SqlNum(distance) +
+           ", 50, 2);\n";
+}
+
+std::string InsertSample(int64_t ms, int64_t hr) {
+    return "INSERT INTO fbData (timestamp, correctedHr) VALUES (" + std::to_string(ms) + ", " +
+           std::to_string(hr) + ");\n";
+}
+
+std::string InsertPoint(int64_t ms, double lon, double lat, double alt, double speed, double distance,
+                        double direction) {
+    return "INSERT INTO gpstrack (timestamp, longnitude, latitude, altitude, groundspeed, distance, direction) "
+           "VALUES (" +
+           std::to_string(ms) + ", " + SqlNum(lon) + ", " + SqlNum(lat) + ", " + SqlNum(alt) + ", " +
+           SqlNum(speed) + ", " + SqlNum(distance) + ", " + SqlNum(direction) + ");\n";
 }

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "DM_SQLITE.h"
 
 // A private folder that is removed with everything in it.
 class TempDir {
@@ -32,3 +35,75 @@ int64_t UtcMs(int year, int month, int day, int hour = 0, int minute = 0, int se
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
+
+// SHA-256 of a file's bytes, in hex; "" when it cannot be read.
+std::string FileDigest(const std::string& path);
+
+// The names in a folder, sorted.
+std::vector<std::string> ListDir(const std::string& path);
+
+// A data module that serves as the program's DMS for the life of the scope,
+// reading the given file.
+class DmsScope {
+public:
+    explicit DmsScope(const std::string& path = std::string());
+    ~DmsScope();
+    DmsScope(const DmsScope&) = delete;
+    DmsScope& operator=(const DmsScope&) = delete;
+    TDMS& dms() { return dms_; }
+
+private:
+    TDMS dms_;
+    TDMS* previous_;
+};
+
+// An open connection of another program to a database, e.g. a writer that keeps
+// its -wal file or holds a lock while the test reads.
+class SqliteConn {
+public:
+    explicit SqliteConn(const std::string& path);
+    ~SqliteConn();
+    SqliteConn(const SqliteConn&) = delete;
+    SqliteConn& operator=(const SqliteConn&) = delete;
+    void Exec(const std::string& sql);
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// Switches the C locale to a private one whose decimal separator is "," and
+// whose thousands separator is "." for the life of the object (a desktop
+// locale, as QCoreApplication adopts it). active() is false when the system
+// cannot build such a locale.
+class CommaLocale {
+public:
+    CommaLocale();
+    ~CommaLocale();
+    CommaLocale(const CommaLocale&) = delete;
+    CommaLocale& operator=(const CommaLocale&) = delete;
+    bool active() const { return active_; }
+
+private:
+    TempDir dir_;
+    bool active_ = false;
+};
+
+// A finished child process: exit status (-1 when it did not exit normally) and
+// what it wrote.
+struct ProcessResult {
+    int status = -1;
+    std::string out, err;
+};
+// Runs argv[0] with the arguments, with the environment changed by the
+// "NAME=value" entries of env.
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+
+// INSERT statements for the four tables (numbers written exactly, texts quoted).
+std::string SqlText(const std::string& text);  // 'it''s'
+std::string SqlNum(double value);
+std::string InsertConfig(const std::string& name, const std::string& value);
+std::string InsertTraining(int64_t ms, int64_t trainingTime, double calories = 0, double intensity = 0,
+                           double effect = 0, double distance = 0);
+std::string InsertSample(int64_t ms, int64_t hr);
+std::string InsertPoint(int64_t ms, double lon, double lat, double alt, double speed, double distance = 0,
+                        double direction = 0);
