@@ -52,33 +52,33 @@ void TTrainingevent::SetDataSet(TMemDataSet& ds) {
     dm.SQLQ1.SQL = "SELECT *, CAST(timestamp AS BIGINT) AS time2 FROM " + TableName;
     dm.OpenSQL1();
     TSQLQuery& q = dm.SQLQ1;
-    if (!q.Eof()) {
-        const int cTime = q.FieldIndex("time2"), cType = q.FieldIndex("eventType"),
-                  cTraining = q.FieldIndex("trainingTime"), cCal = q.FieldIndex("caloriesBurned"),
-                  cMaxHR = q.FieldIndex("maxHR"), cAvgHR = q.FieldIndex("avgHR"),
-                  cIntensity = q.FieldIndex("trainingIntensity"), cEffect = q.FieldIndex("trainingEffect"),
-                  cRecovery = q.FieldIndex("recoveryAfterSports"), cAvgSpeed = q.FieldIndex("avgSpeed"),
-                  cMaxSpeed = q.FieldIndex("maxSpeed"), cDistance = q.FieldIndex("distance"),
-                  cLoad = q.FieldIndex("trainingLoadPeak"), cClass = q.FieldIndex("eventClass");
-        while (!q.Eof()) {
-            TrainingeventRec& e = Event;
-            e.TimeStamp = q.AsLargeInt(cTime);
-            e.EventType = q.AsInteger(cType);
-            e.TrainingTime = q.AsInteger(cTraining);
-            e.CaloriesBurned = q.AsFloat(cCal);
-            e.MaxHR = q.AsFloat(cMaxHR);
-            e.AvgHR = q.AsFloat(cAvgHR);
-            e.TrainingIntensity = q.AsFloat(cIntensity);
-            e.TrainingEffect = q.AsFloat(cEffect);
-            e.RecoveryAfterSports = q.AsFloat(cRecovery);
-            e.AvgSpeed = q.AsFloat(cAvgSpeed);
-            e.MaxSpeed = q.AsFloat(cMaxSpeed);
-            e.Distance = q.AsFloat(cDistance);
-            e.TrainingLoadPeak = q.AsInteger(cLoad);
-            e.EventClass = q.AsInteger(cClass);
-            AppendEvent(ds);
-            q.Next();
-        }
+    // Columns are looked up before the first row, so a table that lacks one
+    // fails also while it is empty.
+    const int cTime = q.FieldIndex("time2"), cType = q.FieldIndex("eventType"),
+              cTraining = q.FieldIndex("trainingTime"), cCal = q.FieldIndex("caloriesBurned"),
+              cMaxHR = q.FieldIndex("maxHR"), cAvgHR = q.FieldIndex("avgHR"),
+              cIntensity = q.FieldIndex("trainingIntensity"), cEffect = q.FieldIndex("trainingEffect"),
+              cRecovery = q.FieldIndex("recoveryAfterSports"), cAvgSpeed = q.FieldIndex("avgSpeed"),
+              cMaxSpeed = q.FieldIndex("maxSpeed"), cDistance = q.FieldIndex("distance"),
+              cLoad = q.FieldIndex("trainingLoadPeak"), cClass = q.FieldIndex("eventClass");
+    while (!q.Eof()) {
+        TrainingeventRec& e = Event;
+        e.TimeStamp = q.AsLargeInt(cTime);
+        e.EventType = q.AsInteger(cType);
+        e.TrainingTime = q.AsInteger(cTraining);
+        e.CaloriesBurned = q.AsFloat(cCal);
+        e.MaxHR = q.AsFloat(cMaxHR);
+        e.AvgHR = q.AsFloat(cAvgHR);
+        e.TrainingIntensity = q.AsFloat(cIntensity);
+        e.TrainingEffect = q.AsFloat(cEffect);
+        e.RecoveryAfterSports = q.AsFloat(cRecovery);
+        e.AvgSpeed = q.AsFloat(cAvgSpeed);
+        e.MaxSpeed = q.AsFloat(cMaxSpeed);
+        e.Distance = q.AsFloat(cDistance);
+        e.TrainingLoadPeak = q.AsInteger(cLoad);
+        e.EventClass = q.AsInteger(cClass);
+        AppendEvent(ds);
+        q.Next();
     }
     dm.CloseSQL1();
 }

@@ -34,23 +34,21 @@ void TfbData::SetDataSet(TMemDataSet& ds, int64_t fromSeconds, int64_t toSeconds
     PulsMax = 0;
     // The running sum is kept wide: millions of samples overflow 32 bits.
     int64_t sum = 0;
-    if (!q.Eof()) {
-        const int cTime = q.FieldIndex("time2");
-        const int cHr = q.FieldIndex("correctedHr");
-        while (!q.Eof()) {
-            SampleTime = q.AsLargeInt(cTime);
-            SampleUtcTime = UnixMsToUTC(SampleTime);
-            SampleLocalTime = UTCToLocalTime(SampleUtcTime);
-            Puls = q.AsInteger(cHr);
-            sum += Puls;
-            if (Puls < PulsMin) PulsMin = Puls;
-            if (Puls > PulsMax) PulsMax = Puls;
-            ++PulsCount;
-            ds.Append();
-            ds.SetDateTime(0, SampleLocalTime);
-            ds.SetInteger(1, Puls);
-            q.Next();
-        }
+    const int cTime = q.FieldIndex("time2");
+    const int cHr = q.FieldIndex("correctedHr");
+    while (!q.Eof()) {
+        SampleTime = q.AsLargeInt(cTime);
+        SampleUtcTime = UnixMsToUTC(SampleTime);
+        SampleLocalTime = UTCToLocalTime(SampleUtcTime);
+        Puls = q.AsInteger(cHr);
+        sum += Puls;
+        if (Puls < PulsMin) PulsMin = Puls;
+        if (Puls > PulsMax) PulsMax = Puls;
+        ++PulsCount;
+        ds.Append();
+        ds.SetDateTime(0, SampleLocalTime);
+        ds.SetInteger(1, Puls);
+        q.Next();
     }
     if (PulsCount > 0) PulsAvg = static_cast<int32_t>(sum / PulsCount);
     dm.CloseSQL1();

@@ -24,7 +24,7 @@ double levelToAltitude(const std::string& level) {
     if (first < last && *first == '+') ++first;
     double v = 0;
     auto r = std::from_chars(first, last, v, std::chars_format::general);
-    if (first == last || r.ec != std::errc() || r.ptr != last)
+    if (first == last || r.ec != std::errc() || r.ptr != last || !std::isfinite(v))
         throw EConvertError("\"" + level + "\" is an invalid float");
     return v;
 }
@@ -113,16 +113,16 @@ void TGpsTrack::SetDataSet(TMemDataSet& ds, int64_t lower, int64_t upper) {
     dm.OpenSQL1();
     TSQLQuery& q = dm.SQLQ1;
     TrackPoint.Count = 0;
-    if (!q.Eof()) {
-        const int cTime = q.FieldIndex("time2"), cLon = q.FieldIndex("longnitude"),
-                  cLat = q.FieldIndex("latitude"), cAlt = q.FieldIndex("altitude"),
-                  cSpeed = q.FieldIndex("groundspeed"), cDist = q.FieldIndex("distance"),
-                  cDir = q.FieldIndex("direction");
-        while (!q.Eof()) {
-            AddPoint(ds, q.AsLargeInt(cTime), q.AsFloat(cLon), q.AsFloat(cLat), q.AsFloat(cAlt), q.AsFloat(cSpeed),
-                     q.AsFloat(cDist), q.AsFloat(cDir));
-            q.Next();
-        }
+    // Columns are looked up before the first row, so a table that lacks one
+    // fails also while it is empty.
+    const int cTime = q.FieldIndex("time2"), cLon = q.FieldIndex("longnitude"),
+              cLat = q.FieldIndex("latitude"), cAlt = q.FieldIndex("altitude"),
+              cSpeed = q.FieldIndex("groundspeed"), cDist = q.FieldIndex("distance"),
+              cDir = q.FieldIndex("direction");
+    while (!q.Eof()) {
+        AddPoint(ds, q.AsLargeInt(cTime), q.AsFloat(cLon), q.AsFloat(cLat), q.AsFloat(cAlt), q.AsFloat(cSpeed),
+                 q.AsFloat(cDist), q.AsFloat(cDir));
+        q.Next();
     }
     FinishLoad(ds);
     dm.CloseSQL1();

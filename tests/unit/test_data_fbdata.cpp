@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Errors.h"
+#include "FixtureDb.h"
+#include "MemDataSet.h"
+#include "cl_fbData.h"
+#include "cl_lib.h"
+
+TEST(FbDataQuery, BoundsBecomeMillisecondConditions) {
+    struct Case {
+        int64_t from, to;
+        const char* where;
+    };
+    const Case cases[] = {
+        {1000, 2000, "WHERE (timestamp >= 1000000) AND (timestamp <= 2000000)"},
+        {0, 0, "WHERE (timestamp > 0)"},
+        {0, 2000, "WHERE (timestamp > 0) AND (timestamp <= 2000000)"},
+        {1000, 0, "WHERE (timestamp >= 1000000)"},
+        {-5, -1, "WHERE (timestamp > 0)"},
+        {1420070400, 1420074000, "WHERE (timestamp >= 1420070400000) AND (timestamp <= 1420074000000)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TfbData::BuildQuery("fbData", c.from, c.to),
+                  std::string("SELECT correctedHr, CAST(timestamp AS BIGINT) AS time2 FROM fbData ") + c.where);
+    }
+}
+
+namespace {
+
+class FbDataTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetZoneOffsetMinutes(0); }
+    void TearDown() override { SetZoneOffsetMinutes(0); }
+
+    std::string makeDb(const std::string& rows) {
+        const std::string path = dir_.file("pulsedb.sqlite");
+        MakeDb(path, std::string(kCompanionSchema) + rows);
+        return path;
+    }
+
+    // The heart rates of MDS2 in table order.
+    std::vector<int> pulses() {
+        std::vector<int> out;
+        for (mds2_.First(); !mds2_.Eof(); mds2_.Next()) out.push_back(mds2_.FieldByName("puls").AsInteger());
+        return out;
+    }
+
+    TempDir dir_;
+    TMemDataSet mds2_;
+};
+
+constexpr int64_t kS = 1420070400;  // 1 January 2015, 00:00:00 UTC, in seconds
+
+}  // namespace
+
+TEST_F(FbDataTest, LoadsTheSamplesOfTheWindowWithTheirFigures) {
+    // Rows around a window from kS + 10 to kS + 20 seconds, stored out of time order.
+    const std::string path = makeDb(InsertSample((kS + 15) * 1000, 82) + InsertSample((kS + 10) * 1000 - 1, 50) +
+                                    InsertSample((kS + 10) * 1000, 80) + InsertSample((kS + 20) * 1000, 81) +
+                                    InsertSample((kS + 20) * 1000 + 500, 60) + InsertSample((kS + 12) * 1000, 90));
+    DmsScope dms(path);
+    TfbData reader;
+    EXPECT_EQ(reader.TableName, "fbData");
+    reader.SetDatabaseName(path);
+    reader.SetDataSet(mds2_, kS + 10, kS + 20);
+    // The begin second whole, of the end second only its first millisecond; row order kept.
+    EXPECT_EQ(pulses(), (std::vector<int>{82, 80, 81, 90}));
+    EXPECT_EQ(reader.PulsCount, 4);
+    EXPECT_EQ(reader.PulsMin, 80);
+    EXPECT_EQ(reader.PulsMax, 90);
+    EXPECT_EQ(reader.PulsAvg, 83);  // 333 / 4, the remainder dropped
+    EXPECT_FALSE(dms.dms().Connected());
+
+    ASSERT_EQ(mds2_.FieldCount(), 2);
+    EXPECT_EQ(mds2_.FieldDef(0).Name, "datum");
+    EXPECT_EQ(mds2_.FieldDef(0).DataType, TFieldType::ftDateTime);
+    EXPECT_EQ(mds2_.FieldDef(1).Name, "puls");
+    EXPECT_EQ(mds2_.FieldDef(1).DataType, TFieldType::ftInteger);
+
+    // The same object loads again from scratch: every sample, no window.
+    reader.SetDataSet(mds2_, 0, 0);
+    EXPECT_EQ(pulses(), (std::vector<int>{82, 50, 80, 81, 60, 90}));
+    EXPECT_EQ(reader.PulsCount, 6);
+    EXPECT_EQ(reader.PulsMin, 50);
+}
+
+TEST_F(FbDataTest, FiguresOfSmallSets) {
+    struct Case {
+        const char* name;
+        std::vector<int> hr;
+        int count, min, max, avg;
+    };
+    const Case cases[] = {
+        {"no sample", {}, 0, 999, 0, 0},
+        {"80 81 82", {80, 81, 82}, 3, 80, 82, 81},
+        {"80 81", {80, 81}, 2, 80, 81, 80},
+        {"zero and above 250 are kept", {0, 300, 120}, 3, 0, 300, 140},
+        {"one", {77}, 1, 77, 77, 77},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string rows;
+        for (size_t i = 0; i < c.hr.size(); ++i) rows += InsertSample((kS + static_cast<int64_t>(i)) * 1000, c.hr[i]);
+        const std::string path = makeDb(rows);
+        DmsScope dms(path);
+        TfbData reader;
+        reader.SetDataSet(mds2_, 0, 0);
+        EXPECT_EQ(pulses(), c.hr);
+        EXPECT_EQ(reader.PulsCount, c.count);
+        EXPECT_EQ(reader.PulsMin, c.min);
+        EXPECT_EQ(reader.PulsMax, c.max);
+        EXPECT_EQ(reader.PulsAvg, c.avg);
+        EXPECT_TRUE(mds2_.Active());
+    }
+}
+
+TEST_F(FbDataTest, SampleTimesAreLocalWholeSeconds) {
+    SetZoneOffsetMinutes(120);
+    const std::string path = makeDb(InsertSample(kS * 1000 + 1, 70) + InsertSample(kS * 1000 + 999, 71) +
+                                    InsertSample((kS + 1) * 1000, 72));
+    DmsScope dms(path);
+    TfbData reader;
+    reader.SetDataSet(mds2_, 0, 0);
+    std::vector<std::string> times;
+    for (mds2_.First(); !mds2_.Eof(); mds2_.Next()) times.push_back(DateTimeToStr(mds2_.FieldByName("datum").AsDateTime()));
+    // Two samples 998 ms apart in one second share their date-time.
+    EXPECT_EQ(times, (std::vector<std::string>{"1-1-15 02:00:00", "1-1-15 02:00:00", "1-1-15 02:00:01"}));
+    EXPECT_EQ(reader.SampleTime, (kS + 1) * 1000);
+    EXPECT_EQ(reader.SampleUtcTime, 42005.0 + 1.0 / 86400.0);
+}
+
+TEST_F(FbDataTest, OddValuesAreReadNotDropped) {
+    const std::string path = makeDb(
+        "INSERT INTO fbData (timestamp, correctedHr) VALUES (1420070400000, NULL);"
+        "INSERT INTO fbData (timestamp, correctedHr) VALUES (1420070401000, 'abc');"
+        "INSERT INTO fbData (timestamp, correctedHr) VALUES (1420070402000, 71.9);"
+        "INSERT INTO fbData (timestamp, correctedHr) VALUES (NULL, 99);"
+        "INSERT INTO fbData (timestamp, correctedHr) VALUES (0, 98);"
+        "INSERT INTO fbData (timestamp, correctedHr) VALUES (-5000, 97);");
+    DmsScope dms(path);
+    TfbData reader;
+    reader.SetDataSet(mds2_, 0, 0);
+    // Only positive timestamps match; what the database cannot read as a number is 0.
+    EXPECT_EQ(pulses(), (std::vector<int>{0, 0, 71}));
+    EXPECT_EQ(reader.PulsMin, 0);
+    EXPECT_EQ(reader.PulsMax, 71);
+    EXPECT_EQ(reader.PulsAvg, 23);
+}
+
+TEST_F(FbDataTest, AMissingTableFailsWithTheTableEmptiedAndDefined) {
+    const std::string path = dir_.file("nofb.sqlite");
+    MakeDb(path, "CREATE TABLE config (confName, confVal);");
+    mds2_.AddField("old", TFieldType::ftFloat);
+    mds2_.Open();
+    mds2_.Append();
+    DmsScope dms(path);
+    TfbData reader;
+    try {
+        reader.SetDataSet(mds2_, 0, 0);
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("no such table: fbData"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(mds2_.Active());
+    EXPECT_EQ(mds2_.FieldCount(), 2);
+    EXPECT_EQ(mds2_.RecordCount(), 0);
+
+    MakeDb(path, "CREATE TABLE fbData (timestamp INTEGER, rawHr INTEGER);");
+    EXPECT_THROW(reader.SetDataSet(mds2_, 0, 0), EDatabaseError);
+}

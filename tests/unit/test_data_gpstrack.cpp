@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Errors.h"
+#include "FixtureDb.h"
+#include "MemDataSet.h"
+#include "Selection.h"
+#include "cl_gpstrack.h"
+#include "cl_lib.h"
+
+namespace {
+
+constexpr int64_t kS = 1420070400;  // 1 January 2015, 00:00:00 UTC, in seconds
+constexpr double kSecond = 1.0 / 86400.0;
+
+struct Point {
+    double alt, speed;
+    double lon = 13.4, lat = 52.5, distance = 0, direction = 0;
+};
+
+class GpsTrackTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetZoneOffsetMinutes(0); }
+    void TearDown() override { SetZoneOffsetMinutes(0); }
+
+    std::string makeDb(const std::string& rows) {
+        const std::string path = dir_.file("pulsedb.sqlite");
+        MakeDb(path, std::string(kCompanionSchema) + rows);
+        return path;
+    }
+
+    // Loads the points (one a second from kS on) without a window.
+    TGpsTrackpoint load(const std::vector<Point>& points) {
+        std::string rows;
+        int64_t t = kS * 1000;
+        for (const Point& p : points) {
+            rows += InsertPoint(t, p.lon, p.lat, p.alt, p.speed, p.distance, p.direction);
+            t += 1000;
+        }
+        DmsScope dms(makeDb(rows));
+        TGpsTrack reader;
+        reader.SetDataSet(mds3_, 0, 0);
+        return reader.TrackPoint;
+    }
+
+    std::vector<double> column(const char* field) {
+        std::vector<double> out;
+        for (mds3_.First(); !mds3_.Eof(); mds3_.Next()) out.push_back(mds3_.FieldByName(field).AsFloat());
+        return out;
+    }
+
+    TempDir dir_;
+    TMemDataSet mds3_;
+};
+
+}  // namespace
+
+TEST(GpsTrackQuery, BoundsBecomeMillisecondConditions) {
+    struct Case {
+        int64_t lower, upper;
+        const char* where;
+    };
+    const Case cases[] = {
+        {1000, 2000, "WHERE (timestamp >= 1000000) AND (timestamp <= 2000000)"},
+        {0, 0, "WHERE (timestamp > 0)"},
+        {-3, 2000, "WHERE (timestamp > 0) AND (timestamp <= 2000000)"},
+        {1000, -1, "WHERE (timestamp >= 1000000)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TGpsTrack::BuildQuery("gpstrack", c.lower, c.upper),
+                  std::string("SELECT *, CAST(timestamp AS BIGINT) AS time2 FROM gpstrack ") + c.where);
+}
+
+TEST_F(GpsTrackTest, AltitudeZeroCarriesThePreviousAltitude) {
+    const TGpsTrackpoint t = load({{100, 1}, {0, 1}, {120, 1}, {110, 1}});
+    EXPECT_EQ(column("altitude"), (std::vector<double>{100, 100, 120, 110}));
+    EXPECT_EQ(t.Altitude.Min, 100);
+    EXPECT_EQ(t.Altitude.Max, 120);
+    EXPECT_EQ(t.Ascent, 20);
+    EXPECT_EQ(t.Descent, 10);
+    EXPECT_EQ(t.LastAltitude, 110);
+    EXPECT_EQ(t.Count, 4);
+}
+
+TEST_F(GpsTrackTest, StatisticsEdgeCases) {
+    struct Case {
+        const char* name;
+        std::vector<Point> points;
+        double altMin, altMax, ascent, descent, speedMin, speedMax, speedAvg;
+    };
+    const Case cases[] = {
+        {"one point", {{250, 3.5}}, 250, 250, 0, 0, 3.5, 3.5, 3.5},
+        {"first altitude 0", {{0, 1}, {250, 1}}, 0, 250, 250, 0, 1, 1, 1},
+        {"speeds 0 2 4 0", {{10, 0}, {10, 2}, {10, 4}, {10, 0}}, 10, 10, 0, 0, 0, 4, 1.5},
+        {"speeds 3 0 5", {{10, 3}, {10, 0}, {10, 5}}, 10, 10, 0, 0, 3, 5, 8.0 / 3.0},
+        {"negative speed changes nothing", {{10, 2}, {10, -4}}, 10, 10, 0, 0, 2, 2, 1},
+        {"all altitudes 0", {{0, 1}, {0, 1}}, 0, 0, 0, 0, 1, 1, 1},
+        {"up and down", {{500, 1}, {480, 1}, {0, 1}, {530, 1}, {530, 1}}, 480, 530, 50, 20, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TGpsTrackpoint t = load(c.points);
+        EXPECT_EQ(t.Count, static_cast<int32_t>(c.points.size()));
+        EXPECT_EQ(t.Altitude.Min, c.altMin);
+        EXPECT_EQ(t.Altitude.Max, c.altMax);
+        EXPECT_EQ(t.Ascent, c.ascent);
+        EXPECT_EQ(t.Descent, c.descent);
+        EXPECT_EQ(t.GroundSpeed.Min, c.speedMin);
+        EXPECT_EQ(t.GroundSpeed.Max, c.speedMax);
+        EXPECT_DOUBLE_EQ(t.GroundSpeed.Avg, c.speedAvg);
+    }
+}
+
+TEST_F(GpsTrackTest, EveryColumnLandsInItsFieldAndTheRecordTracksTheLastPoint) {
+    SetZoneOffsetMinutes(60);
+    const TGpsTrackpoint t = load({{Point{300, 2.5, 13.1, 51.2, 4.5, 90}}, {Point{310, 3.5, 13.3, 51.1, 5.5, 180}},
+                                   {Point{305, 3.0, 13.2, 51.4, 6.0, 270}}});
+    ASSERT_EQ(mds3_.FieldCount(), 7);
+    const char* names[] = {"datum", "longitude", "latitude", "altitude", "groundspeed", "direction", "distance"};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(mds3_.FieldDef(i).Name, names[i]);
+    EXPECT_EQ(column("longitude"), (std::vector<double>{13.1, 13.3, 13.2}));
+    EXPECT_EQ(column("latitude"), (std::vector<double>{51.2, 51.1, 51.4}));
+    EXPECT_EQ(column("groundspeed"), (std::vector<double>{2.5, 3.5, 3.0}));
+    EXPECT_EQ(column("direction"), (std::vector<double>{90, 180, 270}));
+    EXPECT_EQ(column("distance"), (std::vector<double>{4.5, 5.5, 6.0}));
+    mds3_.First();
+    EXPECT_EQ(DateTimeToStr(mds3_.FieldByName("datum").AsDateTime()), "1-1-15 01:00:00");
+
+    EXPECT_EQ(t.Longitude.Min, 13.1);
+    EXPECT_EQ(t.Longitude.Max, 13.3);
+    EXPECT_EQ(t.Latitude.Min, 51.1);
+    EXPECT_EQ(t.Latitude.Max, 51.4);
+    EXPECT_EQ(t.Distance.Sum, 16.0);
+    EXPECT_EQ(t.Distance.Value, 6.0);
+    EXPECT_EQ(t.Direction.Value, 270);
+    EXPECT_EQ(t.Altitude.Value, 305);
+    EXPECT_EQ(t.TimeStamp, (kS + 2) * 1000);
+    EXPECT_EQ(t.DateUTC, 42005.0 + 2 * kSecond);
+    EXPECT_NEAR(t.DateLocal, 42005.0 + 2 * kSecond + 1.0 / 24, 1e-10);
+    EXPECT_NEAR(t.GroundSpeed.Avg, 3.0, 1e-12);
+}
+
+TEST_F(GpsTrackTest, NoPointInTheWindow) {
+    const std::string path = makeDb(InsertPoint(kS * 1000, 13, 51, 100, 1) + InsertPoint((kS + 30) * 1000, 13, 51, 100, 1));
+    DmsScope dms(path);
+    TGpsTrack reader;
+    reader.SetDataSet(mds3_, kS + 1, kS + 29);
+    EXPECT_TRUE(mds3_.Active());
+    EXPECT_EQ(mds3_.FieldCount(), 7);
+    EXPECT_EQ(mds3_.RecordCount(), 0);
+    const TGpsTrackpoint& t = reader.TrackPoint;
+    EXPECT_EQ(t.Count, 0);
+    for (double v : {t.Altitude.Min, t.Altitude.Max, t.GroundSpeed.Avg, t.Longitude.Max, t.Ascent, t.Descent})
+        EXPECT_EQ(v, 0.0);
+
+    // Both bounds are inclusive.
+    TGpsTrack again;
+    again.SetDataSet(mds3_, kS, kS + 30);
+    EXPECT_EQ(again.TrackPoint.Count, 2);
+}
+
+TEST_F(GpsTrackTest, NullsAndTextReadAsZero) {
+    const std::string path = makeDb(
+        "INSERT INTO gpstrack (timestamp) VALUES (1420070400000);"
+        "INSERT INTO gpstrack (timestamp, longnitude, latitude, altitude, groundspeed) "
+        "VALUES (1420070401000, 'east', '51.5x', 'high', 'fast');");
+    DmsScope dms(path);
+    TGpsTrack reader;
+    reader.SetDataSet(mds3_, 0, 0);
+    EXPECT_EQ(reader.TrackPoint.Count, 2);
+    EXPECT_EQ(column("longitude"), (std::vector<double>{0, 0}));
+    EXPECT_EQ(column("latitude"), (std::vector<double>{0, 51.5}));  // the database reads the leading number
+    EXPECT_EQ(column("altitude"), (std::vector<double>{0, 0}));
+}
+
+TEST_F(GpsTrackTest, AMissingColumnFails) {
+    for (const char* rows : {"", "INSERT INTO gpstrack VALUES (1420070400000, 13, 51, 0, 0, 0);"}) {
+        SCOPED_TRACE(rows);
+        const std::string path = dir_.file("lacking.sqlite");
+        MakeDb(path, std::string("CREATE TABLE gpstrack (timestamp INTEGER, longnitude REAL, latitude REAL, "
+                                 "altitude REAL, groundspeed REAL, distance REAL);") +
+                         rows);
+        DmsScope dms(path);
+        TGpsTrack reader;
+        try {
+            reader.SetDataSet(mds3_, 0, 0);
+            FAIL() << "no error";
+        } catch (const EDatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find("direction"), std::string::npos) << e.what();
+        }
+    }
+}
+
+// --- The profile track -------------------------------------------------------
+
+TEST_F(GpsTrackTest, ProfileTrackSpreadsTheLevelsOverTheSamples) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> levels;
+        int n;
+        std::vector<double> altitudes;  // every point, or empty to check the first few via the default list
+    };
+    std::vector<double> default48;
+    for (const char* level : {"300", "300", "400", "400", "500", "500", "600", "600", "500", "700", "700", "500",
+                              "500", "400", "400", "300"})
+        for (int k = 0; k < 3; ++k) default48.push_back(std::stod(level));
+    const Case cases[] = {
+        {"default levels, 48 points", {}, 48, default48},
+        {"one level", {"250"}, 5, {250, 250, 250, 250, 250}},
+        {"more levels than points", {"1", "2", "3", "4"}, 2, {1, 3}},
+        {"blanks and leading zeros", {" 0800 ", "300 ", "+5", "2.5"}, 4, {800, 300, 5, 2.5}},
+        {"three levels over seven points", {"10", "20", "30"}, 7, {10, 10, 10, 20, 20, 30, 30}},
+    };
+    const double start = EncodeDateTime(2015, 5, 24, 10), end = EncodeDateTime(2015, 5, 24, 11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGpsTrack reader;
+        reader.SetETDataSet(mds3_, start, end, c.n, c.levels);
+        EXPECT_EQ(reader.TrackPoint.Count, c.n);
+        EXPECT_EQ(mds3_.RecordCount(), c.n);
+        EXPECT_EQ(column("altitude"), c.altitudes);
+        EXPECT_EQ(column("longitude"), std::vector<double>(static_cast<size_t>(c.n), 13.0));
+        EXPECT_EQ(column("latitude"), std::vector<double>(static_cast<size_t>(c.n), 51.0));
+        for (const char* zero : {"groundspeed", "direction", "distance"})
+            EXPECT_EQ(column(zero), std::vector<double>(static_cast<size_t>(c.n), 0.0)) << zero;
+        EXPECT_EQ(reader.TrackPoint.Altitude.Max, 1000.0);
+        EXPECT_EQ(reader.TrackPoint.Altitude.Min, 0.0);
+        // The first point at the start, the last one step before the end.
+        const std::vector<double> times = column("datum");
+        EXPECT_EQ(times.front(), start);
+        EXPECT_NEAR(times.back(), end - (end - start) / c.n, 1e-9);
+    }
+}
+
+TEST_F(GpsTrackTest, ProfileTrackOf160PointsHoldsEachLevelTenTimes) {
+    TGpsTrack reader;
+    reader.SetETDataSet(mds3_, 42005.0, 42005.0 + 160 * kSecond, 160, {});
+    const std::vector<double> alts = column("altitude");
+    ASSERT_EQ(alts.size(), 160u);
+    const std::vector<std::string>& levels = DefaultProfileLevels();
+    ASSERT_EQ(levels.size(), 16u);
+    EXPECT_EQ(levels.back(), "300 ");
+    for (size_t i = 0; i < alts.size(); ++i) ASSERT_EQ(alts[i], std::stod(levels[i / 10])) << i;
+    const std::vector<double> times = column("datum");
+    EXPECT_NEAR(times[37] - times[36], kSecond, 1e-10);
+}
+
+TEST_F(GpsTrackTest, ProfileTrackEdgeCases) {
+    TGpsTrack reader;
+    reader.SetETDataSet(mds3_, 42005.0, 42005.1, 0, {});
+    EXPECT_EQ(mds3_.RecordCount(), 0);  // without heart-rate samples: no point
+    EXPECT_EQ(reader.TrackPoint.Count, 0);
+    EXPECT_EQ(reader.TrackPoint.Altitude.Max, 1000.0);
+    EXPECT_TRUE(mds3_.Active());
+
+    // A level that is no number stops the load after the points before it.
+    for (const char* bad : {"abc", "", "1,5", "nan", "inf", "0x10", "12 m"}) {
+        SCOPED_TRACE(bad);
+        TGpsTrack r;
+        EXPECT_THROW(r.SetETDataSet(mds3_, 42005.0, 42005.1, 4, {"100", "200", bad, "400"}), EConvertError);
+        EXPECT_EQ(column("altitude"), (std::vector<double>{100, 200}));
+        EXPECT_EQ(r.TrackPoint.Count, 2);
+    }
+}
+
+// --- What the window shows of a track ------------------------------------------
+
+TEST(TrackView, LimitRuleAndControlStates) {
+    struct Case {
+        const char* name;
+        int32_t count;
+        double speedMin, altMin, altMax, latSpan, lonSpan;
+        const char *speedText, *altMinText, *diffText;
+        bool gpx, ticked;
+    };
+    const Case cases[] = {
+        {"ordinary", 10, 1.26, 100, 180, 0.02, 0.02, "1.3", "100.0 m", "80.0 m", true, true},
+        {"speed above 9000", 10, 9000.5, 100, 180, 0.02, 0.0, "0.0", "100.0 m", "80.0 m", true, true},
+        {"exactly 9000 stays", 10, 9000, 9000, 9100, 0.0, 0.02, "9000.0", "9000.0 m", "100.0 m", true, true},
+        {"altitude above 9000", 10, 1, 9001, 9500, 0.02, 0.02, "1.0", "0.0 m", "9500.0 m", true, true},
+        {"one place", 10, 0, 100, 100, 0.005, 0.009, "0.0", "100.0 m", "0.0 m", true, false},
+        {"just moving", 10, 0, 100, 100, 0.0101, 0.0, "0.0", "100.0 m", "0.0 m", true, true},
+        {"no point", 0, 0, 0, 0, 0, 0, "0.0", "0.0 m", "0.0 m", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGpsTrackpoint t;
+        t.Count = c.count;
+        t.GroundSpeed.Min = c.speedMin;
+        t.Altitude.Min = c.altMin;
+        t.Altitude.Max = c.altMax;
+        t.Latitude.Min = 51.0;
+        t.Latitude.Max = 51.0 + c.latSpan;
+        t.Longitude.Min = 13.0;
+        t.Longitude.Max = 13.0 + c.lonSpan;
+        const TTrackView v = TrackView(t);
+        EXPECT_EQ(v.speedMin, c.speedText);
+        EXPECT_EQ(v.altMin, c.altMinText);
+        EXPECT_EQ(v.altDiff, c.diffText);
+        EXPECT_EQ(v.gpxEnabled, c.gpx);
+        EXPECT_EQ(v.gpsTicked, c.ticked);
+    }
+    TGpsTrackpoint profile;
+    profile.Count = 48;
+    profile.Altitude.Max = 1000;
+    const TProfileTexts p = ProfileTexts(profile);
+    EXPECT_EQ(p.altMax, "1000.0 X");
+    EXPECT_EQ(p.count, "48");
+}

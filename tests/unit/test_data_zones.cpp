@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Errors.h"
+#include "FixtureDb.h"
+#include "cl_fbData.h"
+#include "cl_lib.h"
+
+TEST(Zones, MaximumHeartRateInExactIntegers) {
+    struct Case {
+        int32_t weight, gender, age, hrMax;
+    };
+    const Case cases[] = {
+        {70, 1, 30, 191},   // 214 - 15 - 7.7 = 191.3
+        {70, 0, 30, 187},   // 210 - 15 - 7.7 = 187.3
+        {0, 1, 30, 196},    // 223 - 27
+        {0, 2, 30, 196},    // 226 - 30
+        {100, 1, 20, 193},  // exactly 193: a floating product lands a hair below
+        {100, 0, 20, 189},  // exactly 189
+        {0, 1, 10, 214},    // 223 - 9, exactly
+        {0, 0, 0, 226},     // an empty profile
+        {0, 1, 0, 223},
+        {-5, 1, 30, 196},   // weight 0 or less: the age-only formulas
+        {50, 2, 40, 184},   // gender codes other than 1 take the second formula: 210 - 20 - 5.5
+        {300, 1, 100, 131}, // 214 - 50 - 33
+        {0, 0, 226, 0},
+        {0, 1, 300, -47},   // 223 - 270 = -47, toward zero
+        {80, 1, 500, -44},  // 214 - 250 - 8.8 = -44.8, toward zero
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "weight " << c.weight << " gender " << c.gender << " age " << c.age);
+        EXPECT_EQ(TfbData::ComputeHRMax(c.weight, c.gender, c.age), c.hrMax);
+    }
+}
+
+TEST(Zones, BoundsAndZonesOfAMaximum) {
+    struct Case {
+        int32_t hrMax;
+        int32_t bounds[5];
+    };
+    const Case cases[] = {
+        {190, {95, 114, 133, 152, 171}},
+        {200, {100, 120, 140, 160, 180}},
+        {187, {93, 112, 130, 149, 168}},
+        {191, {95, 114, 133, 152, 171}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hrMax);
+        TfbData reader;
+        reader.HRMax = c.hrMax;
+        // The zones cover 0 to 998 without gap or overlap.
+        int32_t low = 0;
+        for (int zone = 0; zone <= 5; ++zone) {
+            const TbMinMax r = reader.GetPulsZoneRange(zone);
+            EXPECT_EQ(r.Min, low) << "zone " << zone;
+            EXPECT_EQ(r.Max, zone < 5 ? c.bounds[zone] : 999) << "zone " << zone;
+            low = r.Max;
+        }
+        for (int32_t puls = 0; puls < 999; ++puls) {
+            const int zone = reader.GetPulsZone(puls);
+            const TbMinMax r = reader.GetPulsZoneRange(zone);
+            ASSERT_TRUE(r.Min <= puls && puls < r.Max) << puls;
+        }
+    }
+
+    TfbData reader;
+    reader.HRMax = 190;
+    const std::pair<int32_t, int32_t> zones[] = {{133, 3}, {132, 2}, {94, 0}, {95, 1}, {171, 5}, {998, 5},
+                                                 {0, 0},   {-1, 5},  {999, 5}, {170, 4}, {114, 2}};
+    for (const auto& [puls, zone] : zones) EXPECT_EQ(reader.GetPulsZone(puls), zone) << puls;
+}
+
+TEST(Zones, Colours) {
+    const std::pair<int32_t, TColor> colours[] = {{0, 0x00FFFF}, {1, 0x0000FF}, {2, 0x008080}, {3, 0x008000},
+                                                  {4, 0x808000}, {5, 0xFF0000}, {6, 0x000000}, {-1, 0x000000}};
+    for (const auto& [zone, colour] : colours) EXPECT_EQ(TfbData::GetPulsZoneColor(zone), colour) << zone;
+}
+
+namespace {
+
+std::string profileDb(const TempDir& dir, const std::string& rows) {
+    const std::string path = dir.file("pulsedb.sqlite");
+    MakeDb(path, std::string(kCompanionSchema) + rows);
+    return path;
+}
+
+}  // namespace
+
+TEST(Zones, MaximumFromTheProfileIsReadOncePerObject) {
+    SetCurrentYearForTesting(2015);
+    TempDir dir;
+    const std::string path = profileDb(
+        dir, InsertConfig("gender", "1") + InsertConfig("yearOfBirth", "1985") + InsertConfig("weight", "70"));
+    DmsScope dms(path);
+    TfbData reader;
+    reader.SetDatabaseName(path);
+    EXPECT_EQ(reader.HRMax, 0);
+    EXPECT_EQ(reader.GetPulsZone(150), 3);  // computes it on first need
+    EXPECT_EQ(reader.HRMax, 191);
+    EXPECT_EQ(reader.GetPulsZoneRange(5).Min, 171);
+
+    // A changed profile does not reach an object that has its maximum already.
+    ExecDb(path, "UPDATE config SET confVal = '0' WHERE confName = 'weight';");
+    EXPECT_EQ(reader.GetPulsZoneRange(5).Min, 171);
+    TfbData fresh;
+    fresh.SetDatabaseName(path);
+    fresh.SetHRMax();
+    EXPECT_EQ(fresh.HRMax, 196);  // 223 - 0.9 * 30
+
+    // No profile at all: 226.
+    const std::string empty = profileDb(dir, "");
+    dms.dms().DBFileName = empty;
+    TfbData none;
+    none.SetDatabaseName(empty);
+    EXPECT_EQ(none.GetPulsZoneRange(0).Max, 113);
+    EXPECT_EQ(none.HRMax, 226);
+    SetCurrentYearForTesting(0);
+}
+
+TEST(Zones, AMaximumOfZeroIsComputedAgainAndAFailureKeepsItZero) {
+    SetCurrentYearForTesting(2015);
+    TempDir dir;
+    // Born 1789: 226 - 226 = 0, so every question reads the profile again.
+    const std::string path = profileDb(dir, InsertConfig("yearOfBirth", "1789"));
+    DmsScope dms(path);
+    TfbData reader;
+    reader.SetDatabaseName(path);
+    EXPECT_EQ(reader.GetPulsZone(10), 5);  // every bound is 0: only zone 5 matches
+    EXPECT_EQ(reader.HRMax, 0);
+    ExecDb(path, "UPDATE config SET confVal = '1815';");
+    EXPECT_EQ(reader.GetPulsZone(10), 0);
+    EXPECT_EQ(reader.HRMax, 26);
+
+    MakeDb(path, "CREATE TABLE other (x);");
+    TfbData broken;
+    broken.SetDatabaseName(path);
+    EXPECT_THROW(broken.GetPulsZone(100), EDatabaseError);
+    EXPECT_EQ(broken.HRMax, 0);
+    EXPECT_EQ(TfbData::GetPulsZoneColor(3), 0x008000u);  // needs no profile
+    SetCurrentYearForTesting(0);
+}
