@@ -1,0 +1,96 @@
+// The horizontal lines drawn over the chart at every paint: three zone guide lines
+// and the altitude grid, dotted, with labels in the box's font at size 8.
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+
+#include "ChartGeometry.h"
+#include "Charts.h"
+#include "cl_fbData.h"
+
+namespace {
+
+// Labels are placed by their top left corner (drawText takes the baseline) and
+// drawn on the current background; only the text is opaque, so the gaps of the
+// dotted lines stay transparent.
+void DrawLabel(QPainter& p, int x, int64_t top, const QString& text) {
+    const QPen line = p.pen();
+    p.setPen(QPen(Qt::black));
+    p.setBackgroundMode(Qt::OpaqueMode);
+    p.drawText(QPoint(x, chart::Limit(top + p.fontMetrics().ascent())), text);
+    p.setBackgroundMode(Qt::TransparentMode);
+    p.setPen(line);
+}
+
+void SetLabelFont(QPainter& p, const QFont& font) {
+    QFont f(font);
+    f.setPointSize(8);
+    p.setFont(f);
+}
+
+}  // namespace
+
+void PaintPulsLine(QPainter& p, int width, int height, const std::string& dbFileName, const QFont& font) {
+    p.setRenderHint(QPainter::Antialiasing, false);
+    SetLabelFont(p, font);
+    p.setBrush(Qt::white);
+    p.setBackground(Qt::white);  // for the labels, here and in the grid after it
+
+    TfbData zones;  // new each paint, so the profile is read afresh
+    zones.SetDatabaseName(dbFileName);
+    static const struct {
+        int zone;
+        QRgb colour;
+    } guides[] = {{2, 0xC0C0C0}, {4, 0xFF00FF}, {5, 0xFF0000}};  // silver, fuchsia, red
+    for (const auto& g : guides) {
+        const int32_t v = zones.GetPulsZoneRange(g.zone).Min;
+        const int64_t y = int64_t{height} - (int64_t{v} - 35);
+        p.setPen(QPen(QColor::fromRgb(g.colour), 1, Qt::DotLine));
+        p.drawLine(1, chart::Limit(y), width, chart::Limit(y));
+        DrawLabel(p, 1, y - 10, QString::number(v));
+    }
+}
+
+void PaintAltiLine(QPainter& p, int width, int height, double altitudeMax, const QFont& font) {
+    p.setRenderHint(QPainter::Antialiasing, false);
+    SetLabelFont(p, font);
+    // Labels lie on the current background: white after the guide lines, else the box's own.
+    p.setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 1, Qt::DotLine));
+    const QFontMetrics metrics = p.fontMetrics();
+
+    // One line for every full 100 m up to M + 20 m.
+    const double lines = std::trunc((20.0 + altitudeMax) / 100.0);
+    if (!(lines >= 1)) return;
+    const int64_t n = lines < 0x1p61 ? static_cast<int64_t>(lines) : int64_t{1} << 61;
+    const chart::AltiScale scale(altitudeMax);
+    auto row = [&](int64_t i) { return scale.Row(height, static_cast<double>(i) * 100.0); };
+    for (int64_t i = 1; i <= n; ++i) {
+        const int64_t y = row(i);
+        // Rows fall as i grows (M is at least 80 here): past the top nothing more shows.
+        if (y < 0 && y - 14 + metrics.height() < 0) break;
+        // A huge M puts many lines on one row; the last one's line and label cover
+        // the others (labels grow to the left), so only it is drawn.
+        int64_t last = i;
+        if (last < n && row(last + 1) == y) {
+            int64_t lo = last + 1, hi = n + 1;  // row(lo) == y; hi is past the run
+            for (int64_t step = 1; lo + step <= n; step *= 2) {
+                if (row(lo + step) != y) {
+                    hi = lo + step;
+                    break;
+                }
+                lo += step;
+            }
+            while (hi - lo > 1) {
+                const int64_t mid = lo + (hi - lo) / 2;
+                (row(mid) == y ? lo : hi) = mid;
+            }
+            last = lo;
+        }
+        i = last;
+        p.drawLine(1, chart::Limit(y), width, chart::Limit(y));
+        const QString label = QString::number(i) + QStringLiteral("00m");
+        DrawLabel(p, width - metrics.horizontalAdvance(label) - 4, y - 14, label);
+    }
+}

@@ -1,0 +1,125 @@
+// corvela chart: the three views of a training as PNG files, the view the check
+// boxes would choose, and its errors.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QImage>
+#include <cmath>
+#include <sstream>
+
+#include "Cli.h"
+#include "charts/Charts.h"
+#include "test_charts_support.h"
+
+using namespace charttest;
+
+namespace {
+
+// Training 1: 600 samples at 200 (zone 5) and 600 GPS points moving 0.06 degrees
+// east, altitude 30 to 480. Training 2, a day later: samples only.
+std::string TrainingsSql() {
+    const int64_t t1 = UtcMs(2015, 5, 3, 8, 0, 0), t2 = UtcMs(2015, 5, 4, 8, 0, 0);
+    std::ostringstream sql;
+    sql << "BEGIN;\n";
+    sql << "INSERT INTO trainingevent (timestamp, eventType, trainingTime) VALUES (" << t1 << ", 1, 3600), (" << t2
+        << ", 1, 3600);\n";
+    for (int i = 0; i < 600; ++i) {
+        sql << "INSERT INTO fbData VALUES (" << t1 + i * 1000 << ", 200, 200, 1);\n";
+        sql << "INSERT INTO fbData VALUES (" << t2 + i * 1000 << ", 120, 120, 1);\n";
+        sql << "INSERT INTO gpstrack (timestamp, longnitude, latitude, altitude) VALUES (" << t1 + i * 1000 << ", "
+            << 11.0 + i * 0.0001 << ", 48.0, " << (i < 300 ? 30.0 : 480.0) << ");\n";
+    }
+    sql << "COMMIT;\n";
+    return sql.str();
+}
+
+class ChartCommand : public ::testing::Test {
+protected:
+    ProfileDb db{TrainingsSql()};
+
+    int Run(std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        args.insert(args.begin(), {"chart", db.path()});
+        return RunCli(args, out, err);
+    }
+    QImage Chart(std::vector<std::string> extra) {
+        const std::string file = db.file("chart.png");
+        extra.insert(extra.end(), {"--out", file});
+        EXPECT_EQ(Run(extra), 0) << err.str();
+        EXPECT_EQ(out.str(), file + "\n");
+        QImage img(QString::fromStdString(file));
+        EXPECT_FALSE(img.isNull());
+        return img;
+    }
+    std::ostringstream out, err;
+};
+
+}  // namespace
+
+TEST_F(ChartCommand, WritesTheThreeViews) {
+    const QImage pulse = Chart({"--view", "pulse"});
+    const QImage altitude = Chart({"--view", "altitude"});
+    const QImage overlay = Chart({"--view", "overlay"});
+    for (const QImage* img : {&pulse, &altitude, &overlay}) ASSERT_EQ(img->size(), QSize(1095, 192));
+
+    // Pulse: the red curve of 200 (row 26 of 176, row 28 of 192) up to column 600, and the guide lines.
+    EXPECT_EQ(Rgb(pulse, 300, 28), kRed);
+    EXPECT_EQ(Rgb(pulse, 700, 28), kWhite);
+    EXPECT_TRUE(RowsWith(pulse, kFuchsia, 100, 1094).count(75));
+    EXPECT_TRUE(RowsWith(pulse, kSilver, 100, 1094).count(113));
+    EXPECT_FALSE(RowsWith(pulse, kSilver, 100, 1094).count(171)) << "no grid";
+
+    // Altitude: black curve at row 56 (480 m of 480) from column 301, the grid from 100m to 500m.
+    EXPECT_EQ(Rgb(altitude, 400, 56), 0x000000u);
+    EXPECT_EQ(Rgb(altitude, 400, 191), kWhite);
+    EXPECT_EQ(Rgb(altitude, 200, 191), 0x000000u) << "30 m lies on row 192: half the pen shows";
+    EXPECT_EQ(RowsWith(altitude, kSilver, 700, 900), (std::set<int>{171, 141, 110, 80, 50}));
+
+    // Overlay: both curves, both line sets.
+    EXPECT_EQ(Rgb(overlay, 300, 28), kRed);
+    EXPECT_EQ(Rgb(overlay, 400, 55), 0x000000u);
+    EXPECT_EQ(RowsWith(overlay, kSilver, 700, 900), (std::set<int>{171, 141, 113, 110, 80, 50}));
+}
+
+TEST_F(ChartCommand, ViewFollowsTheCheckBoxesUnlessGiven) {
+    // Training 1 moves more than 0.01 degrees: both boxes ticked, the overlay.
+    EXPECT_EQ(Chart({}), Chart({"--view", "overlay"}));
+    EXPECT_EQ(Chart({"--training", "1"}), Chart({"--view", "overlay"}));
+    // Training 2 has no GPS points: the pulse view.
+    EXPECT_EQ(Chart({"--training", "2"}), Chart({"--training", "2", "--view", "pulse"}));
+    EXPECT_NE(Chart({"--training", "2"}), Chart({"--training", "2", "--view", "altitude"}));
+}
+
+TEST_F(ChartCommand, WidthIsTheBoxAndTheClientWidth) {
+    const QImage narrow = Chart({"--view", "pulse", "--width", "400"});
+    ASSERT_EQ(narrow.size(), QSize(400, 192));
+    // 600 samples in a client 400 wide: the picture is 600 wide, compressed to the right edge.
+    EXPECT_EQ(Rgb(narrow, 399, 28), kRed);
+}
+
+TEST_F(ChartCommand, Errors) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {{"--view", "pulse"}, 2, "--out"},
+        {{"--view", "map", "--out", "x.png"}, 2, "--view"},
+        {{"--width", "0", "--out", "x.png"}, 2, "--width"},
+        {{"--width", "wide", "--out", "x.png"}, 2, "--width"},
+        {{"--colour", "red", "--out", "x.png"}, 2, "--colour"},
+        {{"--training", "3", "--out", "x.png"}, 1, "Fehler: Training 3"},
+        {{"--out", "/nonexistent-dir/chart.png"}, 1, "Fehler: "},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.args), c.status) << c.message;
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    }
+    std::ostringstream o, e;
+    EXPECT_EQ(RunCli({"chart", db.file("missing.sqlite"), "--out", db.file("x.png")}, o, e), 1);
+    EXPECT_EQ(e.str().rfind("Fehler: ", 0), 0u) << e.str();
+    struct stat st{};
+    EXPECT_NE(::stat(db.file("x.png").c_str(), &st), 0) << "nothing written";
+}

@@ -1,0 +1,109 @@
+// Helpers of the chart tests: record tables filled in memory, a companion database
+// whose profile gives HRMax 190, and questions about the pixels of a picture.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DM_SQLITE.h"
+#include "FixtureDb.h"
+#include "MemDataSet.h"
+#include "cl_fbData.h"
+#include "cl_gpstrack.h"
+#include "cl_lib.h"
+
+namespace charttest {
+
+constexpr QRgb kWhite = 0xFFFFFF;
+constexpr QRgb kSilver = 0xC0C0C0, kFuchsia = 0xFF00FF, kRed = 0xFF0000;
+constexpr QRgb kAqua = 0x00FFFF, kBlue = 0x0000FF, kTeal = 0x008080, kGreen = 0x008000, kOlive = 0x808000;
+
+inline void FillPuls(TMemDataSet& ds, const std::vector<int>& values) {
+    TfbData::DefineFields(ds);
+    const int puls = ds.FieldIndex("puls");
+    for (int v : values) {
+        ds.Append();
+        ds.SetInteger(puls, v);
+        ds.Post();
+    }
+    ds.First();
+}
+
+inline void FillAlti(TMemDataSet& ds, const std::vector<double>& values) {
+    TGpsTrack::InitDataSet(ds);
+    const int alt = ds.FieldIndex("altitude");
+    for (double v : values) {
+        ds.Append();
+        ds.SetFloat(alt, v);
+        ds.Post();
+    }
+    ds.First();
+}
+
+// Zones of HRMax 190 without reading a profile: bounds 95, 114, 133, 152, 171.
+inline TfbData Zones190() {
+    TfbData z;
+    z.HRMax = 190;
+    return z;
+}
+
+inline QRgb Rgb(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
+
+// Rows of column x (or of any column in [x0, x1]) holding the colour.
+inline std::set<int> RowsWith(const QImage& img, QRgb colour, int x0, int x1) {
+    std::set<int> rows;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (Rgb(img, x, y) == colour) {
+                rows.insert(y);
+                break;
+            }
+    return rows;
+}
+
+inline std::set<int> RowsNot(const QImage& img, QRgb colour, int x) {
+    std::set<int> rows;
+    for (int y = 0; y < img.height(); ++y)
+        if (Rgb(img, x, y) != colour) rows.insert(y);
+    return rows;
+}
+
+inline std::set<QRgb> Colours(const QImage& img) {
+    std::set<QRgb> c;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) c.insert(Rgb(img, x, y));
+    return c;
+}
+
+// A companion database whose profile gives HRMax 190 (no weight, gender 0, age 36
+// in the pinned year), made the data module's file for the duration of a test.
+class ProfileDb {
+public:
+    explicit ProfileDb(const std::string& extraSql = "") {
+        SetCurrentYearForTesting(2024);
+        path_ = dir_.file("pulsedb.sqlite");
+        MakeDb(path_, std::string(kCompanionSchema) +
+                          "INSERT INTO config VALUES ('yearOfBirth','1988'), ('weight','0'), ('gender','0');\n" +
+                          extraSql);
+        previous_ = DMS;
+        DMS = &dms_;
+        dms_.DBFileName = path_;
+    }
+    ~ProfileDb() {
+        DMS = previous_;
+        SetCurrentYearForTesting(0);
+    }
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return dir_.file(name); }
+
+private:
+    TempDir dir_;
+    std::string path_;
+    TDMS dms_;
+    TDMS* previous_ = nullptr;
+};
+
+}  // namespace charttest
