@@ -273,15 +273,17 @@ void TfmForm::buildComponents() {
     StatusBar1->setSizeGripEnabled(false);
     StatusBar1->setFixedHeight(15);
     StatusBar1->setContentsMargins(0, 0, 0, 0);
-    // A widget rather than a message: menu status tips would clear a message.
+    // A label of its own rather than a message, which menu status tips would clear;
+    // placed over the whole bar, as the bar's layout leaves too little of 15 pixels.
     simpleText_ = new QLabel(StatusBar1);
     simpleText_->setObjectName(QStringLiteral("SimpleText"));
     simpleText_->setTextFormat(Qt::PlainText);
-    simpleText_->setContentsMargins(4, 0, 0, 0);
+    simpleText_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    simpleText_->setContentsMargins(4, 0, 4, 0);
     QFont small = simpleText_->font();
     small.setPixelSize(11);
     simpleText_->setFont(small);
-    StatusBar1->addWidget(simpleText_, 1);
+    StatusBar1->installEventFilter(this);
 
     const int menuHeight = MM_MAIN->isNativeMenuBar() ? 0 : MM_MAIN->sizeHint().height();
     resize(kClientWidth, kClientHeight + menuHeight);
@@ -362,6 +364,7 @@ bool TfmForm::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
+    if (watched == StatusBar1 && event->type() == QEvent::Resize) simpleText_->setGeometry(StatusBar1->rect());
     if (watched == Panel3 && event->type() == QEvent::Resize) {
         const int w = Panel3->width() - (kClientWidth - 1078);
         Bevel1->resize(w, Bevel1->height());
