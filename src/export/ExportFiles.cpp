@@ -83,6 +83,10 @@ void WriteText(const std::string& fileName, const std::string& text) {
     const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     if (base.empty()) fail(fileName, EISDIR);
+    // The rename would pass over a write-protected file; refuse it as writing into it would be refused.
+    if (::faccessat(AT_FDCWD, target.c_str(), F_OK, AT_EACCESS) == 0 &&
+        ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        fail(fileName, errno);
 
     // Hidden and short enough that a name near the length limit still gets a sibling.
     std::string tmp = (dir == "/" ? "" : dir) + "/." + base.substr(0, 200) + ".XXXXXX";

@@ -67,8 +67,10 @@ void TfbData::ExportTCX(TMemDataSet& pulsTable, TMemDataSet& gpsTable, const std
     PulsAvg = PulsCount > 0 ? static_cast<int32_t>(sum / PulsCount) : 0;
     pulsTable.First();
 
+    // Generous: pages never written to cost no memory, while a buffer that has to
+    // grow past its size briefly holds the text twice.
     TTextLines lines;
-    lines.Reserve(static_cast<size_t>(pulsTable.RecordCount()) * (merging ? 520 : 200) + 1024);
+    lines.Reserve(static_cast<size_t>(pulsTable.RecordCount()) * (merging ? 720 : 200) + 1024);
     const std::string startStamp = UtcStamp(start);
     lines.Add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     lines.Add("<TrainingCenterDatabase");

@@ -2,10 +2,13 @@
 // was and no partial file behind, and its error reaches the caller. The tests
 // run as root, whom permission bits do not stop; failures are forced through
 // paths that no one can write (below a regular file, in /proc), through a
-// directory in the target's place, and through the file size limit.
+// directory in the target's place, through the file size limit, and by a child
+// process that drops to another user.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -142,6 +145,43 @@ TEST(ExportFiles, RenameFailingLeavesTheTargetAndNoTemporary) {
     EXPECT_NE(msg, "(no EFileError)");
     EXPECT_EQ(ReadFile(dir.file("a.gpx/inside")), "kept\n");
     EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"a.gpx"});
+}
+
+// Permission bits stop a user that is not root: a child process drops to
+// "nobody" and meets a folder it may not write and a write-protected file.
+TEST(ExportFiles, NoPermissionLeavesFilesAsTheyWere) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to another user";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string closed = dir.file("closed"), open = dir.file("open");
+    fs::create_directory(closed);
+    fs::create_directory(open);
+    ASSERT_EQ(chmod(closed.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+    WriteFile(closed + "/a.tcx", "old a\n");
+    WriteFile(open + "/b.tcx", "old b\n");
+    ASSERT_EQ(chmod((closed + "/a.tcx").c_str(), 0666), 0);
+    ASSERT_EQ(chmod((open + "/b.tcx").c_str(), 0444), 0);
+
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int failures = 0;
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+        for (const std::string& target : {closed + "/a.tcx", closed + "/new.tcx", open + "/b.tcx"}) {
+            if (ErrorOf([&] { WriteText(target, "new\n"); }).find(std::strerror(EACCES)) == std::string::npos)
+                ++failures;
+        }
+        _exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "writes that were not refused with EACCES";
+    EXPECT_EQ(ReadFile(closed + "/a.tcx"), "old a\n");
+    EXPECT_EQ(ReadFile(open + "/b.tcx"), "old b\n");
+    EXPECT_EQ(Entries(closed), std::vector<std::string>{"a.tcx"});
+    EXPECT_EQ(Entries(open), std::vector<std::string>{"b.tcx"});
 }
 
 // Each writer lets the error through, and the TCX writer resumes the bound controls first.
