@@ -160,11 +160,17 @@ void TfmForm::buildComponents() {
     MN_FILE = MM_FILE->addAction(QStringLiteral("Öffnen ..."));
     MN_FILE->setObjectName(QStringLiteral("MN_FILE"));
     MN_FILE->setShortcut(QKeySequence::Open);
+#ifdef Q_OS_MACOS
+    // The system builds the application menu; the about role moves "Über ..." there,
+    // and a menu of its own would be left empty beside it.
+    MN_PROG = new QMenu(QStringLiteral("CorvelaReader"), this);
+    MN_ABOUT = MM_FILE->addAction(QStringLiteral("Über ..."));
+#else
     MN_PROG = MM_MAIN->addMenu(QStringLiteral("CorvelaReader"));
-    MN_PROG->setObjectName(QStringLiteral("MN_PROG"));
     MN_ABOUT = MN_PROG->addAction(QStringLiteral("Über ..."));
+#endif
+    MN_PROG->setObjectName(QStringLiteral("MN_PROG"));
     MN_ABOUT->setObjectName(QStringLiteral("MN_ABOUT"));
-    // On macOS this moves "Über ..." into the application menu.
     MN_ABOUT->setMenuRole(QAction::AboutRole);
     connect(MN_FILE, &QAction::triggered, this, [this] { runGuarded([this] { MN_FILEClick(); }); });
     connect(MN_ABOUT, &QAction::triggered, this, [this] { runGuarded([this] { MN_ABOUTClick(); }); });
@@ -649,11 +655,11 @@ void TfmForm::BTN_OSMClick() {
 // --- Chart -------------------------------------------------------------------------
 
 void TfmForm::DrawPulsImage(TfbData& zones, int32_t pulsCount) {
-    PD_IMG = ::DrawPulsImage(MDS2, zones, pulsCount, width());
+    DrawPulsImageInto(PD_IMG, MDS2, zones, pulsCount, width());
 }
 
 void TfmForm::DrawAltiImage(int32_t count, double altitudeMax) {
-    PG_IMG = ::DrawAltiImage(MDS3, count, altitudeMax, width(), PB_Puls->height());
+    DrawAltiImageInto(PG_IMG, MDS3, count, altitudeMax, width(), PB_Puls->height());
 }
 
 void TfmForm::PB_PulsPaint(QPainter& painter) {

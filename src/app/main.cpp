@@ -15,6 +15,10 @@ int main(int argc, char** argv) {
     SetZoneOffsetMinutes(SystemZoneOffsetMinutes());
 
     QStringList args = QApplication::arguments().mid(1);
+#ifdef Q_OS_MACOS
+    // Older Finders add a process serial number; it names no database.
+    if (!args.isEmpty() && args.first().startsWith(QLatin1String("-psn_"))) args.removeFirst();
+#endif
     // "--screenshot FILE DB": load DB, save a picture of the window, quit.
     QString screenshot;
     if (args.size() >= 2 && args.first() == QLatin1String("--screenshot")) {
