@@ -102,7 +102,8 @@ private:
             for (int i = 0; i < kSlots; ++i)
                 if (s[i].hi >= s[i].lo) order[n++] = i;
             for (int j = 1; j < n; ++j)  // at most six: insertion sort by the latest segment
-                for (int i = j; i > 0 && s[order[i - 1]].last > s[order[i]].last; --i) std::swap(order[i - 1], order[i]);
+                for (int i = j; i > 0 && s[order[i - 1]].last > s[order[i]].last; --i)
+                    std::swap(order[i - 1], order[i]);
             for (int j = 0; j < n; ++j) {
                 const Span& sp = s[order[j]];
                 const QRgb colour = colours_[order[j]] | 0xFF000000u;
@@ -175,8 +176,7 @@ void DrawAltiImageInto(QImage& pgImg, TMemDataSet& mds3, int32_t count, double a
     if (!mds3.Eof()) {
         const int field = mds3.FieldIndex("altitude");
         if (field < 0) mds3.FieldByName("altitude");
-        for (int64_t k = 1; !mds3.Eof(); ++k, mds3.Next())
-            curve.Add(k, scale.Row(height, mds3.AsFloat(field)), 0);
+        for (int64_t k = 1; !mds3.Eof(); ++k, mds3.Next()) curve.Add(k, scale.Row(height, mds3.AsFloat(field)), 0);
     }
     curve.Finish();
     mds3.First();

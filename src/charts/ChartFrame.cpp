@@ -44,23 +44,23 @@ TChartView ChartViewFor(bool cbProfil, bool cbGps) {
     return cbProfil ? TChartView::Overlay : cbGps ? TChartView::Altitude : TChartView::Pulse;
 }
 
-void PaintChart(QPainter& p, int width, int height, TChartView view, const QImage& pulsImage,
-                const QImage& altiImage, const std::string& dbFileName, double altitudeMax, const QFont& font) {
+void PaintChart(QPainter& p, int width, int height, TChartView view, const QImage& pulsImage, const QImage& altiImage,
+                const std::string& dbFileName, double altitudeMax, const QFont& font) {
     p.setRenderHint(QPainter::Antialiasing, false);
     switch (view) {
-    case TChartView::Pulse:
-        Stretch(p, width, height, pulsImage);
-        PaintPulsLine(p, width, height, dbFileName, font);
-        break;
-    case TChartView::Altitude:
-        Stretch(p, width, height, altiImage);
-        PaintAltiLine(p, width, height, altitudeMax, font);
-        break;
-    case TChartView::Overlay:
-        if (width > 0 && height > 0) p.drawImage(0, 0, Merge(width, height, pulsImage, altiImage));
-        PaintPulsLine(p, width, height, dbFileName, font);
-        PaintAltiLine(p, width, height, altitudeMax, font);
-        break;
+        case TChartView::Pulse:
+            Stretch(p, width, height, pulsImage);
+            PaintPulsLine(p, width, height, dbFileName, font);
+            break;
+        case TChartView::Altitude:
+            Stretch(p, width, height, altiImage);
+            PaintAltiLine(p, width, height, altitudeMax, font);
+            break;
+        case TChartView::Overlay:
+            if (width > 0 && height > 0) p.drawImage(0, 0, Merge(width, height, pulsImage, altiImage));
+            PaintPulsLine(p, width, height, dbFileName, font);
+            PaintAltiLine(p, width, height, altitudeMax, font);
+            break;
     }
 }
 

@@ -62,7 +62,7 @@ void PaintAltiLine(QPainter& p, int width, int height, double altitudeMax, const
 
     // One line for every full 100 m up to M + 20 m.
     const double lines = std::trunc((20.0 + altitudeMax) / 100.0);
-    if (!(lines >= 1)) return;
+    if (!std::isgreaterequal(lines, 1.0)) return;  // also NaN, without raising
     const int64_t n = lines < 0x1p61 ? static_cast<int64_t>(lines) : int64_t{1} << 61;
     const chart::AltiScale scale(altitudeMax);
     auto row = [&](int64_t i) { return scale.Row(height, static_cast<double>(i) * 100.0); };

@@ -50,8 +50,8 @@ void PaintAltiLine(QPainter& p, int width, int height, double altitudeMax, const
 
 // One paint of PB_Puls of size width × height: the view's picture(s) stretched
 // over the box, then its lines. A null image stands for a picture not yet rendered.
-void PaintChart(QPainter& p, int width, int height, TChartView view, const QImage& pulsImage,
-                const QImage& altiImage, const std::string& dbFileName, double altitudeMax, const QFont& font);
+void PaintChart(QPainter& p, int width, int height, TChartView view, const QImage& pulsImage, const QImage& altiImage,
+                const std::string& dbFileName, double altitudeMax, const QFont& font);
 
 // The same paint into a new image (for the command-line tool and tests).
 QImage RenderChart(int width, int height, TChartView view, const QImage& pulsImage, const QImage& altiImage,

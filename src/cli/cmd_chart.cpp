@@ -6,8 +6,8 @@
 #include <memory>
 #include <ostream>
 
-#include "charts/Charts.h"
 #include "Cli.h"
+#include "charts/Charts.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // corvela chart: the three views of a training as PNG files, the view the check
 // boxes would choose, and its errors.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <QImage>
@@ -120,6 +119,6 @@ TEST_F(ChartCommand, Errors) {
     std::ostringstream o, e;
     EXPECT_EQ(RunCli({"chart", db.file("missing.sqlite"), "--out", db.file("x.png")}, o, e), 1);
     EXPECT_EQ(e.str().rfind("Fehler: ", 0), 0u) << e.str();
-    struct stat st{};
+    struct stat st {};
     EXPECT_NE(::stat(db.file("x.png").c_str(), &st), 0) << "nothing written";
 }

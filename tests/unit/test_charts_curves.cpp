@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <cfenv>
 #include <climits>
 #include <cmath>
 
@@ -54,12 +55,12 @@ TEST(PulsPicture, RowOfAHeartRateIs226MinusIt) {
         int puls;
         std::set<int> rows;
     } cases[] = {
-        {226, {0}},          // top row; the upper half of the pen lies above
-        {120, {105, 106}},   //
-        {51, {174, 175}},    //
-        {50, {175}},         // the point lies on row 176, just below: only half the pen shows
-        {49, {}},            //
-        {227, {}},           //
+        {226, {0}},         // top row; the upper half of the pen lies above
+        {120, {105, 106}},  //
+        {51, {174, 175}},   //
+        {50, {175}},        // the point lies on row 176, just below: only half the pen shows
+        {49, {}},           //
+        {227, {}},          //
     };
     for (const auto& c : cases) {
         const QImage img = Puls(std::vector<int>(10, c.puls));
@@ -135,6 +136,21 @@ TEST(AltiPicture, RowIsHeightLessScaledAltitude) {
     }
     EXPECT_EQ(Colours(Alti({}, 480)), std::set<QRgb>{kWhite});
     EXPECT_EQ(Alti(std::vector<double>(3000, 100), 100).size(), QSize(3000, 192));
+}
+
+// The window runs with floating-point exceptions masked; the chart must not rely on it.
+TEST(AltiPicture, NoFloatingPointExceptionForAnyMaximum) {
+    for (double max : {0.0, -0.0, 1e-310, double(NAN), double(INFINITY), -1e300}) {
+        TMemDataSet ds;
+        FillAlti(ds, {30, 500, -100, 1e300, 480});
+        std::feclearexcept(FE_ALL_EXCEPT);
+        feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
+        const QImage picture = DrawAltiImage(ds, 5, max, 200);
+        const QImage chart = RenderChart(200, 192, TChartView::Altitude, QImage(), picture, "", max, QFont());
+        fedisableexcept(FE_ALL_EXCEPT);
+        EXPECT_EQ(picture.width(), 200) << max;
+        EXPECT_FALSE(chart.isNull());
+    }
 }
 
 TEST(AltiPicture, SegmentsTowardsFarPointsLeaveThePictureInTheirColumn) {

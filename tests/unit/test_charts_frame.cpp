@@ -17,7 +17,9 @@ namespace {
 
 constexpr int W = 1095, H = 192;
 
-QFont BoxFont() { return QGuiApplication::font(); }
+QFont BoxFont() {
+    return QGuiApplication::font();
+}
 
 QImage WhitePicture(int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);
@@ -30,7 +32,9 @@ QImage Render(TChartView view, const QImage& puls, const QImage& alti, const std
     return RenderChart(w, H, view, puls, alti, db, altMax, BoxFont());
 }
 
-QRgb WindowColour() { return QGuiApplication::palette().color(QPalette::Window).rgb() & 0xFFFFFF; }
+QRgb WindowColour() {
+    return QGuiApplication::palette().color(QPalette::Window).rgb() & 0xFFFFFF;
+}
 
 // The label as it should look: text in the box's font at size 8, top left at (x, top).
 QImage LabelAlone(const QString& text, int x, int top, QRgb background) {
@@ -216,9 +220,9 @@ TEST(Overlay, GreyOfThePulsePictureShowsTheAltitudePicture) {
         for (int y = 0; y < H; ++y) alti.setPixel(x, y, y < 20 ? 0xFF000000 : 0xFFFFFFFF);  // black band on top
     }
     for (int y = 0; y < 176; ++y) {
-        puls.setPixel(500, y, 0xFF008000);   // a green column through everything
-        puls.setPixel(600, y, 0xFF808080);   // grey: equal components, replaced
-        puls.setPixel(700, y, 0xFF808081);   // not quite grey: stays
+        puls.setPixel(500, y, 0xFF008000);  // a green column through everything
+        puls.setPixel(600, y, 0xFF808080);  // grey: equal components, replaced
+        puls.setPixel(700, y, 0xFF808081);  // not quite grey: stays
     }
     const QImage chart = Render(TChartView::Overlay, puls, alti, db.path(), 0);
     EXPECT_EQ(Rgb(chart, 300, 5), 0x000000u) << "white of the pulse picture shows the altitude curve";
@@ -235,11 +239,11 @@ TEST(Overlay, GreyOfThePulsePictureShowsTheAltitudePicture) {
 TEST(Overlay, CurvesFromRealPicturesAndBothLineSets) {
     ProfileDb db;
     TMemDataSet ds, alt;
-    FillPuls(ds, std::vector<int>(800, 200));  // row 26 -> 28
+    FillPuls(ds, std::vector<int>(800, 200));      // row 26 -> 28
     FillAlti(alt, std::vector<double>(800, 200));  // row 192 - trunc(170 * 146 / 480) = 141
     TfbData zones = Zones190();
-    const QImage chart = Render(TChartView::Overlay, DrawPulsImage(ds, zones, 800, W),
-                                DrawAltiImage(alt, 800, 480, W), db.path(), 480);
+    const QImage chart =
+        Render(TChartView::Overlay, DrawPulsImage(ds, zones, 800, W), DrawAltiImage(alt, 800, 480, W), db.path(), 480);
     EXPECT_EQ(Rgb(chart, 300, 28), kRed);
     EXPECT_EQ(Rgb(chart, 300, 140), 0x000000u) << "altitude curve under the grid line at 141";
     EXPECT_TRUE(RowsWith(chart, kSilver, 820, 900).count(141)) << "grid line beyond the curves";
