@@ -167,39 +167,50 @@ void TDMS::dropSnapshot() {
     fs::remove_all(snapshotDir_, ec);
     snapshotDir_.clear();
     snapshotKey_.clear();
+    snapshotWritable_ = false;
 }
 
 // The user's file is never opened for writing, and nothing is created beside it.
-// Without a -wal file SQLite reads the file as immutable: no lock, no -shm, no
-// journal, and a read-only folder is no obstacle. With a -wal file the rows in it
-// count, and SQLite can only see them through a writable -shm index, so the
-// database and its -wal file are copied into a private folder and read there;
-// the copy is kept while neither file changes.
+// Without side files SQLite reads the file as immutable: no lock, no -shm, no
+// journal, and a read-only folder is no obstacle. Two side files change what the
+// file holds: rows that sit only in a -wal file, which SQLite can only see through
+// a writable -shm index, and a hot -journal (a write cut off, or a copy taken in
+// the middle of one), without whose rollback the file shows half-written pages.
+// Then the database and its side files are copied into a private folder and read
+// there (a copy with a journal is opened writable so that SQLite can roll it
+// back); the copy is kept while none of the files changes.
 std::string TDMS::openTarget() {
     const std::string wal = DBFileName + "-wal";
-    if (fileSize(wal) <= 0) {
+    const std::string journal = DBFileName + "-journal";
+    const bool hasWal = fileSize(wal) > 0;
+    const bool hasJournal = fileSize(journal) > 0;
+    if (!hasWal && !hasJournal) {
         dropSnapshot();
         std::error_code ec;
         fs::path abs = fs::absolute(fs::path(DBFileName), ec);
         const std::string path = ec ? DBFileName : abs.string();
         return "file://" + uriEscape(path) + "?mode=ro&immutable=1";
     }
-    const std::string key = DBFileName + "|" + fileKey(DBFileName) + "|" + fileKey(wal);
+    const std::string key = DBFileName + "|" + fileKey(DBFileName) + "|" + fileKey(wal) + "|" + fileKey(journal);
     if (key != snapshotKey_ || snapshotDir_.empty()) {
         dropSnapshot();
         std::string tmpl = (fs::temp_directory_path() / "corvela-XXXXXX").string();
         if (!::mkdtemp(tmpl.data())) throw EDatabaseError("Cannot create a private folder for the database copy");
         snapshotDir_ = tmpl;
+        const fs::path copy = fs::path(snapshotDir_) / "db.sqlite";
         std::error_code ec;
-        fs::copy_file(DBFileName, fs::path(snapshotDir_) / "db.sqlite", ec);
-        if (!ec) fs::copy_file(wal, fs::path(snapshotDir_) / "db.sqlite-wal", ec);
+        fs::copy_file(DBFileName, copy, ec);
+        if (!ec && hasWal) fs::copy_file(wal, copy.string() + "-wal", ec);
+        if (!ec && hasJournal) fs::copy_file(journal, copy.string() + "-journal", ec);
         if (ec) {
             dropSnapshot();
             throw EDatabaseError("unable to open database file: " + ec.message());
         }
         snapshotKey_ = key;
+        snapshotWritable_ = hasJournal;
     }
-    return "file://" + uriEscape((fs::path(snapshotDir_) / "db.sqlite").string()) + "?mode=ro";
+    const std::string uri = "file://" + uriEscape((fs::path(snapshotDir_) / "db.sqlite").string());
+    return snapshotWritable_ ? uri : uri + "?mode=ro";
 }
 
 void TDMS::OpenSQL1() {
@@ -207,7 +218,9 @@ void TDMS::OpenSQL1() {
     CloseSQL1();
     const std::string uri = openTarget();
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    // Only a private copy is ever opened writable; the statements stay reading ones.
+    const int mode = !snapshotDir_.empty() && snapshotWritable_ ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    const int rc = sqlite3_open_v2(uri.c_str(), &db, mode | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
         const std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close_v2(db);

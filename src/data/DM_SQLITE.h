@@ -62,6 +62,7 @@ private:
     bool transaction_ = false;
     std::string snapshotDir_;
     std::string snapshotKey_;
+    bool snapshotWritable_ = false;  // the copy holds a journal that SQLite must roll back
 };
 
 // The program's data module; created before the window (or the command-line

@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Cli.h"
+#include "Errors.h"
+#include "FixtureDb.h"
+#include "MemDataSet.h"
+#include "cl_fbData.h"
+#include "cl_lib.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t kS = 1420070400;  // 1 January 2015, 00:00:00 UTC, in seconds
+
+std::string samples(int64_t firstSecond, int count, int hr) {
+    std::string sql = "BEGIN;";
+    for (int i = 0; i < count; ++i) sql += InsertSample((firstSecond + i) * 1000, hr);
+    return sql + "COMMIT;";
+}
+
+// Every name in a folder with the digest of its bytes: equal before and after a
+// read means nothing was written, created or left behind.
+std::vector<std::string> folderState(const std::string& dir) {
+    std::vector<std::string> out;
+    for (const std::string& name : ListDir(dir)) out.push_back(name + " " + FileDigest(dir + "/" + name));
+    return out;
+}
+
+// Points TMPDIR at a folder of the test, so that private copies can be seen.
+class PrivateTmp {
+public:
+    PrivateTmp() {
+        const char* old = std::getenv("TMPDIR");
+        hadOld_ = old != nullptr;
+        if (old) old_ = old;
+        // Open to a reader without privileges, too.
+        fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        fs::create_directory(path());
+        fs::permissions(path(), fs::perms::all);
+        setenv("TMPDIR", path().c_str(), 1);
+    }
+    ~PrivateTmp() {
+        if (hadOld_)
+            setenv("TMPDIR", old_.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    std::string path() const { return dir_.file("tmp"); }
+
+private:
+    TempDir dir_;
+    bool hadOld_ = false;
+    std::string old_;
+};
+
+class DmsTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetZoneOffsetMinutes(0); }
+
+    // The heart rates of every sample, read as the window reads them.
+    std::vector<int> pulses(const std::string& path) {
+        DmsScope dms(path);
+        return pulsesVia(dms.dms());
+    }
+    std::vector<int> pulsesVia(TDMS& dms) {
+        TfbData reader;
+        TMemDataSet mds2;
+        reader.SetDataSet(mds2, 0, 0);
+        EXPECT_FALSE(dms.Connected());
+        std::vector<int> out;
+        for (mds2.First(); !mds2.Eof(); mds2.Next()) out.push_back(mds2.FieldByName("puls").AsInteger());
+        return out;
+    }
+
+    // A WAL database whose newest rows (hr 80) sit only in its -wal file, next to
+    // older rows (hr 70) in the main file; the writer stays open for the test.
+    std::unique_ptr<SqliteConn> makeWalDb(const std::string& path) {
+        auto writer = std::make_unique<SqliteConn>(path);
+        writer->Exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;");
+        writer->Exec(kCompanionSchema);
+        writer->Exec(samples(kS, 3, 70));
+        writer->Exec("PRAGMA wal_checkpoint(TRUNCATE);");
+        writer->Exec(samples(kS + 3, 2, 80));
+        return writer;
+    }
+
+    TempDir dir_;
+};
+
+const std::vector<int> kAllRows = {70, 70, 70, 80, 80};
+const std::vector<int> kMainFileRows = {70, 70, 70};
+
+}  // namespace
+
+TEST_F(DmsTest, EachReadOpensTheFileNamedThen) {
+    const std::string a = dir_.file("a.sqlite"), b = dir_.file("b.sqlite"), bad = dir_.file("bad.sqlite");
+    MakeDb(a, std::string(kCompanionSchema) + samples(kS, 2, 61));
+    MakeDb(b, std::string(kCompanionSchema) + samples(kS, 3, 62));
+    WriteFile(bad, "this is a text file, not a database\n");
+
+    DmsScope scope(a);
+    TDMS& dms = scope.dms();
+    EXPECT_EQ(pulsesVia(dms), (std::vector<int>{61, 61}));
+    dms.DBFileName = b;
+    EXPECT_EQ(pulsesVia(dms), (std::vector<int>{62, 62, 62}));
+
+    // A failed read leaves its connection; the next read closes it and reads the good file.
+    dms.DBFileName = bad;
+    TfbData reader;
+    TMemDataSet mds2;
+    try {
+        reader.SetDataSet(mds2, 0, 0);
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("file is not a database"), std::string::npos) << e.what();
+    }
+    dms.DBFileName = a;
+    EXPECT_EQ(pulsesVia(dms), (std::vector<int>{61, 61}));
+}
+
+TEST_F(DmsTest, AnEmptyTableEndsAtOnceAndTheConnectionCloses) {
+    const std::string path = dir_.file("empty.sqlite");
+    MakeDb(path, kCompanionSchema);
+    DmsScope scope(path);
+    TDMS& dms = scope.dms();
+    dms.SQLQ1.SQL = "SELECT * FROM fbData";
+    dms.OpenSQL1();
+    EXPECT_TRUE(dms.Connected());
+    EXPECT_TRUE(dms.SQLQ1.Active());
+    EXPECT_TRUE(dms.SQLQ1.Eof());
+    dms.CloseSQL1();
+    EXPECT_FALSE(dms.Connected());
+    EXPECT_FALSE(dms.SQLQ1.Active());
+    EXPECT_EQ(pulses(path), std::vector<int>{});
+}
+
+TEST_F(DmsTest, WithoutAFileNameNothingOpensAndTheQueryIsInactive) {
+    DmsScope scope;
+    TDMS& dms = scope.dms();
+    EXPECT_EQ(dms.SQLQ1.SQL, "select * from config");
+    dms.OpenSQL1();
+    EXPECT_FALSE(dms.Connected());
+    EXPECT_THROW(dms.SQLQ1.Eof(), EDatabaseError);
+    TfbData reader;
+    TMemDataSet mds2;
+    EXPECT_THROW(reader.SetDataSet(mds2, 0, 0), EDatabaseError);
+}
+
+TEST_F(DmsTest, OnlyReadingStatementsRunAndAMissingFileIsNotCreated) {
+    const std::string path = dir_.file("pulsedb.sqlite");
+    MakeDb(path, std::string(kCompanionSchema) + samples(kS, 2, 70));
+    const auto before = folderState(dir_.path());
+    DmsScope scope(path);
+    TDMS& dms = scope.dms();
+    for (const char* sql : {"DELETE FROM fbData", "CREATE TABLE x (y)", "INSERT INTO fbData VALUES (1, 2, 3, 4)",
+                            "PRAGMA journal_mode=DELETE", "DROP TABLE config"}) {
+        SCOPED_TRACE(sql);
+        dms.SQLQ1.SQL = sql;
+        EXPECT_THROW(dms.OpenSQL1(), EDatabaseError);
+    }
+    EXPECT_EQ(folderState(dir_.path()), before);
+    EXPECT_EQ(pulses(path), (std::vector<int>{70, 70}));
+
+    dms.DBFileName = dir_.file("missing.sqlite");
+    dms.SQLQ1.SQL = "SELECT * FROM fbData";
+    EXPECT_THROW(dms.OpenSQL1(), EDatabaseError);
+    EXPECT_EQ(folderState(dir_.path()), before);
+}
+
+TEST_F(DmsTest, RowsThatSitOnlyInTheWalFileAreShownAndNothingChanges) {
+    PrivateTmp tmp;
+    const std::string writerDir = dir_.file("writer"), userDir = dir_.file("user");
+    fs::create_directory(writerDir);
+    fs::create_directory(userDir);
+    auto writer = makeWalDb(writerDir + "/pulsedb.sqlite");
+    // The user's copy: the file and its -wal file, taken while the writer is open.
+    fs::copy_file(writerDir + "/pulsedb.sqlite", userDir + "/pulsedb.sqlite");
+    fs::copy_file(writerDir + "/pulsedb.sqlite-wal", userDir + "/pulsedb.sqlite-wal");
+    ASSERT_GT(fs::file_size(userDir + "/pulsedb.sqlite-wal"), 0u);
+
+    {
+        DmsScope scope(userDir + "/pulsedb.sqlite");
+        EXPECT_EQ(pulsesVia(scope.dms()), kAllRows);
+        EXPECT_EQ(pulsesVia(scope.dms()), kAllRows);  // again, from the kept copy
+        // A change of the -wal file is seen by the next read.
+        writer->Exec(samples(kS + 5, 1, 90));
+        fs::copy_file(writerDir + "/pulsedb.sqlite-wal", userDir + "/pulsedb.sqlite-wal",
+                      fs::copy_options::overwrite_existing);
+        std::vector<int> more = kAllRows;
+        more.push_back(90);
+        EXPECT_EQ(pulsesVia(scope.dms()), more);
+    }
+    // The private copy goes with the data module.
+    EXPECT_EQ(ListDir(tmp.path()), std::vector<std::string>{});
+
+    // The live writer's own folder (with its -shm): read, and left as it was.
+    writer->Exec("PRAGMA wal_checkpoint(PASSIVE);");
+    writer.reset();
+    auto live = makeWalDb(dir_.file("live.sqlite"));
+    const auto liveBefore = folderState(dir_.path());
+    EXPECT_EQ(pulses(dir_.file("live.sqlite")), kAllRows);
+    EXPECT_EQ(folderState(dir_.path()), liveBefore);
+}
+
+TEST_F(DmsTest, TheUsersWalCopyIsNotTouched) {
+    PrivateTmp tmp;
+    const std::string writerDir = dir_.file("writer"), userDir = dir_.file("user");
+    fs::create_directory(writerDir);
+    fs::create_directory(userDir);
+    auto writer = makeWalDb(writerDir + "/pulsedb.sqlite");
+    fs::copy_file(writerDir + "/pulsedb.sqlite", userDir + "/pulsedb.sqlite");
+    fs::copy_file(writerDir + "/pulsedb.sqlite-wal", userDir + "/pulsedb.sqlite-wal");
+    const auto before = folderState(userDir);
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(pulses(userDir + "/pulsedb.sqlite"), kAllRows);
+    EXPECT_EQ(folderState(userDir), before);  // same names, same bytes: no -shm, no checkpoint
+
+    // The same file without its -wal file still opens, with the rows of the main file.
+    fs::remove(userDir + "/pulsedb.sqlite-wal");
+    const auto bare = folderState(userDir);
+    EXPECT_EQ(pulses(userDir + "/pulsedb.sqlite"), kMainFileRows);
+    EXPECT_EQ(folderState(userDir), bare);
+
+    // An empty -wal file beside it changes nothing either.
+    WriteFile(userDir + "/pulsedb.sqlite-wal", "");
+    const auto emptyWal = folderState(userDir);
+    EXPECT_EQ(pulses(userDir + "/pulsedb.sqlite"), kMainFileRows);
+    EXPECT_EQ(folderState(userDir), emptyWal);
+    EXPECT_EQ(ListDir(tmp.path()), std::vector<std::string>{});
+}
+
+TEST_F(DmsTest, ALockHeldByAnotherProgramDoesNotStopTheRead) {
+    struct Case {
+        const char* name;
+        const char* setup;  // run by the other connection before it takes its lock
+        const char* lock;
+    };
+    const Case cases[] = {
+        {"rollback journal, exclusive", "PRAGMA journal_mode=DELETE;", "BEGIN EXCLUSIVE;"},
+        {"rollback journal, pending write", "PRAGMA journal_mode=DELETE;",
+         "BEGIN IMMEDIATE; UPDATE fbData SET correctedHr = 200;"},
+        {"WAL, immediate", "PRAGMA journal_mode=WAL;", "BEGIN IMMEDIATE; UPDATE fbData SET correctedHr = 200;"},
+        {"WAL, exclusive locking mode", "PRAGMA journal_mode=WAL; PRAGMA locking_mode=EXCLUSIVE;",
+         "BEGIN EXCLUSIVE; UPDATE fbData SET correctedHr = 200;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrivateTmp tmp;
+        TempDir dir;
+        const std::string path = dir.file("pulsedb.sqlite");
+        MakeDb(path, std::string(kCompanionSchema) + samples(kS, 3, 70));
+        SqliteConn other(path);
+        other.Exec(c.setup);
+        other.Exec(c.lock);
+        // The committed rows, not the other program's pending change.
+        EXPECT_EQ(pulses(path), kMainFileRows);
+        other.Exec("ROLLBACK;");
+    }
+}
+
+TEST_F(DmsTest, AHotJournalIsRolledBackInAPrivateCopy) {
+    PrivateTmp tmp;
+    const std::string writerDir = dir_.file("writer"), userDir = dir_.file("user");
+    fs::create_directory(writerDir);
+    fs::create_directory(userDir);
+    const std::string src = writerDir + "/pulsedb.sqlite";
+    {
+        SqliteConn setup(src);
+        setup.Exec(kCompanionSchema);
+        std::string sql = "BEGIN;";
+        for (int i = 0; i < 3000; ++i)
+            sql += "INSERT INTO fbData VALUES (" + std::to_string((kS + i) * 1000) + ", 70, 0, " +
+                   "'" + std::string(200, 'x') + "');";
+        setup.Exec(sql + "COMMIT;");
+    }
+    // A write cut off halfway: a tiny cache makes SQLite write changed pages into
+    // the file before the commit; the copy is taken in that moment.
+    SqliteConn writer(src);
+    writer.Exec("PRAGMA cache_size=2; BEGIN; UPDATE fbData SET correctedHr = 200;");
+    ASSERT_TRUE(fs::exists(src + "-journal"));
+    fs::copy_file(src, userDir + "/pulsedb.sqlite");
+    fs::copy_file(src + "-journal", userDir + "/pulsedb.sqlite-journal");
+    writer.Exec("ROLLBACK;");
+
+    const auto before = folderState(userDir);
+    DmsScope scope(userDir + "/pulsedb.sqlite");
+    TfbData reader;
+    TMemDataSet mds2;
+    reader.SetDataSet(mds2, 0, 0);
+    EXPECT_EQ(reader.PulsCount, 3000);
+    EXPECT_EQ(reader.PulsMax, 70);  // none of the half-written 200s
+    EXPECT_EQ(folderState(userDir), before);
+}
+
+TEST_F(DmsTest, AFolderWithoutWritePermissionStillOpens) {
+    PrivateTmp tmp;
+    const std::string folder = dir_.file("readonly");
+    fs::create_directory(folder);
+    fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    MakeDb(folder + "/plain.sqlite", std::string(kCompanionSchema) + samples(kS, 2, 70));
+    auto writer = makeWalDb(dir_.file("wal.sqlite"));
+    fs::copy_file(dir_.file("wal.sqlite"), folder + "/wal.sqlite");
+    fs::copy_file(dir_.file("wal.sqlite-wal"), folder + "/wal.sqlite-wal");
+    for (const std::string& name : ListDir(folder))
+        fs::permissions(folder + "/" + name,
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const auto before = folderState(folder);
+
+    // Root ignores permission bits; the read then runs in a child without privileges.
+    const bool asRoot = geteuid() == 0;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = asRoot ? fork() : 0;
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::ostringstream report;
+        if (asRoot && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            report << "cannot drop privileges";
+        } else if (std::ofstream(folder + "/probe").is_open()) {
+            report << "folder writable";
+        } else {
+            for (const char* name : {"plain.sqlite", "wal.sqlite"}) {
+                std::ostringstream out, err;
+                const int status = RunCli({"show", folder + "/" + name}, out, err);
+                report << name << " " << status << " " << err.str() << "\n" << out.str();
+            }
+        }
+        const std::string text = report.str();
+        if (asRoot) {
+            [[maybe_unused]] ssize_t n = write(fds[1], text.data(), text.size());
+            _exit(0);
+        }
+        [[maybe_unused]] ssize_t n = write(fds[1], text.data(), text.size());
+    }
+    close(fds[1]);
+    std::string report;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    if (asRoot) waitpid(pid, nullptr, 0);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+
+    if (report == "cannot drop privileges" || report == "folder writable")
+        GTEST_SKIP() << "a folder without write permission cannot be made here: " << report;
+    EXPECT_NE(report.find("plain.sqlite 0 \nHeadline:"), std::string::npos) << report;
+    EXPECT_NE(report.find("Puls max: 70"), std::string::npos) << report;
+    EXPECT_NE(report.find("wal.sqlite 0 \nHeadline:"), std::string::npos) << report;
+    EXPECT_NE(report.find("Puls max: 80"), std::string::npos) << report;  // the -wal rows are there
+    EXPECT_EQ(folderState(folder), before);
+    EXPECT_EQ(ListDir(tmp.path()), std::vector<std::string>{});
+}
