@@ -189,7 +189,7 @@ int CmdExport(Args& args, std::ostream& out, std::ostream& err) {
     } else {
         indexes.push_back(TrainingIndex(db, o.training.value_or(1)));
         if (db.tabTexts.empty() && !o.out)
-            throw std::runtime_error("Die Datenbank hat keine Trainings: ohne Tab kein Dateiname, bitte --out angeben");
+            throw std::runtime_error("Die Datenbank hat keine Trainings, also keinen Dateinamen: --out DATEI angeben");
     }
 
     const std::string ext = extensionOf(o.format);
