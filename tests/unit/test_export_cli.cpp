@@ -112,12 +112,16 @@ TEST_F(ExportCli, TcxOptionsActAsTheWindowsControls) {
         size_t positions;
     };
     const Case cases[] = {
-        {{"--training", "1", "--gps", "off"}, {"<DistanceMeters>5234.0</DistanceMeters>", "<Calories>452</Calories>"}, 0},
+        {{"--training", "1", "--gps", "off"},
+         {"<DistanceMeters>5234.0</DistanceMeters>", "<Calories>452</Calories>"},
+         0},
         {{"--training", "2"}, {"<DistanceMeters>300.0</DistanceMeters>"}, 0},  // within 0.01 degrees
         {{"--training", "2", "--gps", "on"}, {"<LatitudeDegrees>51.001000</LatitudeDegrees>"}, 2},
         // The edits' texts go through VarStr2Int as the window's do.
-        {{"--distance", "1.200", "--calories", "abc"}, {"<DistanceMeters>1.0</DistanceMeters>", "<Calories>0</Calories>"}, 3},
-        // Profile points every 2 s from the start, levels stretched over them; GPS ticked.
+        {{"--distance", "1.200", "--calories", "abc"},
+         {"<DistanceMeters>1.0</DistanceMeters>", "<Calories>0</Calories>"},
+         3},
+        // One profile point per sample from the start on, the levels stretched over them; GPS ticked.
         {{"--training", "2", "--profile", "100,200"},
          {"<LatitudeDegrees>51.000000</LatitudeDegrees>", "<AltitudeMeters>200.000000</AltitudeMeters>"},
          5},
@@ -136,7 +140,8 @@ TEST_F(ExportCli, TcxOptionsActAsTheWindowsControls) {
 
 TEST_F(ExportCli, ProfileReplacesTheTrackInEveryFormat) {
     ZoneOffset zone(0);
-    ASSERT_EQ(Corvela(Export({"--format", "gpx", "--training", "2", "--profile", "", "--out", dir_.file("p.gpx")})).status, 0);
+    const CliRun r = Corvela(Export({"--format", "gpx", "--training", "2", "--profile", "", "--out", dir_.file("p.gpx")}));
+    ASSERT_EQ(r.status, 0) << r.err;
     const std::string gpx = ReadFile(dir_.file("p.gpx"));
     EXPECT_EQ(CountOf(gpx, "<trkpt lat=\"51.000000\" lon=\"13.000000\">"), 5u);  // one per sample
     for (const char* level : {"300", "400", "600", "700", "500"})  // the default levels, stretched
