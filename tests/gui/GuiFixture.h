@@ -2,6 +2,8 @@
 // companion databases the window tests load.
 #pragma once
 
+#include <QApplication>
+#include <QCursor>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,6 +29,7 @@ public:
     QList<bool> messageIsError;
     QStringList pagesOpened;
     int gpsClicks = 0, profilClicks = 0;
+    QList<Qt::CursorShape> gpsClickCursors;  // the cursor shown while CB_GPSClick ran
 
     bool ExecuteOpenDialog(TFileDialogSetup& s) override {
         openAsked << s;
@@ -50,6 +53,8 @@ public:
     }
     void CB_GPSClick() override {
         ++gpsClicks;
+        const QCursor* c = QApplication::overrideCursor();
+        gpsClickCursors << (c ? c->shape() : Qt::ArrowCursor);
         TfmForm::CB_GPSClick();
     }
     void CB_ProfilClick() override {
@@ -58,6 +63,7 @@ public:
     }
     void resetCounts() {
         gpsClicks = profilClicks = 0;
+        gpsClickCursors.clear();
         messages.clear();
         messageIsError.clear();
     }

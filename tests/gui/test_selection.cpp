@@ -112,10 +112,13 @@ private slots:
         auto w = loaded(db_);  // first training: both ticked
         w->resetCounts();
 
-        // Moving to the one-place training unticks both: each handler once.
+        // Moving to the one-place training unticks both: each handler once, under
+        // the busy cursor of the load.
         w->TabControl1->setCurrentIndex(1);
         QCOMPARE(w->gpsClicks, 1);
         QCOMPARE(w->profilClicks, 1);
+        QCOMPARE(w->gpsClickCursors, QList<Qt::CursorShape>{Qt::WaitCursor});
+        QVERIFY(!QApplication::overrideCursor());
 
         // The same states again: no handler runs.
         w->resetCounts();
@@ -146,6 +149,7 @@ private slots:
         QTest::mouseClick(w->CB_GPS, Qt::LeftButton);  // ticking GPS ticks the overlay
         QVERIFY(w->CB_GPS->isChecked() && w->CB_Profil->isChecked());
         QCOMPARE(w->gpsClicks, 1);
+        QCOMPARE(w->gpsClickCursors, QList<Qt::CursorShape>{Qt::ArrowCursor});  // no load
         QCOMPARE(w->profilClicks, 1);
 
         w->resetCounts();
@@ -182,6 +186,8 @@ private slots:
         auto w = loaded(db_);
         QStringList shown;
         w->onProfile = [&](TfoEllSet& d) {
+            const QCursor* cursor = QApplication::overrideCursor();
+            QVERIFY(cursor && cursor->shape() == Qt::ArrowCursor);  // no busy cursor over the dialog
             for (int i = 0; i < d.ListBox1->count(); ++i) shown << d.ListBox1->item(i)->text();
             d.Button2Click();  // "Leeren"
             d.Edit1->setText("250");
