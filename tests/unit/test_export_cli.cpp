@@ -140,7 +140,8 @@ TEST_F(ExportCli, TcxOptionsActAsTheWindowsControls) {
 
 TEST_F(ExportCli, ProfileReplacesTheTrackInEveryFormat) {
     ZoneOffset zone(0);
-    const CliRun r = Corvela(Export({"--format", "gpx", "--training", "2", "--profile", "", "--out", dir_.file("p.gpx")}));
+    const CliRun r =
+        Corvela(Export({"--format", "gpx", "--training", "2", "--profile", "", "--out", dir_.file("p.gpx")}));
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string gpx = ReadFile(dir_.file("p.gpx"));
     EXPECT_EQ(CountOf(gpx, "<trkpt lat=\"51.000000\" lon=\"13.000000\">"), 5u);  // one per sample
