@@ -5,8 +5,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 #include <QtTest>
 
 #include "GuiFixture.h"
@@ -24,6 +27,20 @@ QString attempt(F write) {
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }
+}
+// Runs action on the next modal widget of type T, once it is up.
+template <class T>
+void whenModal(std::function<void(T*)> action) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (auto* modal = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+        }
+    });
+    timer->start();
 }
 }  // namespace
 
@@ -219,6 +236,41 @@ private slots:
         QCOMPARE(w->pagesOpened.size(), 1);
         QCOMPARE(w->messages.size(), 1);
         QVERIFY(w->messages.first().contains(folder));
+    }
+
+    void platformSaveDialog() {
+        TfmForm w({}, QString());
+        TempDir d;
+        w.SaveDialog1 = {"Activity 1-6-15 07_00_00", "tcx", "Garmin Fitness (*.tcx);;Alle Dateien (*.*)", true,
+                         Q(d.path())};
+        QStringList filters;
+        whenModal<QFileDialog>([&](QFileDialog* dialog) {
+            filters = dialog->nameFilters();
+            static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
+        });
+        QVERIFY(w.ExecuteSaveDialog(w.SaveDialog1));
+        QCOMPARE(filters, (QStringList{"Garmin Fitness (*.tcx)", "Alle Dateien (*.*)"}));
+        // The dialog adds the default extension to the kept name.
+        QCOMPARE(w.SaveDialog1.FileName, Q(d.path()) + "/Activity 1-6-15 07_00_00.tcx");
+    }
+
+    void platformSaveDialogConfirmsReplacing() {
+        TfmForm w({}, QString());
+        TempDir d;
+        WriteFile(d.file("old.gpx"), "keep me");
+        w.SaveDialog1 = {"old", "gpx", "GPS Exchange (*.gpx);;Alle Dateien (*.*)", true, Q(d.path())};
+        QString question;
+        whenModal<QFileDialog>([&](QFileDialog* dialog) {
+            whenModal<QMessageBox>([&](QMessageBox* box) {
+                question = box->text();
+                box->button(QMessageBox::No)->click();
+                whenModal<QFileDialog>([](QFileDialog* again) { again->reject(); });
+            });
+            static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
+        });
+        QVERIFY(!w.ExecuteSaveDialog(w.SaveDialog1));
+        QVERIFY2(question.contains("old.gpx"), qPrintable(question));
+        QCOMPARE(Q(ReadFile(d.file("old.gpx"))), QStringLiteral("keep me"));
     }
 
     void withoutTrainingsTheNameIsActivity() {

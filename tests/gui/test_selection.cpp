@@ -258,6 +258,8 @@ private slots:
             QCOMPARE(d.ListBox1->count(), 16);
             if (++round == 2) {
                 d.Button2Click();
+                d.Edit1->setText("abc");  // reported by the window's message box
+                d.Button3Click();
                 d.Edit1->setText("42");
                 d.Button3Click();
             }
@@ -267,6 +269,7 @@ private slots:
         w->Button1Click();
         QCOMPARE(w->profileAsked, 2);
         QCOMPARE(w->MDS3.FieldByName("altitude").AsFloat(), 42.0);
+        QCOMPARE(w->messages, QStringList{"\"abc\" is an invalid integer"});
     }
 
     void profileWithBadLevelReportsIt() {
