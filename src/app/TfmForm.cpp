@@ -361,7 +361,10 @@ void TfmForm::FormActivate() {
 
 bool TfmForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FileOpen && watched == qApp) {
-        openRequests_ << static_cast<QFileOpenEvent*>(event)->file();
+        // A request for a web address carries no file name.
+        const QString file = static_cast<QFileOpenEvent*>(event)->file();
+        if (file.isEmpty()) return true;
+        openRequests_ << file;
         // One event arrives per file; collect the burst and load its first file only.
         if (!openFlushQueued_) {
             openFlushQueued_ = true;
