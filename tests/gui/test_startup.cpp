@@ -133,10 +133,12 @@ private slots:
         QCOMPARE(w.MN_FILE->text(), QStringLiteral("Öffnen ..."));
         QCOMPARE(w.MN_ABOUT->text(), QStringLiteral("Über ..."));
         QCOMPARE(w.MN_ABOUT->menuRole(), QAction::AboutRole);
+#ifndef Q_OS_MACOS
         QCOMPARE(w.MN_PROG->title(), QStringLiteral("Hilfe"));
         QVERIFY(w.MN_PROG->actions().contains(w.MN_ABOUT));
         // Help comes last, where a Linux or Windows user looks for it.
         QCOMPARE(w.MM_MAIN->actions().last(), w.MN_PROG->menuAction());
+#endif
 
         // The chart and the bevels follow the window's width.
         w.FormActivate();  // nothing to load: the dialog is cancelled
