@@ -102,6 +102,7 @@ void TfbData::ExportTCX(TMemDataSet& pulsTable, TMemDataSet& gpsTable, const std
 
         // The first GPS point later than the sample; the cursor rests on the one at or before it.
         bool havePoint = false;
+        bool beforePoint = false;
         while (merging) {
             const double g = gpsTable.AsFloat(gDatum);
             bool hasNext = false;
@@ -110,7 +111,10 @@ void TfbData::ExportTCX(TMemDataSet& pulsTable, TMemDataSet& gpsTable, const std
                 n = gpsTable.AsFloat(gDatum);
                 hasNext = true;
             }
-            if (g > t) break;
+            if (g > t) {
+                beforePoint = true;
+                break;
+            }
             if (n > t || !hasNext) {
                 havePoint = true;
                 break;
@@ -145,7 +149,9 @@ void TfbData::ExportTCX(TMemDataSet& pulsTable, TMemDataSet& gpsTable, const std
         lines.Add("          </Trackpoint>");
 
         if (merging) {
-            if (!gpsTable.Eof())
+            // Only a table of one point can reach its end before the samples reach
+            // it; stepping back keeps that point for the first sample at or after it.
+            if (!gpsTable.Eof() || beforePoint)
                 gpsTable.Prior();
             else
                 merging = false;

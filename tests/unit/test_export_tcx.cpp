@@ -106,16 +106,22 @@ TEST(ExportTcx, EmptyHeartRateTableGivesALapWithoutTrackpoints) {
     EXPECT_TRUE(MatchesFixture(ExportToText(puls, gps, true, 0, 0), "empty.tcx"));
 }
 
-// Following the steps literally: a table of one point sets the end flag in the
-// first round, so merging ends with the first sample, before the point.
-TEST(ExportTcx, SinglePointTableEndsMergingAfterTheFirstSample) {
+// A table of one point: samples before it get none, the first at or after it gets
+// it, and the later ones none, as with any last point.
+TEST(ExportTcx, SinglePointTableGoesToTheFirstSampleAtOrAfterIt) {
     ZoneOffset zone(0);
     TMemDataSet puls, gps;
     FillPuls(puls, {{At(10, 0, 0), 90}, {At(10, 0, 5), 91}, {At(10, 0, 9), 92}});
     FillGps(gps, {{At(10, 0, 4), 13.0, 52.0, 40.0, 1.0, 1.0}});
     const std::string tcx = ExportToText(puls, gps, true);
-    EXPECT_EQ(CountOf(tcx, "<Position>"), 0u);
-    EXPECT_EQ(CountOf(tcx, "<DistanceMeters>0.000000</DistanceMeters>"), 3u);
+    EXPECT_EQ(CountOf(tcx, "<Position>"), 1u);
+    EXPECT_EQ(CountOf(tcx, "<DistanceMeters>0.000000</DistanceMeters>"), 2u);
+    const size_t second = tcx.find("<Trackpoint>", tcx.find("<Trackpoint>") + 1);
+    const size_t third = tcx.find("<Trackpoint>", second + 1);
+    const size_t position = tcx.find("<Position>");
+    EXPECT_LT(second, position);
+    EXPECT_LT(position, third);
+    EXPECT_NE(tcx.find("<Time>2015-05-24T10:00:04.000Z</Time>"), std::string::npos);
 }
 
 TEST(ExportTcx, LapFiguresAreRecomputedFromTheTableWithoutOverflow) {
