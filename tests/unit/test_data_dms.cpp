@@ -363,3 +363,24 @@ TEST_F(DmsTest, AFolderWithoutWritePermissionStillOpens) {
     EXPECT_EQ(folderState(folder), before);
     EXPECT_EQ(ListDir(tmp.path()), std::vector<std::string>{});
 }
+
+TEST_F(DmsTest, PathsWithCharactersThatMeanSomethingInAUri) {
+    PrivateTmp tmp;
+    for (const char* name : {"Läufe 2015", "a?mode=rw&x=1", "50% #1", "file:x"}) {
+        SCOPED_TRACE(name);
+        const std::string folder = dir_.file(name);
+        fs::create_directory(folder);
+        MakeDb(folder + "/pulsedb.sqlite", std::string(kCompanionSchema) + samples(kS, 2, 70));
+        const auto before = folderState(folder);
+        EXPECT_EQ(pulses(folder + "/pulsedb.sqlite"), (std::vector<int>{70, 70}));
+        EXPECT_EQ(folderState(folder), before);
+        // The same through the private copy that a -wal file asks for.
+        auto writer = makeWalDb(folder + "/wal.sqlite");
+        EXPECT_EQ(pulses(folder + "/wal.sqlite"), kAllRows);
+    }
+    // A relative name is read from the working folder.
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir_.file("Läufe 2015"));
+    EXPECT_EQ(pulses("pulsedb.sqlite"), (std::vector<int>{70, 70}));
+    fs::current_path(cwd);
+}

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Cli.h"
+#include "FixtureDb.h"
+#include "cl_lib.h"
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+CliRun runCli(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = RunCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+const int64_t kT1 = UtcMs(2015, 5, 24, 8, 15, 30);  // 45 minutes, outdoors
+const int64_t kT2 = UtcMs(2015, 6, 2, 17, 0, 0);    // 70000 s stored, indoors
+
+// Two trainings with samples and points inside and just outside their windows.
+std::string smallCompanionSql() {
+    std::string sql = kCompanionSchema;
+    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+             {"gender", "0"}, {"yearOfBirth", "1975"}, {"height", "180"},
+             {"heightUnit", "cm"}, {"weight", "80"}, {"weightUnit", "kg"}})
+        sql += InsertConfig(name, value);
+    sql += InsertTraining(kT1, 2700, 523.44, 2.46, 3.14, 10234.56);
+    sql += InsertTraining(kT2, 70000, 812.0, 1.0, 2.0, 0.0);
+    sql += InsertSample(kT1 - 1000, 150);
+    const int t1[] = {80, 90, 100, 95};
+    for (int i = 0; i < 4; ++i) sql += InsertSample(kT1 + i * 1000, t1[i]);
+    sql += InsertSample(kT1 + 2700 * 1000 + 1000, 160);
+    sql += InsertSample(kT2 + 10000, 120);
+    sql += InsertSample(kT2 + 20000, 130);
+    sql += InsertPoint(kT1 - 1000, 10, 40, 3000, 50);
+    sql += InsertPoint(kT1, 13.40, 52.50, 100, 2.0, 0);
+    sql += InsertPoint(kT1 + 1000, 13.41, 52.51, 0, 4.0, 5);
+    sql += InsertPoint(kT1 + 2000, 13.42, 52.52, 120, 0, 5);
+    sql += InsertPoint(kT1 + 3000, 13.43, 52.53, 110, 3.2, 5);
+    return sql;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetZoneOffsetMinutes(60);
+        SetCurrentYearForTesting(2015);
+        db_ = dir_.file("pulsedb.sqlite");
+        MakeDb(db_, smallCompanionSql());
+        digest_ = FileDigest(db_);
+    }
+    void TearDown() override {
+        // Whatever the command did, the database is as it was and nothing lies beside it.
+        EXPECT_EQ(FileDigest(db_), digest_);
+        EXPECT_EQ(ListDir(dir_.path()), extraFiles_);
+        SetZoneOffsetMinutes(0);
+        SetCurrentYearForTesting(0);
+    }
+
+    TempDir dir_;
+    std::string db_, digest_;
+    std::vector<std::string> extraFiles_ = {"pulsedb.sqlite"};
+};
+
+const char* const kList =
+    "1\t24-5-15 09:15:30\t24-5-15 10:00:30\t00:45:00\n"
+    "2\t2-6-15 18:00:00\t2-6-15 19:14:24\t01:14:24\n";
+
+const char* const kShow1 =
+    "Headline: Männlich (40), Größe: 180cm, Gewicht: 80kg\n"
+    "Start: 24-5-15 09:15:30\n"
+    "Ende: 24-5-15 10:00:30\n"
+    "Dauer: 00:45:00\n"
+    "Intensität: 2.5\n"
+    "Effekt: 3.1\n"
+    "Calories: 523.4 Kcal\n"
+    "Strecke: 10234.6 m\n"
+    "Puls min: 80\n"
+    "Puls max: 100\n"
+    "Puls durchschn.: 91\n"
+    "Geschw. min: 2.0\n"
+    "Geschw. max: 4.0\n"
+    "Geschw. durchschn.: 2.3\n"
+    "Höhe min: 100.0 m\n"
+    "Höhe max: 120.0 m\n"
+    "Differenz: 20.0 m\n"
+    "Aufstieg: 20.0 m\n"
+    "Abstieg: 10.0 m\n";
+
+const char* const kShow2 =
+    "Headline: Männlich (40), Größe: 180cm, Gewicht: 80kg\n"
+    "Start: 2-6-15 18:00:00\n"
+    "Ende: 2-6-15 19:14:24\n"
+    "Dauer: 01:14:24\n"
+    "Intensität: 1.0\n"
+    "Effekt: 2.0\n"
+    "Calories: 812.0 Kcal\n"
+    "Strecke: 0.0 m\n"
+    "Puls min: 120\n"
+    "Puls max: 130\n"
+    "Puls durchschn.: 125\n"
+    "Geschw. min: 0.0\n"
+    "Geschw. max: 0.0\n"
+    "Geschw. durchschn.: 0.0\n"
+    "Höhe min: 0.0 m\n"
+    "Höhe max: 0.0 m\n"
+    "Differenz: 0.0 m\n"
+    "Aufstieg: 0.0 m\n"
+    "Abstieg: 0.0 m\n";
+
+bool oneErrorLine(const std::string& err) {
+    return err.rfind("Fehler: ", 0) == 0 && err.find('\n') == err.size() - 1;
+}
+
+}  // namespace
+
+TEST_F(CliTest, ListShowsOneLinePerTrainingInTableOrder) {
+    const CliRun r = runCli({"list", db_});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kList);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CliTest, ShowPrintsTheFiguresOfTheWindow) {
+    struct Case {
+        std::vector<std::string> extra;
+        const char* out;
+    };
+    const Case cases[] = {{{}, kShow1}, {{"--training", "1"}, kShow1}, {{"--training", "2"}, kShow2}};
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"show", db_};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const CliRun r = runCli(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST_F(CliTest, ADatabaseWithoutTrainingsShowsEverySampleAndPoint) {
+    ExecDb(db_, "DELETE FROM trainingevent;");
+    digest_ = FileDigest(db_);
+    EXPECT_EQ(runCli({"list", db_}).out, "");
+    const CliRun r = runCli({"show", db_});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "Headline: Männlich (40), Größe: 180cm, Gewicht: 80kg\n"
+              "Start: 30-12-99\n"
+              "Ende: 30-12-99\n"
+              "Dauer: 00:00:00\n"
+              "Intensität: 0.0\n"
+              "Effekt: 0.0\n"
+              "Calories: 0.0 Kcal\n"
+              "Strecke: 0.0 m\n"
+              "Puls min: 80\n"
+              "Puls max: 160\n"
+              "Puls durchschn.: 115\n"  // 925 / 8
+              "Geschw. min: 2.0\n"
+              "Geschw. max: 50.0\n"
+              "Geschw. durchschn.: 11.8\n"  // (50 + 2 + 4 + 3.2) / 5
+              "Höhe min: 100.0 m\n"
+              "Höhe max: 3000.0 m\n"
+              "Differenz: 2900.0 m\n"
+              "Aufstieg: 20.0 m\n"
+              "Abstieg: 2910.0 m\n");
+    const CliRun beyond = runCli({"show", db_, "--training", "2"});
+    EXPECT_EQ(beyond.status, 1);
+    EXPECT_TRUE(oneErrorLine(beyond.err)) << beyond.err;
+}
+
+TEST_F(CliTest, FailuresGiveOneErrorLineAndStatusOne) {
+    const std::string notDb = dir_.file("notes.txt"), noGps = dir_.file("nogps.sqlite"),
+                      noColumn = dir_.file("nocolumn.sqlite");
+    WriteFile(notDb, "Trainingsnotizen\n");
+    MakeDb(noGps, "CREATE TABLE config (confName TEXT, confVal TEXT);"
+                  "CREATE TABLE trainingevent (timestamp INTEGER, eventType INTEGER, trainingTime INTEGER, "
+                  "caloriesBurned REAL, maxHR REAL, avgHR REAL, trainingIntensity REAL, trainingEffect REAL, "
+                  "recoveryAfterSports REAL, avgSpeed REAL, maxSpeed REAL, distance REAL, trainingLoadPeak INTEGER, "
+                  "eventClass INTEGER);"
+                  "CREATE TABLE fbData (timestamp INTEGER, correctedHr INTEGER);");
+    MakeDb(noColumn, std::string(kCompanionSchema) + "ALTER TABLE gpstrack DROP COLUMN longnitude;");
+    extraFiles_ = {"nocolumn.sqlite", "nogps.sqlite", "notes.txt", "pulsedb.sqlite"};
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"list", dir_.file("missing.sqlite")}, "Fehler: Datei nicht gefunden: "},
+        {{"show", dir_.file("missing.sqlite")}, "Fehler: Datei nicht gefunden: "},
+        {{"list", dir_.path()}, "Fehler: Keine Datei: "},
+        {{"list", notDb}, "Fehler: file is not a database\n"},
+        {{"show", notDb}, "Fehler: file is not a database\n"},
+        {{"show", noGps}, "Fehler: no such table: gpstrack\n"},
+        {{"show", noColumn}, "Fehler: Field not found: \"longnitude\"\n"},
+        {{"show", db_, "--training", "3"}, "Fehler: Training 3 gibt es nicht (1 bis 2)\n"},
+        {{"show", db_, "--training", "0"}, "Fehler: Training 0 gibt es nicht (1 bis 2)\n"},
+        {{"show", db_, "--training", "-1"}, "Fehler: Training -1 gibt es nicht (1 bis 2)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const CliRun r = runCli(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.substr(0, std::string(c.err).size()), c.err);
+        EXPECT_TRUE(oneErrorLine(r.err)) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    // The list needs no GPS table.
+    EXPECT_EQ(runCli({"list", noGps}).status, 0);
+}
+
+TEST_F(CliTest, UsageErrorsPrintTheUsageWithStatusTwo) {
+    const std::vector<std::vector<std::string>> calls = {
+        {},
+        {"frobnicate"},
+        {"list"},
+        {"show"},
+        {"list", db_, "extra"},
+        {"show", db_, "--training"},
+        {"show", db_, "--training", "zwei"},
+        {"show", db_, "--training", "2x"},
+        {"show", db_, "--verbose"},
+    };
+    for (const auto& call : calls) {
+        const CliRun r = runCli(call);
+        EXPECT_EQ(r.status, 2) << testing::PrintToString(call);
+        EXPECT_NE(r.err.find("Usage:\n  corvela list DB\n  corvela show DB [--training N]\n"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// --- The program itself ----------------------------------------------------------
+
+TEST_F(CliTest, TheZoneOffsetIsTheSystemsAtStartUp) {
+    const std::string binary = CORVELA_BINARY_DIR "/src/corvela";
+    struct Case {
+        const char* tz;
+        const char* list;
+    };
+    const Case cases[] = {
+        {"TZ=Asia/Kolkata",
+         "1\t24-5-15 13:45:30\t24-5-15 14:30:30\t00:45:00\n"
+         "2\t2-6-15 22:30:00\t2-6-15 23:44:24\t01:14:24\n"},
+        {"TZ=UTC",
+         "1\t24-5-15 08:15:30\t24-5-15 09:00:30\t00:45:00\n"
+         "2\t2-6-15 17:00:00\t2-6-15 18:14:24\t01:14:24\n"},
+        {"TZ=Pacific/Chatham",  // +12:45 or +13:45: the day moves on either way
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tz);
+        const ProcessResult r = RunProcess({binary, "list", db_}, {c.tz});
+        EXPECT_EQ(r.status, 0) << r.err;
+        if (c.list) {
+            EXPECT_EQ(r.out, c.list);
+        } else {
+            EXPECT_EQ(r.out.substr(0, 11), "1\t24-5-15 2");
+        }
+    }
+    const ProcessResult missing = RunProcess({binary, "show", dir_.file("missing.sqlite")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(oneErrorLine(missing.err)) << missing.err;
+    const ProcessResult usage = RunProcess({binary});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_NE(usage.err.find("Usage:"), std::string::npos);
+}
