@@ -144,6 +144,13 @@ TEST_F(CliTest, ShowPrintsTheFiguresOfTheWindow) {
     }
 }
 
+TEST_F(CliTest, TheDesktopLocaleChangesNoText) {
+    CommaLocale locale;
+    if (!locale.active()) GTEST_SKIP() << "no locale with a decimal comma can be built here (localedef missing)";
+    EXPECT_EQ(runCli({"show", db_}).out, kShow1);
+    EXPECT_EQ(runCli({"list", db_}).out, kList);
+}
+
 TEST_F(CliTest, ADatabaseWithoutTrainingsShowsEverySampleAndPoint) {
     ExecDb(db_, "DELETE FROM trainingevent;");
     digest_ = FileDigest(db_);
