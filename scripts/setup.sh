@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   libxml2-utils gpsbabel
   chromium nodejs npm
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core locales time
 )
 missing=()
 for p in "${packages[@]}"; do
