@@ -89,7 +89,12 @@ class Db {
 public:
     explicit Db(const std::string& path) {
         const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-        if (sqlite3_open_v2(path.c_str(), &h_, flags, nullptr) != SQLITE_OK) fail();
+        if (sqlite3_open_v2(path.c_str(), &h_, flags, nullptr) != SQLITE_OK) {
+            // A failed open still hands out a handle, which the destructor never sees.
+            const std::string msg = h_ ? sqlite3_errmsg(h_) : "cannot open database";
+            sqlite3_close(h_);
+            throw std::runtime_error(msg);
+        }
     }
     ~Db() { sqlite3_close(h_); }
     Db(const Db&) = delete;

@@ -1,0 +1,150 @@
+// An export into a filesystem that runs full halfway through the file: the
+// file already there stays as it was, no partial or temporary file remains,
+// and the error names the cause. A small tmpfs is mounted for each test.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+#include "Cli.h"
+#include "Errors.h"
+#include "FixtureDb.h"
+#include "test_export_support.h"
+
+using namespace exporttest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// 64 KiB of tmpfs over a private folder; ok() is false where mounting is refused.
+class SmallTmpfs {
+public:
+    SmallTmpfs() {
+        mounted_ = ::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, "size=64k") == 0;
+        if (!mounted_) error_ = std::strerror(errno);
+    }
+    ~SmallTmpfs() {
+        if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
+    }
+    SmallTmpfs(const SmallTmpfs&) = delete;
+    SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+    bool ok() const { return mounted_; }
+    const std::string& error() const { return error_; }
+    std::string file(const std::string& name) const { return dir_.file(name); }
+    const std::string& path() const { return dir_.path(); }
+
+private:
+    TempDir dir_;
+    bool mounted_ = false;
+    std::string error_;
+};
+
+#define REQUIRE_TMPFS(fs)                                                                           \
+    if (!(fs).ok())                                                                                 \
+    GTEST_SKIP() << "cannot mount a small tmpfs here (" << (fs).error()                             \
+                 << "); the full-filesystem tests need root or CAP_SYS_ADMIN"
+
+const std::string kOld = "<previous export/>\n";
+
+// Two hours at 1 Hz with GPS: several hundred KiB of TCX, far beyond the tmpfs.
+std::string LongTrainingSql() {
+    std::ostringstream sql;
+    sql << kCompanionSchema;
+    const int64_t t0 = UtcMs(2015, 5, 24, 8, 0, 0);
+    const int seconds = 7200;
+    sql << InsertTraining(t0, seconds, 900, 70, 2.5, 20000) << "BEGIN;\n";
+    for (int s = 0; s < seconds; ++s) {
+        sql << InsertSample(t0 + s * 1000, 100 + s % 50)
+            << InsertPoint(t0 + s * 1000, 13.4 + s * 1e-5, 52.5 + s * 1e-5, 40 + s % 7, 3.0, s * 3.0);
+    }
+    sql << "COMMIT;\n";
+    return sql.str();
+}
+
+std::string ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const EFileError& e) {
+        return e.what();
+    }
+    return "(no EFileError)";
+}
+
+}  // namespace
+
+TEST(FaultsFullFilesystem, WritersKeepTheOldFileAndLeaveNoPartialOne) {
+    SmallTmpfs tmpfs;
+    REQUIRE_TMPFS(tmpfs);
+    const std::string target = tmpfs.file("a.out");
+    TMemDataSet puls, gps;
+    FillPuls(puls, {});
+    FillGps(gps, {});
+    for (int s = 0; s < 7200; ++s) {
+        puls.Append();
+        puls.SetDateTime(0, At(10, 0, 0) + s / 86400.0);
+        puls.SetInteger(1, 100 + s % 50);
+        gps.Append();
+        gps.SetDateTime(0, At(10, 0, 0) + s / 86400.0);
+        for (int f = 1; f <= 6; ++f) gps.SetFloat(f, 13.0 + s * 1e-5);
+    }
+    const struct {
+        const char* name;
+        std::function<void()> write;
+    } writers[] = {
+        {"tcx", [&] { TfbData().ExportTCX(puls, gps, target, true, 0, 0); }},
+        {"gpx", [&] { TGpsTrack().ExportGPX(gps, target); }},
+        {"html", [&] { TGpsTrack().GetHTML(gps, target); }},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        WriteFile(target, kOld);
+        const std::string msg = ErrorOf(w.write);
+        EXPECT_NE(msg.find(std::strerror(ENOSPC)), std::string::npos) << msg;
+        EXPECT_NE(msg.find(target), std::string::npos) << msg;
+        EXPECT_EQ(ReadFile(target), kOld);
+        EXPECT_EQ(ListDir(tmpfs.path()), std::vector<std::string>{"a.out"});
+    }
+    // The space of the abandoned file is free again: a small export still fits.
+    TMemDataSet fewPuls, fewGps;
+    FillPuls(fewPuls, {{At(10, 0, 0), 90}});
+    FillGps(fewGps, {{At(10, 0, 0), 13.0, 52.0, 40.0, 1.0, 1.0}});
+    TGpsTrack().ExportGPX(fewGps, target);
+    EXPECT_NE(ReadFile(target).find("<gpx"), std::string::npos);
+    EXPECT_EQ(ListDir(tmpfs.path()), std::vector<std::string>{"a.out"});
+}
+
+TEST(FaultsFullFilesystem, CommandLineExportReportsTheCauseAndKeepsTheOldFile) {
+    SmallTmpfs tmpfs;
+    REQUIRE_TMPFS(tmpfs);
+    TempDir dir;
+    const std::string db = dir.file("pulsedb.sqlite");
+    MakeDb(db, LongTrainingSql());
+    ZoneOffset zone(120);
+    const std::string single = tmpfs.file("Activity.tcx");
+    const std::string all = tmpfs.file("all");
+    fs::create_directory(all);
+    WriteFile(single, kOld);
+
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+    } calls[] = {
+        {"one training", {"export", db, "--format", "tcx", "--out", single}},
+        {"all trainings", {"export", db, "--format", "tcx", "--all", "--dir", all}},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream out, err;
+        EXPECT_EQ(RunCli(c.args, out, err), 1);
+        EXPECT_EQ(err.str().rfind("Fehler: ", 0), 0u) << err.str();
+        EXPECT_NE(err.str().find(std::strerror(ENOSPC)), std::string::npos) << err.str();
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(ReadFile(single), kOld);
+        EXPECT_EQ(ListDir(tmpfs.path()), (std::vector<std::string>{"Activity.tcx", "all"}));
+        EXPECT_EQ(ListDir(all), std::vector<std::string>{});
+    }
+}
