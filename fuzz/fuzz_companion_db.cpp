@@ -1,5 +1,6 @@
 // A companion database made of arbitrary bytes: show training 1 and export it
 // in all three formats, as a user handing the program any file would.
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -23,7 +24,23 @@ static const std::string& workDir() {
     return dir;
 }
 
+// A schema can make one SELECT endless (a recursive view in a table's place):
+// every connection the program opens shares a budget of virtual-machine steps
+// per input, so such a file ends as a failed query within the fuzzer's timeout.
+static long stepsLeft = 0;
+static int spendSteps(void*) { return --stepsLeft < 0; }
+static int budgetEveryConnection(sqlite3* db, char**, const sqlite3_api_routines*) {
+    sqlite3_progress_handler(db, 1000, spendSteps, nullptr);
+    return SQLITE_OK;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(budgetEveryConnection));
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    stepsLeft = 3000;  // three million steps, far beyond any database of a few pages
     const std::string db = workDir() + "/pulsedb.sqlite";
     {
         std::ofstream out(db, std::ios::binary | std::ios::trunc);
