@@ -38,6 +38,24 @@ std::string pad(int64_t v, int width) {
     return v < 0 ? "-" + s : s;
 }
 
+// pad() without a string: the sign, then the digits zero-filled to width.
+char* putPadded(char* out, int64_t v, int width) {
+    uint64_t u = static_cast<uint64_t>(v);
+    if (v < 0) {
+        *out++ = '-';
+        u = 0 - u;
+    }
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    for (int i = n; i < width; ++i) *out++ = '0';
+    while (n > 0) *out++ = digits[--n];
+    return out;
+}
+
 double encodeTime(int minutes) {
     return static_cast<double>((minutes / 60) * 3600000 + (minutes % 60) * 60000) /
            static_cast<double>(kMsPerDay);
@@ -107,24 +125,55 @@ double SecondsToTime(uint16_t seconds) {
     return static_cast<double>(static_cast<long double>(seconds) * (1.0L / 86400.0L));
 }
 
-std::string DateTime2GPS(double dt) {
+size_t DateTime2GPS(double dt, char* out) {
     const TDateTimeParts p = DecodeDateTime(dt);
-    return pad(p.year, 4) + "-" + pad(p.month, 2) + "-" + pad(p.day, 2) + "T" + pad(p.hour, 2) + ":" +
-           pad(p.minute, 2) + ":" + pad(p.second, 2) + ".000Z";
+    char* o = putPadded(out, p.year, 4);
+    *o++ = '-';
+    o = putPadded(o, p.month, 2);
+    *o++ = '-';
+    o = putPadded(o, p.day, 2);
+    *o++ = 'T';
+    o = putPadded(o, p.hour, 2);
+    *o++ = ':';
+    o = putPadded(o, p.minute, 2);
+    *o++ = ':';
+    o = putPadded(o, p.second, 2);
+    for (char c : {'.', '0', '0', '0', 'Z'}) *o++ = c;
+    return static_cast<size_t>(o - out);
+}
+
+std::string DateTime2GPS(double dt) {
+    char buf[kGpsStampChars];
+    return std::string(buf, DateTime2GPS(dt, buf));
+}
+
+size_t FormatFixed(double value, int decimals, char* out) {
+    auto r = std::to_chars(out, out + kFixedChars, value, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc()) {
+        out[0] = '0';
+        return 1;
+    }
+    return static_cast<size_t>(r.ptr - out);
 }
 
 std::string FormatFixed(double value, int decimals) {
-    char buf[512];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    if (r.ec != std::errc()) return "0";
-    return std::string(buf, r.ptr);
+    char buf[kFixedChars];
+    return std::string(buf, FormatFixed(value, decimals, buf));
+}
+
+size_t FloatToStr(double value, char* out) {
+    const size_t n = FormatFixed(value, 6, out);
+    for (size_t i = 0; i < n; ++i)
+        if (out[i] == ',') {
+            out[i] = '.';
+            break;
+        }
+    return n;
 }
 
 std::string FloatToStr(double value) {
-    std::string s = FormatFixed(value, 6);
-    const size_t comma = s.find(',');
-    if (comma != std::string::npos) s[comma] = '.';
-    return s;
+    char buf[kFixedChars];
+    return std::string(buf, FloatToStr(value, buf));
 }
 
 int32_t VarStr2Int(const std::string& text) {

@@ -3,6 +3,7 @@
 // settings ("." decimal point, d-m-yy dates, hh:nn:ss times) whatever the locale.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,14 @@ double LocalTimeToUTC(double local);  // the writers' way back
 double SecondsToTime(uint16_t seconds);
 std::string DateTime2GPS(double dt);
 std::string FloatToStr(double value);
+
+// The same texts written into a caller's buffer, for writers that emit millions
+// of them; each returns the number of characters written.
+constexpr size_t kGpsStampChars = 48;
+size_t DateTime2GPS(double dt, char* out);  // out holds kGpsStampChars
+constexpr size_t kFixedChars = 512;
+size_t FormatFixed(double value, int decimals, char* out);  // out holds kFixedChars
+size_t FloatToStr(double value, char* out);                 // out holds kFixedChars
 int32_t VarStr2Int(const std::string& text);
 
 // --- Timestamp rule ---------------------------------------------------------

@@ -3,6 +3,8 @@
 // object per line.
 #pragma once
 
+#include <charconv>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,3 +34,45 @@ inline int RequireField(const TMemDataSet& ds, const char* name) {
 
 // The tables hold local time; the files want UTC.
 inline std::string UtcStamp(double local) { return DateTime2GPS(LocalTimeToUTC(local)); }
+
+// Values formatted into a buffer of their own, for the parts of Add: the writers
+// emit millions of them and a string each would cost an allocation.
+class UtcStampText {
+public:
+    explicit UtcStampText(double local) : n_(DateTime2GPS(LocalTimeToUTC(local), buf_)) {}
+    operator std::string_view() const { return {buf_, n_}; }
+
+private:
+    char buf_[kGpsStampChars];
+    size_t n_;
+};
+
+class DecimalText {  // FloatToStr
+public:
+    explicit DecimalText(double v) : n_(FloatToStr(v, buf_)) {}
+    operator std::string_view() const { return {buf_, n_}; }
+
+private:
+    char buf_[kFixedChars];
+    size_t n_;
+};
+
+class FixedText {  // FormatFixed
+public:
+    FixedText(double v, int decimals) : n_(FormatFixed(v, decimals, buf_)) {}
+    operator std::string_view() const { return {buf_, n_}; }
+
+private:
+    char buf_[kFixedChars];
+    size_t n_;
+};
+
+class IntText {  // std::to_string
+public:
+    explicit IntText(int64_t v) : n_(static_cast<size_t>(std::to_chars(buf_, buf_ + sizeof buf_, v).ptr - buf_)) {}
+    operator std::string_view() const { return {buf_, n_}; }
+
+private:
+    char buf_[24];
+    size_t n_;
+};

@@ -47,10 +47,10 @@ void TGpsTrack::ExportGPX(TMemDataSet& gpsTable, const std::string& fileName) {
     lines.Add("  <name>", XmlEscapeText(trackName), "</name>");
     lines.Add("  <trkseg>");
     for (; !gpsTable.Eof(); gpsTable.Next()) {
-        lines.Add("    <trkpt lat=\"", FloatToStr(gpsTable.AsFloat(fLat)), "\" lon=\"",
-                  FloatToStr(gpsTable.AsFloat(fLon)), "\">");
-        lines.Add("      <ele>", FloatToStr(gpsTable.AsFloat(fAlt)), "</ele>");
-        lines.Add("      <time>", UtcStamp(gpsTable.AsFloat(fDatum)), "</time>");
+        lines.Add("    <trkpt lat=\"", DecimalText(gpsTable.AsFloat(fLat)), "\" lon=\"",
+                  DecimalText(gpsTable.AsFloat(fLon)), "\">");
+        lines.Add("      <ele>", DecimalText(gpsTable.AsFloat(fAlt)), "</ele>");
+        lines.Add("      <time>", UtcStampText(gpsTable.AsFloat(fDatum)), "</time>");
         lines.Add("    </trkpt>");
     }
     lines.Add("  </trkseg>");

@@ -59,8 +59,8 @@ std::string MapPageHTML(TMemDataSet& gpsTable, const std::string& fileName, TMap
     int64_t number = 0;
     for (; !gpsTable.Eof(); gpsTable.Next()) {
         ++number;
-        lines.Add("AddMarker(", std::to_string(number), ", ", FormatFixed(gpsTable.AsFloat(fLon), 6), ", ",
-                  FormatFixed(gpsTable.AsFloat(fLat), 6), ");");
+        lines.Add("AddMarker(", IntText(number), ", ", FixedText(gpsTable.AsFloat(fLon), 6), ", ",
+                  FixedText(gpsTable.AsFloat(fLat), 6), ");");
     }
     lines.Add("        var iconStyle = new ol.style.Style({");
     lines.Add("            image: new ol.style.Circle({");

@@ -122,26 +122,26 @@ void TfbData::ExportTCX(TMemDataSet& pulsTable, TMemDataSet& gpsTable, const std
         }
 
         if (havePoint) {
-            lines.Add("            <Time>", UtcStamp(gpsTable.AsFloat(gDatum)), "</Time>");
+            lines.Add("            <Time>", UtcStampText(gpsTable.AsFloat(gDatum)), "</Time>");
             lines.Add("            <Position>");
-            lines.Add("              <LatitudeDegrees>", FloatToStr(gpsTable.AsFloat(gLat)), "</LatitudeDegrees>");
-            lines.Add("              <LongitudeDegrees>", FloatToStr(gpsTable.AsFloat(gLon)), "</LongitudeDegrees>");
+            lines.Add("              <LatitudeDegrees>", DecimalText(gpsTable.AsFloat(gLat)), "</LatitudeDegrees>");
+            lines.Add("              <LongitudeDegrees>", DecimalText(gpsTable.AsFloat(gLon)), "</LongitudeDegrees>");
             lines.Add("            </Position>");
-            lines.Add("            <AltitudeMeters>", FloatToStr(gpsTable.AsFloat(gAlt)), "</AltitudeMeters>");
-            lines.Add("            <DistanceMeters>", FloatToStr(gpsTable.AsFloat(gDist)), "</DistanceMeters>");
+            lines.Add("            <AltitudeMeters>", DecimalText(gpsTable.AsFloat(gAlt)), "</AltitudeMeters>");
+            lines.Add("            <DistanceMeters>", DecimalText(gpsTable.AsFloat(gDist)), "</DistanceMeters>");
         } else {
-            lines.Add("            <Time>", UtcStamp(t), "</Time>");
+            lines.Add("            <Time>", UtcStampText(t), "</Time>");
             lines.Add("            <DistanceMeters>0.000000</DistanceMeters>");
         }
         lines.Add("            <HeartRateBpm>");
-        lines.Add("              <Value>", std::to_string(pulsTable.AsInteger(fPuls)), "</Value>");
+        lines.Add("              <Value>", IntText(pulsTable.AsInteger(fPuls)), "</Value>");
         lines.Add("            </HeartRateBpm>");
         if (havePoint) {
             const double speed = gpsTable.AsFloat(gSpeed);
             if (speed > 0) {
                 lines.Add("            <Extensions>");
                 lines.Add("              <TPX xmlns=\"", kActivityExtNamespace, "\">");
-                lines.Add("                <Speed>", FloatToStr(speed), "</Speed>");
+                lines.Add("                <Speed>", DecimalText(speed), "</Speed>");
                 lines.Add("              </TPX>");
                 lines.Add("            </Extensions>");
             }
