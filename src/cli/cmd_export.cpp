@@ -1,12 +1,17 @@
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "BatchLoad.h"
 #include "Cli.h"
 #include "export/ExportFiles.h"
 #include "cl_lib.h"
@@ -118,10 +123,8 @@ std::string unusedPath(std::set<std::string>& used, const std::string& dir, cons
     return path;
 }
 
-// Writes one training as the window's button would after selecting its tab.
-void exportTraining(LoadedDb& db, int64_t index, const ExportOptions& o, const std::string& path) {
-    SelectedTraining sel;
-    SelectTraining(db, index, sel);
+// Writes the selected training as the window's button would.
+void writeTraining(LoadedDb& db, const ExportOptions& o, const std::string& path, SelectedTraining& sel) {
     bool gpsTicked = sel.view.gpsTicked;
     TMemDataSet& mds1 = db.mds1;
     if (o.profile && mds1.Active() && mds1.RecordCount() > 0) {
@@ -154,28 +157,117 @@ void exportTraining(LoadedDb& db, int64_t index, const ExportOptions& o, const s
     }
 }
 
-// The progress line of --all on a terminal; cleared before each file's line on
-// standard output and when the run ends, also by an error.
+void moveTo(TMemDataSet& mds1, int64_t index) {
+    mds1.First();
+    for (int64_t i = 0; i < index && !mds1.Eof(); ++i) mds1.Next();
+}
+
+// SelectTraining with the training's rows from the one pass in place of its own reads.
+void selectFromRows(LoadedDb& db, int64_t index, const TTrainingRows& rows, SelectedTraining& sel) {
+    moveTo(db.mds1, index);
+    sel.summary = SummaryTexts(db.mds1);
+    sel.puls = std::make_unique<TfbData>();
+    sel.puls->SetDatabaseName(db.path);
+    rows.LoadPuls(*sel.puls, sel.mds2);
+    sel.mds2.First();
+    TGpsTrack gps;
+    gps.SetDatabaseName(db.path);
+    rows.LoadGps(gps, sel.mds3);
+    sel.track = gps.TrackPoint;
+    sel.view = TrackView(gps.TrackPoint);
+    sel.mds3.First();
+}
+
+// The progress line of --all on a terminal: files done of all, the training
+// being written and the rate, rewritten in place at most ten times a second.
+// It steps aside for each file's line when standard output shares the terminal,
+// and ends with a line feed; an error clears it for its message.
 class Progress {
 public:
-    Progress(std::ostream& err, bool shown) : err_(err), shown_(shown) {}
-    ~Progress() { clear(); }
-    void show(size_t done, size_t total, const std::string& name) {
-        if (!shown_) return;
-        err_ << "\r\033[K[" << done << "/" << total << "] " << name << std::flush;
-        dirty_ = true;
+    Progress(std::ostream& err, bool shown, bool sharesTerminal, size_t total)
+        : err_(err), shown_(shown), sharesTerminal_(sharesTerminal), total_(total) {}
+    ~Progress() {
+        if (dirty_) err_ << "\r\033[K" << std::flush;
     }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    // Before the training with that tab text is written; done files so far.
+    void show(size_t done, const std::string& tab) {
+        if (!shown_) return;
+        const auto now = Clock::now();
+        if (done == 0) start_ = now;
+        tab_ = tab;
+        done_ = done;
+        if (dirty_ && now - drawn_ < std::chrono::milliseconds(100)) return;
+        draw(now);
+    }
+    // Before a line on standard output.
     void clear() {
-        if (!dirty_) return;
+        if (!dirty_ || !sharesTerminal_) return;
         err_ << "\r\033[K" << std::flush;
+        dirty_ = false;
+    }
+    // After the last file.
+    void finish() {
+        if (!shown_ || total_ == 0) return;
+        done_ = total_;
+        draw(Clock::now());
+        err_ << "\n" << std::flush;
         dirty_ = false;
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    void draw(Clock::time_point now) {
+        const double seconds = std::chrono::duration<double>(now - start_).count();
+        const double rate = seconds > 0 ? static_cast<double>(done_) / seconds : 0.0;
+        err_ << "\r[" << std::min(done_ + 1, total_) << "/" << total_ << "] " << tab_ << "  "
+             << FormatFixed(rate, 1) << " Trainings/s\033[K" << std::flush;
+        drawn_ = now;
+        dirty_ = true;
+    }
+
     std::ostream& err_;
-    bool shown_;
+    bool shown_, sharesTerminal_;
+    size_t total_, done_ = 0;
+    std::string tab_;
+    Clock::time_point start_{}, drawn_{};
     bool dirty_ = false;
 };
+
+// Every training: one pass over each table where the database allows it, else
+// each training with its own reads. The files and the lines on standard output
+// are the same either way, the lines in training order.
+void exportAll(LoadedDb& db, const ExportOptions& o, const std::vector<std::string>& paths, std::ostream& out,
+               Progress& progress) {
+    const size_t total = paths.size();
+    if (total == 0) return;
+    std::vector<TTimeWindow> windows;
+    for (db.mds1.First(); !db.mds1.Eof(); db.mds1.Next()) windows.push_back(TrainingWindow(db.mds1));
+    std::vector<bool> written(total, false);
+    size_t done = 0, printed = 0;
+    auto write = [&](size_t k, const std::function<void(SelectedTraining&)>& select) {
+        progress.show(done, db.tabTexts[k]);
+        SelectedTraining sel;
+        select(sel);
+        writeTraining(db, o, paths[k], sel);
+        ++done;
+        written[k] = true;
+        if (printed < total && written[printed]) progress.clear();
+        for (; printed < total && written[printed]; ++printed) out << paths[printed] << "\n";
+        out << std::flush;
+    };
+    TBatchLoad batch(std::move(windows));
+    const bool onePass = batch.Run([&](size_t k, const TTrainingRows& rows) {
+        write(k, [&](SelectedTraining& sel) { selectFromRows(db, static_cast<int64_t>(k), rows, sel); });
+    });
+    if (!onePass) {
+        for (size_t k = 0; k < total; ++k)
+            write(k, [&](SelectedTraining& sel) { SelectTraining(db, static_cast<int64_t>(k), sel); });
+    }
+    progress.finish();
+}
 }  // namespace
 
 int CmdExport(Args& args, std::ostream& out, std::ostream& err) {
@@ -194,17 +286,20 @@ int CmdExport(Args& args, std::ostream& out, std::ostream& err) {
 
     const std::string ext = extensionOf(o.format);
     std::set<std::string> used;
-    Progress progress(err, o.all && &err == &std::cerr && ::isatty(STDERR_FILENO));
-    for (size_t k = 0; k < indexes.size(); ++k) {
-        const int64_t index = indexes[k];
-        const std::string path =
-            o.out ? *o.out
-                  : unusedPath(used, o.dir.value_or(""),
-                               ProposedFileName(db.tabTexts[static_cast<size_t>(index)], ext), ext);
-        progress.show(k + 1, indexes.size(), path);
-        exportTraining(db, index, o, path);
-        progress.clear();
-        out << path << "\n" << std::flush;
+    std::vector<std::string> paths;
+    for (const int64_t index : indexes)
+        paths.push_back(o.out ? *o.out
+                              : unusedPath(used, o.dir.value_or(""),
+                                           ProposedFileName(db.tabTexts[static_cast<size_t>(index)], ext), ext));
+    if (o.all) {
+        const bool terminal = &err == &std::cerr && ::isatty(STDERR_FILENO);
+        Progress progress(err, terminal, terminal && &out == &std::cout && ::isatty(STDOUT_FILENO), paths.size());
+        exportAll(db, o, paths, out, progress);
+        return 0;
     }
+    SelectedTraining sel;
+    SelectTraining(db, indexes.front(), sel);
+    writeTraining(db, o, paths.front(), sel);
+    out << paths.front() << "\n" << std::flush;
     return 0;
 }

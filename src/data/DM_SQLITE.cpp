@@ -227,6 +227,8 @@ void TDMS::OpenSQL1() {
         throw EDatabaseError(msg);
     }
     SQLC_ = db;
+    // The app's tables are plain tables; a view in their place could make a SELECT endless.
+    sqlite3_db_config(SQLC_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     char* err = nullptr;
     if (sqlite3_exec(SQLC_, "BEGIN", nullptr, nullptr, &err) != SQLITE_OK) {
         const std::string msg = err ? err : sqlite3_errmsg(SQLC_);
@@ -235,6 +237,11 @@ void TDMS::OpenSQL1() {
     }
     transaction_ = true;
     SQLQ1.open(SQLC_);
+}
+
+void TDMS::OpenQuery(TSQLQuery& query) {
+    if (!SQLC_) throw EDatabaseError("Operation cannot be performed on an inactive dataset");
+    query.open(SQLC_);
 }
 
 void TDMS::CloseSQL1() {

@@ -52,6 +52,11 @@ public:
 
     void OpenSQL1();
     void CloseSQL1();
+    // Further statements in the read that OpenSQL1 began, for a reader that walks
+    // several tables side by side in one snapshot; CloseQuery (or the query's
+    // destructor) ends each.
+    void OpenQuery(TSQLQuery& query);
+    static void CloseQuery(TSQLQuery& query) { query.close(); }
     bool Connected() const { return SQLC_ != nullptr; }
 
 private:

@@ -22,34 +22,45 @@ void TfbData::DefineFields(TMemDataSet& ds) {
     ds.Open();
 }
 
+void TfbData::StartLoad() {
+    PulsCount = 0;
+    PulsAvg = 0;
+    PulsMin = 999;
+    PulsMax = 0;
+    pulsSum_ = 0;
+}
+
+void TfbData::AddSample(TMemDataSet& ds, int64_t time2, int32_t puls) {
+    SampleTime = time2;
+    SampleUtcTime = UnixMsToUTC(SampleTime);
+    SampleLocalTime = UTCToLocalTime(SampleUtcTime);
+    Puls = puls;
+    pulsSum_ += Puls;
+    if (Puls < PulsMin) PulsMin = Puls;
+    if (Puls > PulsMax) PulsMax = Puls;
+    ++PulsCount;
+    ds.Append();
+    ds.SetDateTime(0, SampleLocalTime);
+    ds.SetInteger(1, Puls);
+}
+
+void TfbData::FinishLoad() {
+    if (PulsCount > 0) PulsAvg = static_cast<int32_t>(pulsSum_ / PulsCount);
+}
+
 void TfbData::SetDataSet(TMemDataSet& ds, int64_t fromSeconds, int64_t toSeconds) {
     DefineFields(ds);
     TDMS& dm = RequireDMS();
     dm.SQLQ1.SQL = BuildQuery(TableName, fromSeconds, toSeconds);
     dm.OpenSQL1();
     TSQLQuery& q = dm.SQLQ1;
-    PulsCount = 0;
-    PulsAvg = 0;
-    PulsMin = 999;
-    PulsMax = 0;
-    // The running sum is kept wide: millions of samples overflow 32 bits.
-    int64_t sum = 0;
+    StartLoad();
     const int cTime = q.FieldIndex("time2");
     const int cHr = q.FieldIndex("correctedHr");
     while (!q.Eof()) {
-        SampleTime = q.AsLargeInt(cTime);
-        SampleUtcTime = UnixMsToUTC(SampleTime);
-        SampleLocalTime = UTCToLocalTime(SampleUtcTime);
-        Puls = q.AsInteger(cHr);
-        sum += Puls;
-        if (Puls < PulsMin) PulsMin = Puls;
-        if (Puls > PulsMax) PulsMax = Puls;
-        ++PulsCount;
-        ds.Append();
-        ds.SetDateTime(0, SampleLocalTime);
-        ds.SetInteger(1, Puls);
+        AddSample(ds, q.AsLargeInt(cTime), q.AsInteger(cHr));
         q.Next();
     }
-    if (PulsCount > 0) PulsAvg = static_cast<int32_t>(sum / PulsCount);
+    FinishLoad();
     dm.CloseSQL1();
 }

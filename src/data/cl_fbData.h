@@ -37,6 +37,11 @@ public:
     void SetDataSet(TMemDataSet& ds, int64_t fromSeconds, int64_t toSeconds);
     static std::string BuildQuery(const std::string& table, int64_t fromSeconds, int64_t toSeconds);
     static void DefineFields(TMemDataSet& ds);
+    // The steps of SetDataSet around its rows, for loaders that read the rows of
+    // many trainings at once: StartLoad, AddSample per row in table order, FinishLoad.
+    void StartLoad();
+    void AddSample(TMemDataSet& ds, int64_t time2, int32_t puls);
+    void FinishLoad();
 
     // Zones (zones/zones.cpp)
     void SetHRMax();
@@ -48,4 +53,8 @@ public:
     // TCX writer (export/tcx.cpp)
     void ExportTCX(TMemDataSet& pulsTable, TMemDataSet& gpsTable, const std::string& fileName, bool withGps,
                    int32_t lapDistance, int32_t lapCalories);
+
+private:
+    // The running sum is kept wide: millions of samples overflow 32 bits.
+    int64_t pulsSum_ = 0;
 };

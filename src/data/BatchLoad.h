@@ -1,0 +1,72 @@
+// The samples and GPS points of many trainings, read with one pass over each
+// table instead of two full-table scans per training: an export of every
+// training of a database that holds years of recordings.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "Selection.h"
+
+class TMemDataSet;
+class TfbData;
+class TGpsTrack;
+
+// The rows of one training in table order, as its own two reads return them.
+class TTrainingRows {
+public:
+    // Fill MDS2 and MDS3 with their figures as TfbData::SetDataSet and
+    // TGpsTrack::SetDataSet do.
+    void LoadPuls(TfbData& reader, TMemDataSet& mds2) const;
+    void LoadGps(TGpsTrack& reader, TMemDataSet& mds3) const;
+    size_t SampleCount() const { return samples_.size(); }
+    size_t PointCount() const { return points_.size(); }
+
+private:
+    friend class TBatchLoad;
+    struct Sample {
+        int64_t time2;
+        int32_t puls;
+    };
+    struct Point {
+        int64_t time2;
+        double lon, lat, alt, speed, dist, dir;
+    };
+    std::vector<Sample> samples_;
+    std::vector<Point> points_;
+};
+
+class TBatchLoad {
+public:
+    // One window per training; the index handed to ready() is its position here.
+    explicit TBatchLoad(std::vector<TTimeWindow> windows);
+
+    // Reads fbData and gpstrack of the database that DMS names, each once, and
+    // hands every training to ready() as soon as its last row has been read
+    // (so in no particular order, each training once). ready() must not read
+    // the database: the read stays open around it.
+    // Returns false, having handed over nothing, where one pass could differ
+    // from the training's own reads: a table with an index (whose range scans
+    // deliver another order), timestamps that are not stored as integers, or a
+    // bound beyond 64 bits. Errors of the reads are those of the readers.
+    bool Run(const std::function<void(size_t index, const TTrainingRows& rows)>& ready);
+
+private:
+    struct Range {
+        int64_t lo, hi;  // the stored timestamps a training's query selects, inclusive
+        uint32_t training;
+    };
+    template <typename F>
+    void route(int64_t t, F&& f);
+    bool plainTable(const char* table);
+    bool countRows(const char* table, std::vector<uint64_t>& counts);
+
+    std::vector<TTimeWindow> windows_;
+    std::vector<Range> ranges_;   // by lo
+    std::vector<int64_t> maxHi_;  // greatest hi of ranges_[0..i]
+    std::vector<Range> wide_;     // ranges longer than any training, checked for every row
+    size_t last_ = 0;
+    bool representable_ = true;
+};

@@ -1,0 +1,256 @@
+// corvela export --all reads each table once and routes the rows to the
+// trainings; every file must be byte for byte the one that the training's own
+// export writes. Also the databases where one pass could differ, and the
+// progress line on a terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "BatchLoad.h"
+#include "Cli.h"
+#include "FixtureDb.h"
+#include "test_export_support.h"
+
+using namespace exporttest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string SampleDb(const TempDir& dir) {
+    const std::string path = dir.file("sample.sqlite");
+    const std::string cmd =
+        "'" CORVELA_BINARY_DIR "/tools/make_sample_db' --out '" + path + "' --seed 1 >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("make_sample_db failed");
+    return path;
+}
+
+// Trainings listed out of time order; B and C overlap, C and D start in the
+// same second, E has no rows, F starts at timestamp 0 (no lower bound), G ends
+// before 1970 (no bound at all: every row with a positive timestamp). Rows out
+// of order: A's last sample and point come last in their tables, and pairs are
+// swapped throughout. Bounds: the first millisecond of the end second belongs to
+// the training, the next one does not; timestamps of 0 and below to none.
+std::string TrickyDbSql() {
+    const int64_t t = UtcMs(2015, 5, 24, 8, 0, 0);
+    const int64_t s = 1000, m = 60 * s;
+    std::ostringstream sql;
+    sql << kCompanionSchema << InsertConfig("weight", "80") << InsertConfig("gender", "0")
+        << InsertTraining(t + 60 * m, 600, 300.4, 2, 3, 4000.5)    // A  09:00
+        << InsertTraining(t, 1200, 500, 2, 3, 8000)                // B  08:00
+        << InsertTraining(t + 10 * m, 1200, 400, 2, 3, 6000)       // C  08:10
+        << InsertTraining(t + 10 * m + 400, 300, 100, 1, 1, 1000)  // D  08:10:00.400
+        << InsertTraining(t + 120 * m, 300, 50, 1, 1, 0)           // E  10:00
+        << InsertTraining(0, 60, 10, 1, 1, 0)                      // F  1970
+        << InsertTraining(-100000, 10, 5, 1, 1, 0);                // G  1969
+    std::vector<std::string> samples, points;
+    for (int64_t k = 0; k <= 80; ++k) samples.push_back(InsertSample(t + k * 15 * s + (k % 3) * 250, 90 + k % 40));
+    for (int64_t k = 0; k <= 30; ++k)
+        points.push_back(InsertPoint(t + k * m, 13.4 + k * 0.002, 52.5 + k * 0.001, k % 4 == 2 ? 0 : 100 + k,
+                                     k % 5 == 0 ? 0 : 2.5 + k * 0.1, k * 10.5, 90));
+    for (size_t k = 1; k + 1 < samples.size(); k += 7) std::swap(samples[k], samples[k + 1]);
+    for (size_t k = 2; k + 1 < points.size(); k += 5) std::swap(points[k], points[k + 1]);
+    for (const int64_t ms :
+         {t + 20 * m, t + 20 * m + 1, t + 30 * m, t + 30 * m + 1, int64_t{30000}, int64_t{0}, int64_t{-5}, t + 60 * m})
+        samples.push_back(InsertSample(ms, 150));
+    for (int64_t k = 0; k < 5; ++k) points.push_back(InsertPoint(t + 60 * m + k * m, 7.1, 50.7 + k * 0.01, 50, 3));
+    samples.push_back(InsertSample(t + 65 * m + 250, 111));
+    points.push_back(InsertPoint(t + 70 * m, 7.2, 50.8, 0, 4));
+    for (const std::string& r : samples) sql << r;
+    for (const std::string& r : points) sql << r;
+    return sql.str();
+}
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+CliRun Corvela(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = RunCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+// The one pass over the database: whether it runs, and which trainings it hands over.
+bool OnePass(const std::string& path, std::vector<size_t>* handed = nullptr) {
+    DmsScope dms(path);
+    LoadedDb db;
+    LoadDatabase(path, db);
+    std::vector<TTimeWindow> windows;
+    for (db.mds1.First(); !db.mds1.Eof(); db.mds1.Next()) windows.push_back(TrainingWindow(db.mds1));
+    TBatchLoad batch(windows);
+    return batch.Run([&](size_t k, const TTrainingRows&) {
+        if (handed) handed->push_back(k);
+    });
+}
+
+// --all into one folder, then each training alone into another under the same
+// file name (the GPX track is named after it); every pair must be equal.
+void ExpectAllMatchesOneByOne(const std::string& db, const std::vector<std::string>& options, const TempDir& dir) {
+    SCOPED_TRACE(::testing::PrintToString(options));
+    const std::string all = dir.file("all"), one = dir.file("one");
+    fs::remove_all(all);
+    fs::remove_all(one);
+    fs::create_directory(all);
+    fs::create_directory(one);
+    std::vector<std::string> args = {"export", db, "--all", "--dir", all};
+    args.insert(args.end(), options.begin(), options.end());
+    const CliRun r = Corvela(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::vector<std::string> files = Lines(r.out);
+    ASSERT_FALSE(files.empty());
+    EXPECT_EQ(ListDir(all).size(), files.size());
+    for (size_t k = 0; k < files.size(); ++k) {
+        const std::string single = one + "/" + fs::path(files[k]).filename().string();
+        std::vector<std::string> alone = {"export", db, "--training", std::to_string(k + 1), "--out", single};
+        alone.insert(alone.end(), options.begin(), options.end());
+        const CliRun s = Corvela(alone);
+        ASSERT_EQ(s.status, 0) << s.err;
+        EXPECT_TRUE(ReadFile(files[k]) == ReadFile(single)) << "training " << k + 1 << ": " << files[k];
+    }
+}
+
+const std::vector<std::vector<std::string>> kOptionSets = {
+    {"--format", "tcx"},
+    {"--format", "tcx", "--gps", "on"},
+    {"--format", "tcx", "--profile", "100,200,150"},
+    {"--format", "gpx"},
+    {"--format", "html"},
+};
+
+}  // namespace
+
+TEST(BatchExport, EveryFileOfTheSampleDatabaseIsTheOneTrainingsOwn) {
+    ZoneOffset zone(120);
+    TempDir dir;
+    const std::string db = SampleDb(dir);
+    std::vector<size_t> handed;
+    ASSERT_TRUE(OnePass(db, &handed));
+    EXPECT_EQ(handed.size(), 12u);
+    for (const auto& options : kOptionSets) ExpectAllMatchesOneByOne(db, options, dir);
+}
+
+TEST(BatchExport, OutOfOrderRowsOverlapsAndSharedStartsLandAsTheirOwnReadsHaveThem) {
+    ZoneOffset zone(-300);
+    TempDir dir;
+    const std::string db = dir.file("tricky.sqlite");
+    MakeDb(db, TrickyDbSql());
+    std::vector<size_t> handed;
+    ASSERT_TRUE(OnePass(db, &handed));
+    EXPECT_EQ(std::set<size_t>(handed.begin(), handed.end()), (std::set<size_t>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(handed.size(), 7u);
+    for (const auto& options : kOptionSets) ExpectAllMatchesOneByOne(db, options, dir);
+}
+
+// Where one pass could deliver other rows or another order than a training's
+// own query, each training is read alone, and the files stay the same.
+TEST(BatchExport, DatabasesThatNeedTheirOwnReadsPerTraining) {
+    ZoneOffset zone(0);
+    const struct {
+        const char* what;
+        std::string extra;
+    } cases[] = {
+        // The planner picks a plan per statement: with an index a bounded query
+        // may walk it in time order while the whole table goes by rowid.
+        {"index on fbData", "CREATE INDEX byTime ON fbData (timestamp);\n"},
+        {"index on gpstrack", "CREATE INDEX byTime ON gpstrack (timestamp, altitude);\n"},
+        // Half a millisecond after the end of B: outside B, whatever its whole part says.
+        {"real timestamp", "INSERT INTO gpstrack VALUES (" + std::to_string(UtcMs(2015, 5, 24, 8, 20)) +
+                               ".5, 13.5, 52.6, 120, 3, 1, 90, 5);\n"},
+        // Text sorts after every number: in G's window, which has no upper bound, only.
+        {"text timestamp", "INSERT INTO fbData (timestamp, correctedHr) VALUES ('soon', 70);\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string db = dir.file("db.sqlite");
+        MakeDb(db, TrickyDbSql() + c.extra);
+        EXPECT_FALSE(OnePass(db));
+        ExpectAllMatchesOneByOne(db, {"--format", "tcx"}, dir);
+    }
+}
+
+// The program itself with standard error on a pseudo-terminal: a progress line
+// rewritten in place and ended with a line feed; with standard output on the
+// same terminal each file's line first clears it. Nothing on a pipe.
+TEST(BatchExport, ProgressLineOnlyOnATerminal) {
+    TempDir dir;
+    const std::string db = dir.file("tricky.sqlite");
+    MakeDb(db, TrickyDbSql());
+    const std::string exe = CORVELA_BINARY_DIR "/src/corvela";
+
+    const ProcessResult piped = RunProcess({exe, "export", db, "--format", "gpx", "--all", "--dir", dir.path()});
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(Lines(piped.out).size(), 7u);
+
+    for (const bool stdoutToo : {false, true}) {
+        SCOPED_TRACE(stdoutToo ? "stdout on the terminal" : "stdout to a file");
+        const std::string listing = dir.file("listing.txt");
+        int master = -1;
+        const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (!stdoutToo) {
+                const int fd = ::open(listing.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                ::dup2(fd, 1);
+            }
+            ::execl(exe.c_str(), exe.c_str(), "export", db.c_str(), "--format", "tcx", "--all", "--dir",
+                    dir.path().c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        std::string screen;
+        char buf[4096];
+        for (;;) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, 20000) <= 0) break;
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n <= 0) break;  // EIO once the child has gone
+            screen.append(buf, static_cast<size_t>(n));
+        }
+        ::close(master);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << screen;
+
+        EXPECT_EQ(screen.rfind("\r[1/7] ", 0), 0u) << screen;
+        const size_t last = screen.rfind("\r[7/7] ");
+        ASSERT_NE(last, std::string::npos) << screen;
+        const std::string finalLine = screen.substr(last);
+        EXPECT_NE(finalLine.find(" Trainings/s"), std::string::npos) << screen;
+        EXPECT_EQ(finalLine.substr(finalLine.size() - 2), "\r\n") << screen;  // the terminal adds the \r
+        const std::vector<std::string> files = stdoutToo ? std::vector<std::string>{} : Lines(ReadFile(listing));
+        if (!stdoutToo) {
+            EXPECT_EQ(files.size(), 7u);
+            EXPECT_EQ(screen.find("Activity"), std::string::npos) << screen;
+        } else {
+            size_t count = 0;
+            for (size_t at = screen.find(dir.path() + "/Activity"); at != std::string::npos;
+                 at = screen.find(dir.path() + "/Activity", at + 1)) {
+                ++count;
+                EXPECT_TRUE((at >= 4 && screen.compare(at - 4, 4, "\r\033[K") == 0) ||
+                            (at >= 2 && screen.compare(at - 2, 2, "\r\n") == 0))
+                    << "a file's line glued to the progress line:\n"
+                    << screen;
+            }
+            EXPECT_EQ(count, 7u) << screen;
+        }
+    }
+}
