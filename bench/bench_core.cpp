@@ -1,0 +1,185 @@
+// Benchmarks of the loads the window runs, through the same core functions and
+// without widgets, on the database named by CORVELA_BENCH_DB (scripts/bench.sh
+// makes the large one). "--print-sql select|load" prints the statements that
+// a benchmark runs, one per line, so that the script can time the sqlite3 shell
+// on exactly those.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Cli.h"
+#include "DM_SQLITE.h"
+#include "charts/Charts.h"
+#include "cl_config.h"
+#include "cl_event.h"
+#include "cl_lib.h"
+#include "export/ExportFiles.h"
+
+namespace {
+
+std::string DbPath() {
+    const char* p = std::getenv("CORVELA_BENCH_DB");
+    return p ? p : "";
+}
+
+// Which training "select" picks: the middle one, a training like any other.
+int64_t SelectIndex(const LoadedDb& db) {
+    return db.mds1.RecordCount() / 2;
+}
+
+// What the window does after the summary: GetPulsData, then GetGPSTrack, both
+// pictures rendered at the window's client width.
+struct Pictures {
+    QImage puls, alti;
+};
+Pictures ShowTraining(LoadedDb& db, int64_t index) {
+    SelectedTraining sel;
+    SelectTraining(db, index, sel);
+    Pictures p;
+    p.puls = DrawPulsImage(sel.mds2, *sel.puls, sel.puls->PulsCount, kDefaultClientWidth);
+    p.alti = DrawAltiImage(sel.mds3, sel.track.Count, sel.track.Altitude.Max, kDefaultClientWidth);
+    return p;
+}
+
+class DbFixture : public benchmark::Fixture {
+public:
+    void SetUp(const benchmark::State& state) override {
+        (void)state;
+        DMS = &dms_;
+        SetZoneOffsetMinutes(SystemZoneOffsetMinutes());
+    }
+    void TearDown(const benchmark::State&) override { DMS = nullptr; }
+
+protected:
+    TDMS dms_;
+};
+
+bool RequireDb(benchmark::State& state) {
+    if (DbPath().empty() || !std::filesystem::exists(DbPath())) {
+        state.SkipWithError("CORVELA_BENCH_DB names no database");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Target 1: selecting a training of the loaded database.
+BENCHMARK_DEFINE_F(DbFixture, SelectTraining)(benchmark::State& state) {
+    if (!RequireDb(state)) return;
+    LoadedDb db;
+    LoadDatabase(DbPath(), db);
+    const int64_t index = SelectIndex(db);
+    for (auto _ : state) {
+        Pictures p = ShowTraining(db, index);
+        benchmark::DoNotOptimize(p.puls.constBits());
+        benchmark::DoNotOptimize(p.alti.constBits());
+    }
+}
+BENCHMARK_REGISTER_F(DbFixture, SelectTraining)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Target 2: the first load: headline, trainings and their tab texts, first training shown.
+BENCHMARK_DEFINE_F(DbFixture, FirstLoad)(benchmark::State& state) {
+    if (!RequireDb(state)) return;
+    for (auto _ : state) {
+        LoadedDb db;
+        LoadDatabase(DbPath(), db);
+        Pictures p = ShowTraining(db, 0);
+        benchmark::DoNotOptimize(p.puls.constBits());
+        state.counters["trainings"] = static_cast<double>(db.tabTexts.size());
+    }
+}
+BENCHMARK_REGISTER_F(DbFixture, FirstLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The tab texts alone, for n trainings: must grow linearly.
+static void TabTexts(benchmark::State& state) {
+    TMemDataSet mds1;
+    TTrainingevent::DefineFields(mds1);
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        mds1.Append();
+        mds1.SetDateTime(0, EncodeDateTime(2010, 1, 1, 7) + static_cast<double>(i) * 1.05);
+    }
+    for (auto _ : state) {
+        std::vector<std::string> texts;
+        for (mds1.First(); !mds1.Eof(); mds1.Next())
+            texts.push_back(DateTimeToStr(mds1.FieldByName("datum").AsDateTime()));
+        benchmark::DoNotOptimize(texts.data());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(TabTexts)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Complexity();
+
+// The TCX writer alone on the selected training, GPS merged: the per-row cost
+// of the text (time stamps, decimals) that an export of every training pays.
+BENCHMARK_DEFINE_F(DbFixture, WriteTcx)(benchmark::State& state) {
+    if (!RequireDb(state)) return;
+    LoadedDb db;
+    LoadDatabase(DbPath(), db);
+    SelectedTraining sel;
+    SelectTraining(db, SelectIndex(db), sel);
+    const std::string out = std::filesystem::temp_directory_path() / "corvela-bench.tcx";
+    for (auto _ : state) {
+        TfbData writer;
+        writer.ExportTCX(sel.mds2, sel.mds3, out, true, 1000, 500);
+    }
+    std::filesystem::remove(out);
+    state.SetItemsProcessed(state.iterations() * sel.mds2.RecordCount());
+}
+BENCHMARK_REGISTER_F(DbFixture, WriteTcx)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+
+// The statements of a run, as the readers build them.
+int PrintSql(const std::string& what) {
+    TDMS dms;
+    DMS = &dms;
+    SetZoneOffsetMinutes(SystemZoneOffsetMinutes());
+    LoadedDb db;
+    LoadDatabase(DbPath(), db);
+    const int64_t index = what == "select" ? SelectIndex(db) : 0;
+    if (what == "load") {
+        std::cout << "SELECT confName, confVal FROM config;\n";
+        std::cout << "SELECT *, CAST(timestamp AS BIGINT) AS time2 FROM trainingevent;\n";
+    } else if (what != "select") {
+        std::cerr << "--print-sql takes select or load\n";
+        return 2;
+    }
+    db.mds1.First();
+    for (int64_t i = 0; i < index && !db.mds1.Eof(); ++i) db.mds1.Next();
+    const TTimeWindow w = TrainingWindow(db.mds1);
+    std::cout << TfbData::BuildQuery("fbData", w.from, w.to) << ";\n";
+    if (what == "load") std::cout << "SELECT confName, confVal FROM config;\n";  // the zone colours
+    std::cout << TGpsTrack::BuildQuery("gpstrack", w.from, w.to) << ";\n";
+    DMS = nullptr;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--print-sql") == 0) {
+        try {
+            return PrintSql(argv[2]);
+        } catch (const std::exception& e) {
+            std::cerr << "corvela_bench: " << e.what() << "\n";
+            return 1;
+        }
+    }
+    // The pictures need no screen, but QImage painting wants a GUI application.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

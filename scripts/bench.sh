@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Measures the four speed and memory targets on the large database against the
+# sqlite3 shell on the same file, in the same run, and prints a table of
+# medians and ratios (docs/performance.md explains each line).
+#
+#   scripts/bench.sh            everything (about 15 minutes)
+#   RUNS=3 EXPORT_RUNS=1 scripts/bench.sh
+#
+# BUILD (default build-bench) is the Release build with the benchmarks; it is
+# configured and built when missing, as is GUI_BUILD (default build-bench-gui)
+# for the window's measurements unless GUI=0. The two databases are generated
+# into BUILD on first use. OUT (default BUILD/bench-out) receives the export.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD="${BUILD:-build-bench}"
+GUI_BUILD="${GUI_BUILD:-build-bench-gui}"
+GUI="${GUI:-1}"
+RUNS="${RUNS:-5}"
+EXPORT_RUNS="${EXPORT_RUNS:-3}"
+JOBS="${JOBS:-2}"
+OUT="${OUT:-$BUILD/bench-out}"
+
+for tool in sqlite3 /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "bench.sh: $tool is missing (apt-get install sqlite3 time)" >&2; exit 1; }
+done
+
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DCORVELA_GUI=OFF -DCORVELA_TESTS=OFF -DCORVELA_BENCH=ON >/dev/null
+cmake --build "$BUILD" -j"$JOBS" --target corvela corvela_bench make_sample_db >/dev/null
+if [ "$GUI" = 1 ]; then
+  cmake -S . -B "$GUI_BUILD" -DCMAKE_BUILD_TYPE=Release -DCORVELA_GUI=ON -DCORVELA_TESTS=OFF \
+    -DCORVELA_BENCH=ON >/dev/null
+  cmake --build "$GUI_BUILD" -j"$JOBS" --target CorvelaReader corvela_bench_window >/dev/null
+fi
+
+DB="$BUILD/large.sqlite"
+DB_EMPTY="$BUILD/large-noevents.sqlite"
+[ -f "$DB" ] || "$BUILD/tools/make_sample_db" --out "$DB" --preset large
+[ -f "$DB_EMPTY" ] || "$BUILD/tools/make_sample_db" --out "$DB_EMPTY" --preset large --empty-events
+export QT_QPA_PLATFORM=offscreen
+
+median() {
+  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+# Wall seconds of a command, its output discarded.
+seconds() {
+  local TIMEFORMAT=%R
+  { time "$@" >/dev/null 2>&1; } 2>&1
+}
+# Wall seconds of one run of a benchmark (its real time is reported in ms).
+bench_seconds() {
+  local exe="$1" filter="$2"
+  CORVELA_BENCH_DB="$3" "$exe" --benchmark_filter="$filter" --benchmark_format=csv 2>/dev/null |
+    awk -F, -v f="$filter" '$1 ~ f && $5 ~ /ms/ { printf "%.3f\n", $3 / 1000; exit }'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "pass" : "MISS" }'; }
+
+rows=()
+row() { rows+=("$(printf '%-44s %9s %9s %7s %7s  %s' "$@")"); }
+
+echo "Machine: $(nproc) x $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo), sqlite3 $(sqlite3 --version | cut -d' ' -f1)"
+echo "Database: $DB ($(du -h "$DB" | cut -f1)); $RUNS runs (export: $EXPORT_RUNS), medians"
+
+# 1. Selecting a training; the baseline runs the same two statements.
+sel_sql="$(CORVELA_BENCH_DB="$DB" "$BUILD/bench/corvela_bench" --print-sql select)"
+base=() ours=()
+for _ in $(seq "$RUNS"); do
+  base+=("$(seconds sqlite3 "$DB" "$sel_sql")")
+  ours+=("$(bench_seconds "$BUILD/bench/corvela_bench" 'SelectTraining' "$DB")")
+done
+b="$(median "${base[@]}")" o="$(median "${ours[@]}")" r="$(ratio "$o" "$b")"
+row "1 select a training (2 loads, 2 pictures)" "$b" "$o" "$r" "1.25" "$(verdict "$r" 1.25)"
+
+# 2. The first load; the baseline runs all its statements.
+load_sql="$(CORVELA_BENCH_DB="$DB" "$BUILD/bench/corvela_bench" --print-sql load)"
+base=() ours=()
+for _ in $(seq "$RUNS"); do
+  base+=("$(seconds sqlite3 "$DB" "$load_sql")")
+  ours+=("$(bench_seconds "$BUILD/bench/corvela_bench" 'FirstLoad' "$DB")")
+done
+b="$(median "${base[@]}")" o="$(median "${ours[@]}")" r="$(ratio "$o" "$b")"
+row "2 first load (core, 2000 tab texts)" "$b" "$o" "$r" "1.5" "$(verdict "$r" 1.5)"
+if [ "$GUI" = 1 ]; then
+  ours=()
+  for _ in $(seq "$RUNS"); do
+    ours+=("$(bench_seconds "$GUI_BUILD/bench/corvela_bench_window" 'WindowFirstLoad' "$DB")")
+  done
+  o="$(median "${ours[@]}")" r="$(ratio "$o" "$b")"
+  row "2 first load (the window, 2000 tabs)" "$b" "$o" "$r" "1.5" "$(verdict "$r" 1.5)"
+fi
+
+# 3. Exporting every training as TCX; the baseline writes the three tables as CSV.
+base=() ours=() peaks=()
+for _ in $(seq "$EXPORT_RUNS"); do
+  base+=("$(seconds sqlite3 "$DB" ".mode csv" "SELECT * FROM trainingevent;" "SELECT * FROM fbData;" \
+    "SELECT * FROM gpstrack;")")
+  rm -rf "$OUT" && mkdir -p "$OUT"
+  read -r wall peak < <(/usr/bin/time -f '%e %M' "$BUILD/src/corvela" export "$DB" --format tcx --all \
+    --dir "$OUT" 2>&1 >/dev/null | tail -1)
+  ours+=("$wall") peaks+=("$peak")
+done
+files="$(find "$OUT" -name '*.tcx' | wc -l)" size="$(du -sh "$OUT" | cut -f1)"
+rm -rf "$OUT"
+b="$(median "${base[@]}")" o="$(median "${ours[@]}")" r="$(ratio "$o" "$b")"
+row "3 export --all --format tcx ($files files, $size)" "$b" "$o" "$r" "3" "$(verdict "$r" 3)"
+export_peak_mb="$(awk -v k="$(median "${peaks[@]}")" 'BEGIN { printf "%.0f", k / 1024 }')"
+
+# 4. Every sample and point at once: peak resident memory against the bound.
+fb="$(sqlite3 "$DB_EMPTY" 'SELECT count(*) FROM fbData WHERE timestamp > 0')"
+gps="$(sqlite3 "$DB_EMPTY" 'SELECT count(*) FROM gpstrack WHERE timestamp > 0')"
+bound_mb="$(awk -v f="$fb" -v g="$gps" 'BEGIN { printf "%.0f", (1.5 * 8 * (2 * f + 7 * g)) / 1048576 + 150 }')"
+peak_mb() {
+  /usr/bin/time -v "$@" 2>&1 >/dev/null | awk '/Maximum resident/ { printf "%.0f", $NF / 1024 }'
+}
+m="$(peak_mb "$BUILD/src/corvela" show "$DB_EMPTY")"
+row "4 corvela show, empty trainingevent (MB)" "-" "$m" "-" "$bound_mb" "$(verdict "$m" "$bound_mb")"
+if [ "$GUI" = 1 ]; then
+  shot="$(mktemp --suffix=.png)"
+  m="$(peak_mb "$GUI_BUILD/src/CorvelaReader" --screenshot "$shot" "$DB_EMPTY")"
+  rm -f "$shot"
+  row "4 the window, empty trainingevent (MB)" "-" "$m" "-" "$bound_mb" "$(verdict "$m" "$bound_mb")"
+fi
+
+echo
+printf '%-44s %9s %9s %7s %7s  %s\n' "measurement" "sqlite3 s" "ours s" "ratio" "target" ""
+printf '%s\n' "${rows[@]}"
+echo "  (3: peak resident memory of the export $export_peak_mb MB)"
+echo "  (4: $fb samples x 2 fields + $gps points x 7 fields loaded; bound 1.5 x 8 bytes each + 150 MB)"
+
+if [ "$GUI" = 1 ]; then
+  echo
+  echo "Adding n tabs to a shown tab bar (ms; BigO is the fitted growth):"
+  "$GUI_BUILD/bench/corvela_bench_window" --benchmark_filter='AddTabs' 2>/dev/null |
+    awk '/^AddTabs/ { print "  " $1, $2, $3 }'
+fi
+echo
+echo "Tab texts of n trainings (core, ns):"
+"$BUILD/bench/corvela_bench" --benchmark_filter='TabTexts' 2>/dev/null | awk '/^TabTexts/ { print "  " $1, $2, $3 }'
