@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,12 @@ static const std::string& workDir() {
         if (!mkdtemp(tmpl.data())) __builtin_trap();
         return tmpl;
     }();
+    // libFuzzer ends a timed run through exit(), so the folder goes with it.
+    static const bool cleanup = std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(workDir(), ec);
+    }) == 0;
+    (void)cleanup;
     return dir;
 }
 
