@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
-#include <QTabBar>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -235,14 +234,11 @@ void TfmForm::buildComponents() {
     panel3Column->addStretch(1);
     auto* panel4Box = new QVBoxLayout(Panel4);
     panel4Box->setContentsMargins(2, 2, 2, 2);  // the border width inside the line
-    TabControl1 = new QTabBar(Panel4);
+    TabControl1 = new TTabStrip(Panel4);
     TabControl1->setObjectName(QStringLiteral("TabControl1"));
-    TabControl1->setExpanding(false);
-    TabControl1->setUsesScrollButtons(true);
-    TabControl1->setElideMode(Qt::ElideNone);
     TabControl1->addTab(QStringLiteral("Datum ..."));
     panel4Box->addWidget(TabControl1, 0, Qt::AlignTop);
-    connect(TabControl1, &QTabBar::currentChanged, this,
+    connect(TabControl1, &TTabStrip::currentChanged, this,
             [this](int) { runGuarded([this] { TabControl1Change(); }); });
 
     LabeledEdit1 = makeEdit(Panel3, 1, QStringLiteral("Start"), 112, 48, 128);

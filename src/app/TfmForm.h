@@ -2,6 +2,8 @@
 // the chart, and the export commands.
 #pragma once
 
+#include "TabStrip.h"
+
 #include <QImage>
 #include <QMainWindow>
 #include <QString>
@@ -22,7 +24,6 @@ class QMenuBar;
 class QPainter;
 class QPushButton;
 class QStatusBar;
-class QTabBar;
 class TLabeledEdit;
 class TfbData;
 class TfoEllSet;
@@ -80,7 +81,7 @@ public:
 
     QFrame* Panel3;
     QFrame* Panel4;
-    QTabBar* TabControl1;
+    TTabStrip* TabControl1;
     TLabeledEdit* LabeledEdit1;
     TLabeledEdit* LabeledEdit2;
     TLabeledEdit* LabeledEdit3;
