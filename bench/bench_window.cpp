@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QSignalBlocker>
 #include <QTabBar>
+
+#include "TabStrip.h"
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -97,6 +99,17 @@ static void AddTabsHidden(benchmark::State& state) {
 static void AddTabsMeasuringOnce(benchmark::State& state) {
     AddTabs<MeasuringOnceTabBar>(state, false);
 }
+static void AddTabsStrip(benchmark::State& state) {
+    AddTabs<TTabStrip>(state, false);
+}
+BENCHMARK(AddTabsStrip)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 BENCHMARK(AddTabsShown)
     ->Arg(250)
     ->Arg(500)
