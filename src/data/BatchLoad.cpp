@@ -10,6 +10,7 @@
 #include "MemDataSet.h"
 #include "cl_fbData.h"
 #include "cl_gpstrack.h"
+#include "cl_lib.h"
 
 namespace {
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
@@ -18,10 +19,8 @@ constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kWideRange = int64_t{1} << 31;
 
 // The rows that no training's query skips: every bound implies timestamp > 0.
-const char* const kFbSql =
-    "SELECT correctedHr, CAST(timestamp AS BIGINT) AS time2, timestamp FROM fbData"
-    " WHERE (timestamp > 0)";
-const char* const kGpsSql = "SELECT *, CAST(timestamp AS BIGINT) AS time2 FROM gpstrack WHERE (timestamp > 0)";
+const std::string kFbSql =
+    "SELECT correctedHr, CAST(timestamp AS BIGINT) AS time2, timestamp FROM fbData" + TimestampCondition(0, 0);
 
 std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -111,7 +110,7 @@ bool TBatchLoad::plainTable(const char* table) {
 bool TBatchLoad::countRows(const char* table, std::vector<uint64_t>& counts) {
     TSQLQuery q;
     q.SQL = std::string("SELECT timestamp, typeof(timestamp) = 'integer' AS whole FROM ") + table +
-            " WHERE (timestamp > 0)";
+            TimestampCondition(0, 0);
     RequireDMS().OpenQuery(q);
     const int cTs = q.FieldIndex("timestamp"), cWhole = q.FieldIndex("whole");
     counts.assign(windows_.size(), 0);
@@ -132,7 +131,7 @@ bool TBatchLoad::Run(const std::function<void(size_t index, const TTrainingRows&
     TSQLQuery& fb = dm.SQLQ1;
     const int fHr = fb.FieldIndex("correctedHr"), fTime2 = fb.FieldIndex("time2"), fTs = fb.FieldIndex("timestamp");
     TSQLQuery gps;
-    gps.SQL = kGpsSql;
+    gps.SQL = TGpsTrack::BuildQuery("gpstrack", 0, 0);
     dm.OpenQuery(gps);
     const int gTime2 = gps.FieldIndex("time2"), gLon = gps.FieldIndex("longnitude"), gLat = gps.FieldIndex("latitude"),
               gAlt = gps.FieldIndex("altitude"), gSpeed = gps.FieldIndex("groundspeed"),

@@ -83,11 +83,6 @@ int TMemDataSet::FieldIndex(const std::string& name) const {
     return -1;
 }
 
-void TMemDataSet::Reserve(int64_t records) {
-    const int64_t chunks = (records + kChunkRecords - 1) / kChunkRecords;
-    chunks_.reserve(static_cast<size_t>(chunks));
-}
-
 TMemDataSet::Slot* TMemDataSet::slot(int64_t rec, int index) const {
     return &chunks_[static_cast<size_t>(rec / kChunkRecords)]
                    [static_cast<size_t>((rec % kChunkRecords) * fields_.size() + index)];

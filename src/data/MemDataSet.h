@@ -51,7 +51,6 @@ public:
     int FieldCount() const { return static_cast<int>(fields_.size()); }
     const TFieldDef& FieldDef(int index) const { return fields_[index]; }
     int FieldIndex(const std::string& name) const;  // -1 when absent
-    void Reserve(int64_t records);  // a hint for loaders that know the size
 
     // Editing: Append makes a new current record; values are set by position.
     void Append();

@@ -7,10 +7,8 @@
 TfbData::TfbData() : TableName("fbData") {}
 
 std::string TfbData::BuildQuery(const std::string& table, int64_t fromSeconds, int64_t toSeconds) {
-    std::string sql = "SELECT correctedHr, CAST(timestamp AS BIGINT) AS time2 FROM " + table + " WHERE (timestamp >";
-    sql += fromSeconds > 0 ? "= " + std::to_string(fromSeconds) + "000)" : " 0)";
-    if (toSeconds > 0) sql += " AND (timestamp <= " + std::to_string(toSeconds) + "000)";
-    return sql;
+    return "SELECT correctedHr, CAST(timestamp AS BIGINT) AS time2 FROM " + table +
+           TimestampCondition(fromSeconds, toSeconds);
 }
 
 void TfbData::DefineFields(TMemDataSet& ds) {

@@ -43,10 +43,7 @@ void TGpsTrack::InitDataSet(TMemDataSet& ds) {
 }
 
 std::string TGpsTrack::BuildQuery(const std::string& table, int64_t lower, int64_t upper) {
-    std::string sql = "SELECT *, CAST(timestamp AS BIGINT) AS time2 FROM " + table + " WHERE (timestamp >";
-    sql += lower > 0 ? "= " + std::to_string(lower) + "000)" : " 0)";
-    if (upper > 0) sql += " AND (timestamp <= " + std::to_string(upper) + "000)";
-    return sql;
+    return "SELECT *, CAST(timestamp AS BIGINT) AS time2 FROM " + table + TimestampCondition(lower, upper);
 }
 
 void TGpsTrack::AddPoint(TMemDataSet& ds, int64_t time2, double lon, double lat, double alt, double speed,
@@ -115,9 +112,8 @@ void TGpsTrack::SetDataSet(TMemDataSet& ds, int64_t lower, int64_t upper) {
     TrackPoint.Count = 0;
     // Columns are looked up before the first row, so a table that lacks one
     // fails also while it is empty.
-    const int cTime = q.FieldIndex("time2"), cLon = q.FieldIndex("longnitude"),
-              cLat = q.FieldIndex("latitude"), cAlt = q.FieldIndex("altitude"),
-              cSpeed = q.FieldIndex("groundspeed"), cDist = q.FieldIndex("distance"),
+    const int cTime = q.FieldIndex("time2"), cLon = q.FieldIndex("longnitude"), cLat = q.FieldIndex("latitude"),
+              cAlt = q.FieldIndex("altitude"), cSpeed = q.FieldIndex("groundspeed"), cDist = q.FieldIndex("distance"),
               cDir = q.FieldIndex("direction");
     while (!q.Eof()) {
         AddPoint(ds, q.AsLargeInt(cTime), q.AsFloat(cLon), q.AsFloat(cLat), q.AsFloat(cAlt), q.AsFloat(cSpeed),
@@ -128,8 +124,7 @@ void TGpsTrack::SetDataSet(TMemDataSet& ds, int64_t lower, int64_t upper) {
     dm.CloseSQL1();
 }
 
-void TGpsTrack::SetETDataSet(TMemDataSet& ds, double start, double end, int32_t n,
-                             std::vector<std::string> levels) {
+void TGpsTrack::SetETDataSet(TMemDataSet& ds, double start, double end, int32_t n, std::vector<std::string> levels) {
     InitDataSet(ds);
     if (levels.empty()) levels = DefaultProfileLevels();
     TrackPoint.Count = 0;

@@ -203,6 +203,13 @@ int64_t DateTimeToUnixSeconds(double utc) {
     return static_cast<int64_t>(std::nearbyintl(s));
 }
 
+std::string TimestampCondition(int64_t fromSeconds, int64_t toSeconds) {
+    std::string sql = " WHERE (timestamp >";
+    sql += fromSeconds > 0 ? "= " + std::to_string(fromSeconds) + "000)" : " 0)";
+    if (toSeconds > 0) sql += " AND (timestamp <= " + std::to_string(toSeconds) + "000)";
+    return sql;
+}
+
 TDateTimeParts DecodeDateTime(double dt) {
     if (!std::isfinite(dt) || std::fabs(dt) > 3.0e12) dt = 0.0;  // beyond any calendar we print
     const double dayf = std::floor(dt);

@@ -32,6 +32,9 @@ int32_t VarStr2Int(const std::string& text);
 constexpr double UnixDateDelta = 25569.0;  // 1970-01-01 as a date-time
 double UnixMsToUTC(int64_t ms);             // milliseconds dropped, not rounded
 int64_t DateTimeToUnixSeconds(double utc);  // query bound, ties to even
+// " WHERE (timestamp >= S000) AND (timestamp <= E000)": a bound of 0 or less is
+// no bound on that side, and the lower side is then "timestamp > 0".
+std::string TimestampCondition(int64_t fromSeconds, int64_t toSeconds);
 
 // --- Date-times ---------------------------------------------------------------
 struct TDateTimeParts {

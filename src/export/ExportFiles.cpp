@@ -20,22 +20,6 @@ std::string ProposedFileName(const std::string& tabText, const std::string& ext)
     return name + "." + ext;
 }
 
-std::string JoinLines(const std::vector<std::string>& lines) {
-    size_t size = 0;
-    for (const std::string& l : lines) size += l.size() + 1;
-    std::string text;
-    text.reserve(size);
-    for (const std::string& l : lines) {
-        text += l;
-        text += '\n';
-    }
-    return text;
-}
-
-void WriteLines(const std::string& fileName, const std::vector<std::string>& lines) {
-    WriteText(fileName, JoinLines(lines));
-}
-
 namespace {
 [[noreturn]] void fail(const std::string& fileName, int err) {
     throw EFileError("Die Datei \"" + fileName + "\" kann nicht geschrieben werden: " + std::strerror(err));
