@@ -6,13 +6,12 @@
 #include <QHash>
 #include <QSignalBlocker>
 #include <QTabBar>
-
-#include "TabStrip.h"
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "DM_SQLITE.h"
+#include "TabStrip.h"
 #include "TfmForm.h"
 #include "cl_lib.h"
 
@@ -99,41 +98,19 @@ static void AddTabsHidden(benchmark::State& state) {
 static void AddTabsMeasuringOnce(benchmark::State& state) {
     AddTabs<MeasuringOnceTabBar>(state, false);
 }
+// 250 to 4,000 tabs, so the fitted growth shows.
+static void TabCounts(benchmark::internal::Benchmark* b) {
+    for (int n : {250, 500, 1000, 2000, 4000}) b->Arg(n);
+    b->Unit(benchmark::kMillisecond)->Complexity();
+}
+
 static void AddTabsStrip(benchmark::State& state) {
     AddTabs<TTabStrip>(state, false);
 }
-BENCHMARK(AddTabsStrip)
-    ->Arg(250)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
-BENCHMARK(AddTabsShown)
-    ->Arg(250)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
-BENCHMARK(AddTabsHidden)
-    ->Arg(250)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
-BENCHMARK(AddTabsMeasuringOnce)
-    ->Arg(250)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(AddTabsStrip)->Apply(TabCounts);
+BENCHMARK(AddTabsShown)->Apply(TabCounts);
+BENCHMARK(AddTabsHidden)->Apply(TabCounts);
+BENCHMARK(AddTabsMeasuringOnce)->Apply(TabCounts);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

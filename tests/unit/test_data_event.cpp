@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "CompanionDbTest.h"
+
 #include <string>
 #include <vector>
 
@@ -13,17 +15,8 @@ namespace {
 
 constexpr double kSecond = 1.0 / 86400.0;
 
-class TrainingeventTest : public ::testing::Test {
+class TrainingeventTest : public CompanionDbTest {
 protected:
-    void SetUp() override { SetZoneOffsetMinutes(0); }
-    void TearDown() override { SetZoneOffsetMinutes(0); }
-
-    std::string makeDb(const std::string& rows) {
-        const std::string path = dir_.file("pulsedb.sqlite");
-        MakeDb(path, std::string(kCompanionSchema) + rows);
-        return path;
-    }
-
     void load(const std::string& path) {
         DmsScope dms(path);
         TTrainingevent reader;
@@ -33,7 +26,6 @@ protected:
     double num(const char* field) const { return mds1_.FieldByName(field).AsFloat(); }
     std::string text(const char* field) const { return mds1_.FieldByName(field).AsString(); }
 
-    TempDir dir_;
     TMemDataSet mds1_;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "CompanionDbTest.h"
+
 #include <string>
 #include <vector>
 
@@ -30,17 +32,8 @@ TEST(FbDataQuery, BoundsBecomeMillisecondConditions) {
 
 namespace {
 
-class FbDataTest : public ::testing::Test {
+class FbDataTest : public CompanionDbTest {
 protected:
-    void SetUp() override { SetZoneOffsetMinutes(0); }
-    void TearDown() override { SetZoneOffsetMinutes(0); }
-
-    std::string makeDb(const std::string& rows) {
-        const std::string path = dir_.file("pulsedb.sqlite");
-        MakeDb(path, std::string(kCompanionSchema) + rows);
-        return path;
-    }
-
     // The heart rates of MDS2 in table order.
     std::vector<int> pulses() {
         std::vector<int> out;
@@ -48,7 +41,6 @@ protected:
         return out;
     }
 
-    TempDir dir_;
     TMemDataSet mds2_;
 };
 

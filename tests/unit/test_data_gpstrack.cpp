@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "CompanionDbTest.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -21,17 +23,8 @@ struct Point {
     double lon = 13.4, lat = 52.5, distance = 0, direction = 0;
 };
 
-class GpsTrackTest : public ::testing::Test {
+class GpsTrackTest : public CompanionDbTest {
 protected:
-    void SetUp() override { SetZoneOffsetMinutes(0); }
-    void TearDown() override { SetZoneOffsetMinutes(0); }
-
-    std::string makeDb(const std::string& rows) {
-        const std::string path = dir_.file("pulsedb.sqlite");
-        MakeDb(path, std::string(kCompanionSchema) + rows);
-        return path;
-    }
-
     // Loads the points (one a second from kS on) without a window.
     TGpsTrackpoint load(const std::vector<Point>& points) {
         std::string rows;
@@ -52,7 +45,6 @@ protected:
         return out;
     }
 
-    TempDir dir_;
     TMemDataSet mds3_;
 };
 

@@ -71,7 +71,7 @@ TEST(ExportFiles, ReplacesAnExistingFileAndKeepsItsMode) {
     const std::string target = dir.file("a.tcx");
     WriteFile(target, "old content that is longer than the new one\n");
     ASSERT_EQ(chmod(target.c_str(), 0640), 0);
-    WriteLines(target, {"one", "", "three"});
+    WriteText(target, "one\n\nthree\n");
     EXPECT_EQ(ReadFile(target), "one\n\nthree\n");
     struct stat st{};
     ASSERT_EQ(stat(target.c_str(), &st), 0);
