@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "Errors.h"
+#include "FileIdentity.h"
 
 TDMS* DMS = nullptr;
 
@@ -35,8 +36,8 @@ std::string uriEscape(const std::string& path) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : path) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                           c == '/' || c == '-' || c == '.' || c == '_' || c == '~';
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
+                           c == '-' || c == '.' || c == '_' || c == '~';
         if (plain) {
             out += static_cast<char>(c);
         } else {
@@ -49,22 +50,22 @@ std::string uriEscape(const std::string& path) {
 }
 
 std::string fileKey(const std::string& path) {
-    struct stat st{};
-    if (::stat(path.c_str(), &st) != 0) return "-";
-    return std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
-           std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ino);
+    const FileIdentity id = IdentityOf(path);
+    if (!id.exists) return "-";
+    return std::to_string(id.size) + ":" + std::to_string(id.mtimeNs) + ":" + std::to_string(id.inode);
 }
 
 int64_t fileSize(const std::string& path) {
-    struct stat st{};
-    if (::stat(path.c_str(), &st) != 0) return -1;
-    return static_cast<int64_t>(st.st_size);
+    const FileIdentity id = IdentityOf(path);
+    return id.exists ? id.size : -1;
 }
 }  // namespace
 
 // --- TSQLQuery ---------------------------------------------------------------
 
-TSQLQuery::~TSQLQuery() { close(); }
+TSQLQuery::~TSQLQuery() {
+    close();
+}
 
 void TSQLQuery::checkActive() const {
     if (!stmt_) throw EDatabaseError("Operation cannot be performed on an inactive dataset");
@@ -74,8 +75,7 @@ void TSQLQuery::open(sqlite3* db) {
     close();
     db_ = db;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, SQL.c_str(), static_cast<int>(SQL.size()), &stmt_, &tail) != SQLITE_OK ||
-        !stmt_) {
+    if (sqlite3_prepare_v2(db, SQL.c_str(), static_cast<int>(SQL.size()), &stmt_, &tail) != SQLITE_OK || !stmt_) {
         const std::string msg = sqlite3_errmsg(db);
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
@@ -145,8 +145,7 @@ std::string TSQLQuery::AsString(int column) const {
     if (eof_) return std::string();
     const unsigned char* text = sqlite3_column_text(stmt_, column);
     if (!text) return std::string();
-    return std::string(reinterpret_cast<const char*>(text),
-                       static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
+    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
 }
 
 // --- TDMS --------------------------------------------------------------------
