@@ -1,0 +1,41 @@
+// The walk of the heart-rate samples (MDS2) with the GPS points (MDS3) that
+// every per-sample writer shares, so a TCX trackpoint, a FIT record and a row
+// of the sample table cannot disagree about which point belongs to a sample.
+#pragma once
+
+#include <cstdint>
+
+#include "MemDataSet.h"
+
+// One sample in table order and, where one applies, its GPS point.
+struct TMergedSample {
+    double datum = 0;  // the sample's local date-time
+    int32_t puls = 0;
+    bool hasPoint = false;
+    double pointDatum = 0, latitude = 0, longitude = 0, altitude = 0, distance = 0, speed = 0;
+};
+
+class TTrackMerge {
+public:
+    // Merges only when withGps is set and the GPS table is open and not empty.
+    // Throws EDatabaseError for a missing field. Bound controls stay suspended
+    // while the object lives; the sample cursor starts on the first record.
+    TTrackMerge(TMemDataSet& pulsTable, TMemDataSet& gpsTable, bool withGps);
+    ~TTrackMerge();
+    TTrackMerge(const TTrackMerge&) = delete;
+    TTrackMerge& operator=(const TTrackMerge&) = delete;
+
+    bool Merging() const { return merging_; }
+    // The sample under the cursor and its point, then the cursor moves on;
+    // false after the last sample.
+    bool Next(TMergedSample& s);
+
+private:
+    TMemDataSet& puls_;
+    TMemDataSet& gps_;
+    bool gpsSuspended_;
+    bool merging_;
+    int fDatum_, fPuls_;
+    int gDatum_ = -1, gLat_ = -1, gLon_ = -1, gAlt_ = -1, gDist_ = -1, gSpeed_ = -1;
+    double n_ = 0;  // a round without a next point compares the previous round's n
+};
