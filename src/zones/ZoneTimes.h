@@ -1,0 +1,24 @@
+// Time spent in each of the six heart-rate zones during one training.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class TMemDataSet;
+class TfbData;
+
+struct TZoneTimes {
+    std::array<int64_t, 6> ms{};
+    int64_t Seconds(int zone) const { return (ms[static_cast<size_t>(zone)] + 500) / 1000; }
+};
+
+// The samples of MDS2 in time order: each counts the time until the next, at
+// most kZonePauseMs (a longer gap is a pause), and the last counts 1 s, in
+// the zone that zones.GetPulsZone gives its heart rate. The cursor ends on
+// the first record.
+constexpr int64_t kZonePauseMs = 10000;
+TZoneTimes ZoneTimes(TMemDataSet& pulsTable, TfbData& zones);
+
+// hh:mm:ss as the duration is shown; hours go past 23 rather than wrap.
+std::string ZoneTimeText(int64_t seconds);

@@ -1,0 +1,80 @@
+// Time in zones: gaps, pauses, the last sample, table order and the zone bounds.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "test_export_support.h"
+#include "zones/ZoneTimes.h"
+
+using namespace exporttest;
+
+TEST(ZoneTimes, EachSampleCountsUntilTheNextCappedAtAPause) {
+    struct Case {
+        const char* name;
+        std::vector<Sample> samples;
+        std::array<int64_t, 6> ms;
+    };
+    const Case cases[] = {
+        {"no samples", {}, {0, 0, 0, 0, 0, 0}},
+        {"one sample counts 1 s", {{At(10, 0, 0), 130}}, {0, 0, 1000, 0, 0, 0}},
+        {"gaps up to 10 s count whole",
+         {{At(10, 0, 0), 99}, {At(10, 0, 4), 100}, {At(10, 0, 14), 181}},
+         {4000, 10000, 0, 0, 0, 1000}},
+        {"a longer gap counts 10 s",
+         {{At(10, 0, 0), 150}, {At(10, 5, 0), 150}, {At(10, 5, 11), 170}},
+         {0, 0, 0, 20000, 1000, 0}},
+        {"rows out of time order are sorted first",
+         {{At(10, 0, 6), 60}, {At(10, 0, 0), 119}, {At(10, 0, 3), 120}},
+         {1000, 3000, 3000, 0, 0, 0}},
+        {"samples sharing a second count nothing until the last of them",
+         {{At(10, 0, 0), 90}, {At(10, 0, 0), 190}, {At(10, 0, 2), 190}},
+         {0, 0, 0, 0, 0, 3000}},
+        {"every bound opens the next zone",
+         {{At(10, 0, 0), 0},
+          {At(10, 0, 1), 100},
+          {At(10, 0, 2), 120},
+          {At(10, 0, 3), 140},
+          {At(10, 0, 4), 160},
+          {At(10, 0, 5), 180},
+          {At(10, 0, 6), 998},
+          {At(10, 0, 7), 5000}},
+         {1000, 1000, 1000, 1000, 1000, 3000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemDataSet puls;
+        TfbData::DefineFields(puls);
+        for (const Sample& s : c.samples) {
+            puls.Append();
+            puls.SetDateTime(0, s.datum);
+            puls.SetInteger(1, s.puls);
+        }
+        TfbData zones;
+        zones.HRMax = 200;
+        EXPECT_EQ(ZoneTimes(puls, zones).ms, c.ms);
+        EXPECT_EQ(puls.RecNo(), c.samples.empty() ? -1 : 0);
+        EXPECT_FALSE(puls.ControlsDisabled());
+    }
+}
+
+TEST(ZoneTimes, ZonesFollowTheProfileOfTheDatabase) {
+    SetCurrentYearForTesting(2015);
+    TempDir dir;
+    const std::string db = dir.file("z.sqlite");
+    // Weight 0, gender 1, age 30: HRMax 223 - 27 = 196; bounds 98, 117, 137, 156, 176.
+    MakeDb(db, std::string(kCompanionSchema) + InsertConfig("gender", "1") + InsertConfig("yearOfBirth", "1985"));
+    DmsScope scope(db);
+    TMemDataSet puls;
+    FillPuls(puls, {{At(10, 0, 0), 97}, {At(10, 0, 1), 98}, {At(10, 0, 2), 176}});
+    TfbData zones;
+    zones.SetDatabaseName(db);
+    EXPECT_EQ(ZoneTimes(puls, zones).ms, (std::array<int64_t, 6>{1000, 1000, 0, 0, 0, 1000}));
+    SetCurrentYearForTesting(0);
+}
+
+TEST(ZoneTimes, TextsAreWholeSecondsAsHoursMinutesSeconds) {
+    TZoneTimes t;
+    t.ms = {0, 499, 500, 3599499, 3600500, 90061000};
+    const char* const expected[] = {"00:00:00", "00:00:00", "00:00:01", "00:59:59", "01:00:01", "25:01:01"};
+    for (int z = 0; z < 6; ++z) EXPECT_EQ(ZoneTimeText(t.Seconds(z)), expected[z]) << z;
+}
