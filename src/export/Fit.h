@@ -1,0 +1,20 @@
+// The FIT activity file: binary, little-endian, the messages of the public
+// global profile (file_id, event, record, lap, session, activity).
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+
+class TMemDataSet;
+
+// Writes one activity of the samples in MDS2 (one record each, with the GPS
+// point the TCX export merges into it when withGps) to out, in one forward
+// pass: the sizes are known before the first byte, so out may be a pipe.
+// Values a field cannot hold (non-finite, out of its range) are written as the
+// field's invalid value. Throws EDatabaseError for a missing field and
+// EFileError when out fails.
+void WriteFIT(TMemDataSet& pulsTable, TMemDataSet& gpsTable, std::ostream& out, bool withGps, int32_t lapDistance,
+              int32_t lapCalories);
+
+// Seconds of the FIT epoch 1989-12-31T00:00:00Z after the Unix epoch.
+constexpr int64_t kFitEpochUnixSeconds = 631065600;
