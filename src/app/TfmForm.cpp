@@ -642,10 +642,7 @@ void TfmForm::BTN_OSMClick() {
     InitSaveDialog(QStringLiteral("html"), QStringLiteral("OSM Website (*.html)|*.html|Alle Dateien (*.*)|*.*"));
     if (!ExecuteSaveDialog(SaveDialog1)) return;
     const QString file = SaveDialog1.FileName;
-    {
-        TGpsTrack writer;
-        writer.GetHTML(MDS3, QFile::encodeName(file).toStdString());
-    }
+    MapPageHTML(MDS3, QFile::encodeName(file).toStdString(), TMapTiles::OSM);
     // Reached only when the page was written.
     if (!OpenPage(file))
         throw std::runtime_error("Die Seite kann nicht im Browser gezeigt werden: " + ss(file));

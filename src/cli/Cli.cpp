@@ -15,7 +15,7 @@ const char* const kUsage =
     "  corvela show DB [--training N]\n"
     "  corvela export DB --format tcx|gpx|html [--training N | --all] [--out FILE | --dir DIR]\n"
     "                 [--gps auto|on|off] [--distance M] [--calories K] [--profile L1,L2,...]\n"
-    "                 [--tiles osm]\n"
+    "                 [--tiles osm|mapquest]\n"
     "  corvela chart DB [--training N] [--view pulse|altitude|overlay] [--width W] --out FILE.png\n";
 
 std::string Args::next() {

@@ -28,7 +28,7 @@ struct ExportOptions {
     std::optional<int64_t> training;
     std::optional<std::string> out, dir, distance, calories, profile;
     std::optional<GpsChoice> gps;
-    bool tilesOsm = false;
+    std::optional<TMapTiles> tiles;
 };
 
 const char* extensionOf(Format f) {
@@ -82,8 +82,12 @@ ExportOptions parse(Args& args) {
             o.profile = args.next();
         } else if (opt == "--tiles") {
             const std::string v = args.next();
-            if (v != "osm") throw UsageError("--tiles takes osm, not \"" + v + "\"");
-            o.tilesOsm = true;
+            if (v == "osm")
+                o.tiles = TMapTiles::OSM;
+            else if (v == "mapquest")
+                o.tiles = TMapTiles::MapQuest;
+            else
+                throw UsageError("--tiles takes osm or mapquest, not \"" + v + "\"");
         } else {
             throw UsageError("unknown option \"" + opt + "\"");
         }
@@ -94,7 +98,7 @@ ExportOptions parse(Args& args) {
     if (o.out && o.all) throw UsageError("--out names one file; with --all use --dir");
     if (o.format != Format::TCX && (o.gps || o.distance || o.calories))
         throw UsageError("--gps, --distance and --calories apply to --format tcx only");
-    if (o.format != Format::HTML && o.tilesOsm) throw UsageError("--tiles applies to --format html only");
+    if (o.format != Format::HTML && o.tiles) throw UsageError("--tiles applies to --format html only");
     return o;
 }
 
@@ -152,7 +156,7 @@ void writeTraining(LoadedDb& db, const ExportOptions& o, const std::string& path
         break;
     }
     case Format::HTML:
-        MapPageHTML(sel.mds3, path, o.tilesOsm ? TMapTiles::OSM : TMapTiles::MapQuest);
+        MapPageHTML(sel.mds3, path, o.tiles.value_or(TMapTiles::OSM));
         break;
     }
 }

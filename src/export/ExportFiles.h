@@ -18,8 +18,8 @@ std::string XmlEscapeText(const std::string& text);
 
 class TMemDataSet;
 
-// The map page's tile layer: the one the page names, or OpenStreetMap's own
-// tiles, since the named service no longer serves any.
+// The map page's tile layer: OpenStreetMap's own tiles, or the historical
+// page's, whose service no longer serves any.
 enum class TMapTiles { MapQuest, OSM };
 
 // GetHTML with a choice of tiles; MapQuest gives exactly GetHTML's page.

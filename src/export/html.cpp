@@ -35,8 +35,11 @@ std::string MapPageHTML(TMemDataSet& gpsTable, const std::string& fileName, TMap
     lines.Add("        target: 'map',");
     lines.Add("        layers: [");
     lines.Add("            new ol.layer.Tile({");
-    lines.Add(tiles == TMapTiles::OSM ? "                source: new ol.source.OSM()"
-                                      : "                source: new ol.source.MapQuest({layer: 'osm'})");
+    // An explicit https address: the library's own is scheme-relative, which a page
+    // opened from disk turns into plain http.
+    lines.Add(tiles == TMapTiles::OSM
+                  ? "                source: new ol.source.OSM({url: 'https://tile.openstreetmap.org/{z}/{x}/{y}.png'})"
+                  : "                source: new ol.source.MapQuest({layer: 'osm'})");
     lines.Add("            })");
     lines.Add("        ],");
     lines.Add("\t\tview: new ol.View({");

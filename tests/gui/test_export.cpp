@@ -16,6 +16,7 @@
 #include "LabeledEdit.h"
 #include "cl_fbData.h"
 #include "cl_gpstrack.h"
+#include "export/ExportFiles.h"
 
 namespace {
 // "" when the writer wrote; its message when it failed.
@@ -197,7 +198,8 @@ private slots:
         saveInto(*w, folder);
         QTest::mouseClick(w->BTN_OSM, Qt::LeftButton);
         const QString name = QStringLiteral("/Activity 24-5-15 12_15_30.html");
-        const QString refError = attempt([&] { TGpsTrack().GetHTML(w->MDS3, (refFolder + name).toStdString()); });
+        const QString refError =
+            attempt([&] { MapPageHTML(w->MDS3, (refFolder + name).toStdString(), TMapTiles::OSM); });
         expectSame(*w, folder + name, refFolder + name, refError);
         // The page is shown only once it is written; each click writes and shows it again.
         if (refError.isEmpty()) {

@@ -96,7 +96,7 @@ TEST_F(ExportCli, AllTrainingsInAllFormatsUnderTwoZones) {
         const std::string t2 = out + "/Activity " + z.start2;
         EXPECT_TRUE(MatchesFixture(ReadFile(t1 + ".tcx"), "cli_training1.tcx"));
         EXPECT_TRUE(MatchesFixture(ReadFile(t1 + ".gpx"), z.gpxFixture));
-        EXPECT_TRUE(MatchesFixture(ReadFile(t1 + ".html"), "cli_training1.html"));
+        EXPECT_TRUE(MatchesFixture(ReadFile(t1 + ".html"), "cli_training1_osm.html"));
         EXPECT_TRUE(MatchesFixture(ReadFile(t2 + ".tcx"), "cli_training2.tcx"));
         // The later training of the same second is its own, not a copy.
         EXPECT_EQ(CountOf(ReadFile(t2 + " (2).tcx"), "<Trackpoint>"), 4u);
@@ -152,6 +152,23 @@ TEST_F(ExportCli, ProfileReplacesTheTrackInEveryFormat) {
     EXPECT_EQ(bad.err.rfind("Fehler: ", 0), 0u) << bad.err;
 }
 
+// OpenStreetMap's tiles unless the historical page is asked for by name.
+TEST_F(ExportCli, MapPageTiles) {
+    ZoneOffset zone(0);
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{}, "cli_training1_osm.html"},
+        {{"--tiles", "osm"}, "cli_training1_osm.html"},
+        {{"--tiles", "mapquest"}, "cli_training1.html"},
+    };
+    for (const auto& [options, fixture] : cases) {
+        std::vector<std::string> args = Export({"--format", "html", "--training", "1", "--out", dir_.file("m.html")});
+        args.insert(args.end(), options.begin(), options.end());
+        const CliRun r = Corvela(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(MatchesFixture(ReadFile(dir_.file("m.html")), fixture)) << args.back();
+    }
+}
+
 TEST_F(ExportCli, WrongCallsPrintTheUsage) {
     const std::vector<std::vector<std::string>> calls = {
         {"export"},
@@ -164,6 +181,7 @@ TEST_F(ExportCli, WrongCallsPrintTheUsage) {
         Export({"--format", "html", "--calories", "5"}),
         Export({"--format", "tcx", "--gps", "maybe"}),
         Export({"--format", "tcx", "--tiles", "osm"}),
+        Export({"--format", "gpx", "--tiles", "mapquest"}),
         Export({"--format", "html", "--tiles", "google"}),
         Export({"--format", "tcx", "--training", "one"}),
         Export({"--format", "tcx", "--distance"}),

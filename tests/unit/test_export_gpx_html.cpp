@@ -101,7 +101,9 @@ TEST(MapPage, OsmTilesChangeOnlyTheTileSourceLine) {
     const std::string from = "                source: new ol.source.MapQuest({layer: 'osm'})\n";
     const size_t at = expected.find(from);
     ASSERT_NE(at, std::string::npos);
-    expected.replace(at, from.size(), "                source: new ol.source.OSM()\n");
+    expected.replace(at, from.size(),
+                     "                source: new ol.source.OSM({url: "
+                     "'https://tile.openstreetmap.org/{z}/{x}/{y}.png'})\n");
     EXPECT_EQ(MapPageHTML(gps, "", TMapTiles::OSM), expected);
     EXPECT_EQ(MapPageHTML(gps, "", TMapTiles::MapQuest), ReadFile(FixturePath("track.html")));
 }
