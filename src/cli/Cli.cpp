@@ -13,7 +13,7 @@ const char* const kUsage =
     "Usage:\n"
     "  corvela list DB\n"
     "  corvela show DB [--training N]\n"
-    "  corvela export DB --format tcx|gpx|html [--training N | --all] [--out FILE | --dir DIR]\n"
+    "  corvela export DB --format tcx|gpx|html|fit [--training N | --all] [--out FILE | --dir DIR]\n"
     "                 [--gps auto|on|off] [--distance M] [--calories K] [--profile L1,L2,...]\n"
     "                 [--tiles osm|mapquest]\n"
     "  corvela chart DB [--training N] [--view pulse|altitude|overlay] [--width W] --out FILE.png\n";

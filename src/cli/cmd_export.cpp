@@ -8,16 +8,18 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "BatchLoad.h"
 #include "Cli.h"
 #include "export/ExportFiles.h"
+#include "export/Fit.h"
 #include "cl_lib.h"
 
 namespace {
-enum class Format { TCX, GPX, HTML };
+enum class Format { TCX, GPX, HTML, FIT };
 enum class GpsChoice { Auto, On, Off };
 
 struct ExportOptions {
@@ -36,6 +38,7 @@ const char* extensionOf(Format f) {
     case Format::TCX: return "tcx";
     case Format::GPX: return "gpx";
     case Format::HTML: return "html";
+    case Format::FIT: return "fit";
     }
     return "";
 }
@@ -53,8 +56,10 @@ ExportOptions parse(Args& args) {
                 o.format = Format::GPX;
             else if (v == "html")
                 o.format = Format::HTML;
+            else if (v == "fit")
+                o.format = Format::FIT;
             else
-                throw UsageError("--format takes tcx, gpx or html, not \"" + v + "\"");
+                throw UsageError("--format takes tcx, gpx, html or fit, not \"" + v + "\"");
             o.formatGiven = true;
         } else if (opt == "--training") {
             o.training = Args::toInt(opt, args.next());
@@ -96,8 +101,8 @@ ExportOptions parse(Args& args) {
     if (o.all && o.training) throw UsageError("--training and --all exclude each other");
     if (o.out && o.dir) throw UsageError("--out and --dir exclude each other");
     if (o.out && o.all) throw UsageError("--out names one file; with --all use --dir");
-    if (o.format != Format::TCX && (o.gps || o.distance || o.calories))
-        throw UsageError("--gps, --distance and --calories apply to --format tcx only");
+    if (o.format != Format::TCX && o.format != Format::FIT && (o.gps || o.distance || o.calories))
+        throw UsageError("--gps, --distance and --calories apply to --format tcx and fit only");
     if (o.format != Format::HTML && o.tiles) throw UsageError("--tiles applies to --format html only");
     return o;
 }
@@ -140,14 +145,22 @@ void writeTraining(LoadedDb& db, const ExportOptions& o, const std::string& path
         sel.mds3.First();
         gpsTicked = true;
     }
+    if (o.gps == GpsChoice::On) gpsTicked = true;
+    if (o.gps == GpsChoice::Off) gpsTicked = false;
     switch (o.format) {
     case Format::TCX: {
-        if (o.gps == GpsChoice::On) gpsTicked = true;
-        if (o.gps == GpsChoice::Off) gpsTicked = false;
         const int32_t distance = VarStr2Int(o.distance.value_or(sel.summary.distance));
         const int32_t calories = VarStr2Int(o.calories.value_or(sel.summary.calories));
         TfbData writer;
         writer.ExportTCX(sel.mds2, sel.mds3, path, gpsTicked, distance, calories);
+        break;
+    }
+    case Format::FIT: {
+        const int32_t distance = VarStr2Int(o.distance.value_or(sel.summary.distance));
+        const int32_t calories = VarStr2Int(o.calories.value_or(sel.summary.calories));
+        std::ostringstream bytes;
+        WriteFIT(sel.mds2, sel.mds3, bytes, gpsTicked, distance, calories);
+        WriteText(path, bytes.str());
         break;
     }
     case Format::GPX: {

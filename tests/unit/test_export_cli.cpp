@@ -9,6 +9,7 @@
 
 #include "Cli.h"
 #include "FixtureDb.h"
+#include "export/Fit.h"
 #include "test_export_support.h"
 
 using namespace exporttest;
@@ -82,7 +83,7 @@ TEST_F(ExportCli, AllTrainingsInAllFormatsUnderTwoZones) {
         ZoneOffset zone(z.minutes);
         const std::string out = dir_.file("out" + std::to_string(z.minutes));
         fs::create_directory(out);
-        for (const std::string ext : {"tcx", "gpx", "html"}) {
+        for (const std::string ext : {"tcx", "gpx", "html", "fit"}) {
             const CliRun r = Corvela(Export({"--format", ext, "--all", "--dir", out}));
             ASSERT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(r.err, "");
@@ -135,6 +136,40 @@ TEST_F(ExportCli, TcxOptionsActAsTheWindowsControls) {
         const std::string tcx = ReadFile(dir_.file("t.tcx"));
         for (const std::string& p : c.present) EXPECT_NE(tcx.find(p), std::string::npos) << p << "\n" << tcx;
         EXPECT_EQ(CountOf(tcx, "<Position>"), c.positions) << args.back();
+    }
+}
+
+// The FIT file is the writer's output for the training's tables and the options
+// as the TCX export reads them.
+TEST_F(ExportCli, FitTakesTheTcxOptions) {
+    ZoneOffset zone(60);
+    struct Case {
+        std::vector<std::string> options;
+        int64_t training;
+        bool gps;
+        int32_t distance, calories;
+    };
+    const Case cases[] = {
+        {{"--training", "1"}, 0, true, 5234, 452},
+        {{"--training", "1", "--gps", "off"}, 0, false, 5234, 452},
+        {{"--training", "2"}, 1, false, 300, 100},
+        {{"--training", "2", "--gps", "on", "--distance", "1.200", "--calories", "abc"}, 1, true, 1, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = Export({"--format", "fit", "--out", dir_.file("t.fit")});
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const CliRun r = Corvela(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, dir_.file("t.fit") + "\n");
+
+        DmsScope dms(db_);
+        LoadedDb db;
+        LoadDatabase(db_, db);
+        SelectedTraining sel;
+        SelectTraining(db, c.training, sel);
+        std::ostringstream expected;
+        WriteFIT(sel.mds2, sel.mds3, expected, c.gps, c.distance, c.calories);
+        EXPECT_TRUE(ReadFile(dir_.file("t.fit")) == expected.str()) << args.back();
     }
 }
 
