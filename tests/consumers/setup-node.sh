@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the map-page test needs beside this script: playwright-core (it
 # drives the system's Chromium; no browser is downloaded) and the two OpenLayers
-# 3.4.0 files that the page loads. Quick when both are in place.
+# 3.4.0 files that the page loads; and the FIT SDK's decoder for the FIT test.
+# Quick when all are in place.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 cd "$here"
@@ -10,6 +11,12 @@ if [ ! -f node_modules/playwright-core/package.json ]; then
   echo "setup-node: installing playwright-core"
   npm install --no-audit --no-fund --no-save --no-package-lock --loglevel=error \
     "playwright-core@$(node -p 'require("./package.json").devDependencies["playwright-core"]')" >/dev/null
+fi
+
+if [ ! -f node_modules/@garmin/fitsdk/package.json ]; then
+  echo "setup-node: installing @garmin/fitsdk"
+  npm install --no-audit --no-fund --no-save --no-package-lock --loglevel=error \
+    "@garmin/fitsdk@$(node -p 'require("./package.json").devDependencies["@garmin/fitsdk"]')" >/dev/null
 fi
 
 if [ ! -s vendor/ol.js ] || [ ! -s vendor/ol.css ]; then
