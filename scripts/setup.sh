@@ -30,6 +30,4 @@ fi
 
 # Browser-side test tools (playwright-core and the OpenLayers 3.4.0 files), kept
 # out of the source tree's history.
-if [ -x tests/consumers/setup-node.sh ]; then
-  tests/consumers/setup-node.sh
-fi
+bash tests/consumers/setup-node.sh

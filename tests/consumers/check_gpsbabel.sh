@@ -5,7 +5,7 @@
 #   check_gpsbabel.sh TCX_DIR GPX_DIR
 set -uo pipefail
 tcx_dir="$1" gpx_dir="$2"
-command -v gpsbabel >/dev/null || { echo "SKIP: gpsbabel is not installed"; exit 77; }
+command -v gpsbabel >/dev/null || { echo "FAIL: gpsbabel is not installed (scripts/setup.sh installs it)"; exit 1; }
 
 failed=0
 tmp=$(mktemp -d)

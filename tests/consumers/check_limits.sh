@@ -6,8 +6,11 @@
 #   check_limits.sh SCHEMA_DIR CORVELA LIMITS_SQL OUT_DIR
 set -uo pipefail
 schemas="$1" corvela="$2" sql="$3" out="$4"
-command -v xmllint >/dev/null || { echo "SKIP: xmllint is not installed"; exit 77; }
-command -v sqlite3 >/dev/null || { echo "FAIL: sqlite3 is needed to build the database"; exit 1; }
+command -v xmllint >/dev/null || { echo "FAIL: xmllint is not installed (scripts/setup.sh installs it)"; exit 1; }
+for f in TrainingCenterDatabasev2.xsd tcx-with-extensions.xsd; do
+  [ -s "$schemas/$f" ] || { echo "FAIL: schema $schemas/$f is missing"; exit 1; }
+done
+command -v sqlite3 >/dev/null || { echo "FAIL: sqlite3 is not installed (scripts/setup.sh installs it)"; exit 1; }
 
 set -e
 rm -rf "$out" && mkdir -p "$out"

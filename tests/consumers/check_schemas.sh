@@ -6,7 +6,10 @@
 #   check_schemas.sh SCHEMA_DIR TCX_DIR GPX_DIR
 set -uo pipefail
 schemas="$1" tcx_dir="$2" gpx_dir="$3"
-command -v xmllint >/dev/null || { echo "SKIP: xmllint is not installed"; exit 77; }
+command -v xmllint >/dev/null || { echo "FAIL: xmllint is not installed (scripts/setup.sh installs it)"; exit 1; }
+for f in TrainingCenterDatabasev2.xsd tcx-with-extensions.xsd gpx.xsd gpx-with-extensions.xsd; do
+  [ -s "$schemas/$f" ] || { echo "FAIL: schema $schemas/$f is missing"; exit 1; }
+done
 
 failed=0 checked=0
 validate() {  # validate SCHEMA FILE EXPECTED_STATUS

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the browser test, skipping (77) only when node itself is missing.
+# Runs the browser test.
 set -euo pipefail
-command -v node >/dev/null || { echo "SKIP: node is not installed"; exit 77; }
+command -v node >/dev/null || { echo "FAIL: node is not installed (scripts/setup.sh installs it)"; exit 1; }
 exec node "$(dirname "$0")/map_page.cjs" "$@"
