@@ -6,7 +6,7 @@ set -euo pipefail
 make_db="$1" corvela="$2" out="$3"
 
 rm -rf "$out"
-mkdir -p "$out"/tcx "$out"/gpx "$out"/html "$out"/html-osm
+mkdir -p "$out"/tcx "$out"/gpx "$out"/html "$out"/html-osm "$out"/html-mapquest
 "$make_db" --out "$out/pulsedb.sqlite" --seed 1
 trainings=$("$corvela" list "$out/pulsedb.sqlite" | wc -l)
 for fmt in tcx gpx html; do
@@ -19,5 +19,6 @@ for fmt in tcx gpx html; do
   fi
   echo "$fmt: $files files"
 done
-# The page with OpenStreetMap's tiles, for the browser test.
+# The tiles asked for by name, for the browser test.
 "$corvela" export "$out/pulsedb.sqlite" --format html --training 1 --tiles osm --dir "$out/html-osm"
+"$corvela" export "$out/pulsedb.sqlite" --format html --training 1 --tiles mapquest --dir "$out/html-mapquest"
