@@ -9,8 +9,8 @@ let sdk;
 try {
   sdk = await import("@garmin/fitsdk");
 } catch {
-  console.log("SKIP: @garmin/fitsdk is not installed (tests/consumers/setup-node.sh)");
-  process.exit(77);
+  console.log("FAIL: @garmin/fitsdk is not installed (scripts/setup.sh installs it)");
+  process.exit(1);
 }
 const { Decoder, Stream } = sdk;
 const [fitDir, tcxDir] = process.argv.slice(2);
