@@ -1,6 +1,7 @@
 #include <ostream>
 
 #include "Cli.h"
+#include "zones/ZoneTimes.h"
 
 int CmdShow(Args& args, std::ostream& out, std::ostream&) {
     const std::string path = args.next();
@@ -38,5 +39,7 @@ int CmdShow(Args& args, std::ostream& out, std::ostream&) {
         << "Differenz: " << v.altDiff << "\n"
         << "Aufstieg: " << v.ascent << "\n"
         << "Abstieg: " << v.descent << "\n";
+    const TZoneTimes zones = ZoneTimes(sel.mds2, *sel.puls);
+    for (int z = 0; z < 6; ++z) out << "Zone " << z << ": " << ZoneTimeText(zones.Seconds(z)) << "\n";
     return 0;
 }

@@ -142,7 +142,13 @@ TEST_F(BadInput, NullInEveryColumnReadsAsZero) {
               "Höhe max: 0.0 m\n"
               "Differenz: 0.0 m\n"
               "Aufstieg: 0.0 m\n"
-              "Abstieg: 0.0 m\n");
+              "Abstieg: 0.0 m\n"
+              "Zone 0: 00:00:01\n"
+              "Zone 1: 00:00:00\n"
+              "Zone 2: 00:00:00\n"
+              "Zone 3: 00:00:00\n"
+              "Zone 4: 00:00:00\n"
+              "Zone 5: 00:00:00\n");
 }
 
 TEST_F(BadInput, TextInNumericColumns) {

@@ -92,7 +92,14 @@ const char* const kShow1 =
     "Höhe max: 120.0 m\n"
     "Differenz: 20.0 m\n"
     "Aufstieg: 20.0 m\n"
-    "Abstieg: 10.0 m\n";
+    "Abstieg: 10.0 m\n"
+    // HRMax 181: zones from 90, 108, 126, 144 and 162.
+    "Zone 0: 00:00:01\n"
+    "Zone 1: 00:00:03\n"
+    "Zone 2: 00:00:00\n"
+    "Zone 3: 00:00:00\n"
+    "Zone 4: 00:00:00\n"
+    "Zone 5: 00:00:00\n";
 
 const char* const kShow2 =
     "Headline: Männlich (40), Größe: 180cm, Gewicht: 80kg\n"
@@ -113,7 +120,13 @@ const char* const kShow2 =
     "Höhe max: 0.0 m\n"
     "Differenz: 0.0 m\n"
     "Aufstieg: 0.0 m\n"
-    "Abstieg: 0.0 m\n";
+    "Abstieg: 0.0 m\n"
+    "Zone 0: 00:00:00\n"
+    "Zone 1: 00:00:00\n"
+    "Zone 2: 00:00:10\n"  // 10 s until the next sample
+    "Zone 3: 00:00:01\n"  // the last sample
+    "Zone 4: 00:00:00\n"
+    "Zone 5: 00:00:00\n";
 
 bool oneErrorLine(const std::string& err) {
     return err.rfind("Fehler: ", 0) == 0 && err.find('\n') == err.size() - 1;
@@ -176,7 +189,13 @@ TEST_F(CliTest, ADatabaseWithoutTrainingsShowsEverySampleAndPoint) {
               "Höhe max: 3000.0 m\n"
               "Differenz: 2900.0 m\n"
               "Aufstieg: 20.0 m\n"
-              "Abstieg: 2910.0 m\n");
+              "Abstieg: 2910.0 m\n"
+              "Zone 0: 00:00:01\n"
+              "Zone 1: 00:00:12\n"  // the last sample before a gap of 45 minutes counts 10 s
+              "Zone 2: 00:00:10\n"
+              "Zone 3: 00:00:01\n"
+              "Zone 4: 00:00:11\n"
+              "Zone 5: 00:00:00\n");
     const CliRun beyond = runCli({"show", db_, "--training", "2"});
     EXPECT_EQ(beyond.status, 1);
     EXPECT_TRUE(oneErrorLine(beyond.err)) << beyond.err;
