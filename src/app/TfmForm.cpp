@@ -32,6 +32,7 @@
 #include "cl_fbData.h"
 #include "cl_lib.h"
 #include "fmEllPrg.h"
+#include "zones/ZoneTimes.h"
 
 namespace {
 const QString kCaption = QStringLiteral("Corvela Datenbank Zaredo");
@@ -251,6 +252,17 @@ void TfmForm::buildComponents() {
     LabeledEdit7 = makeEdit(Panel3, 7, QStringLiteral("Puls     min"), 112, 91, 104);
     LabeledEdit8 = makeEdit(Panel3, 8, QStringLiteral("max"), 256, 91, 104);
     LabeledEdit9 = makeEdit(Panel3, 9, QStringLiteral("durchschn."), 448, 91, 104);
+    for (int z = 0; z < 6; ++z) {
+        QLabel* f = new QLabel(Panel3);
+        f->setObjectName(QStringLiteral("ZoneTime%1").arg(z));
+        f->setGeometry(584 + z * 82, 91, 76, 22);
+        f->setAlignment(Qt::AlignCenter);
+        f->setToolTip(QStringLiteral("Zone %1").arg(z));
+        const QColor c(QRgb(TfbData::GetPulsZoneColor(z)));
+        f->setStyleSheet(QStringLiteral("background-color: %1; color: %2;")
+                             .arg(c.name(), qGray(c.rgb()) > 140 ? QStringLiteral("black") : QStringLiteral("white")));
+        ZoneTimeFields[static_cast<size_t>(z)] = f;
+    }
     Bevel2 = makeBevel(Panel3, "Bevel2", 120);
     LabeledEdit10 = makeEdit(Panel3, 10, QStringLiteral("Geschw.   min"), 112, 131, 104);
     LabeledEdit11 = makeEdit(Panel3, 11, QStringLiteral("max"), 256, 131, 104);
@@ -521,6 +533,8 @@ void TfmForm::GetPulsData() {
     LabeledEdit7->setText(qs(t.min));
     LabeledEdit8->setText(qs(t.max));
     LabeledEdit9->setText(qs(t.avg));
+    const TZoneTimes zones = ZoneTimes(MDS2, reader);
+    for (int z = 0; z < 6; ++z) ZoneTimeFields[static_cast<size_t>(z)]->setText(qs(ZoneTimeText(zones.Seconds(z))));
     paintFailureReported_ = false;
     PB_Puls->update();
 }

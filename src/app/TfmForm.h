@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -92,6 +93,7 @@ public:
     TLabeledEdit* LabeledEdit7;
     TLabeledEdit* LabeledEdit8;
     TLabeledEdit* LabeledEdit9;
+    std::array<QLabel*, 6> ZoneTimeFields{};  // time in zones 0 to 5, in the zone colours
     QFrame* Bevel2;
     TLabeledEdit* LabeledEdit10;
     TLabeledEdit* LabeledEdit11;

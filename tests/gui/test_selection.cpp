@@ -1,6 +1,7 @@
 // Choosing a training: the figures, the check boxes, "Profil" and failures.
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include "LabeledEdit.h"
 #include "cl_lib.h"
 #include "fmEllPrg.h"
+#include "zones/ZoneTimes.h"
 
 class TestSelection : public QObject {
     Q_OBJECT
@@ -30,6 +32,12 @@ class TestSelection : public QObject {
         return out;
     }
 
+    static QStringList zoneTexts(const TfmForm& w) {
+        QStringList out;
+        for (QLabel* f : w.ZoneTimeFields) out << f->text();
+        return out;
+    }
+
     // What the command-line tool shows for the training, in the window's edit order.
     QStringList expectedFigures(int index) {
         LoadedDb db;
@@ -44,6 +52,8 @@ class TestSelection : public QObject {
                                      p.avg, v.speedMin, v.speedMax, v.speedAvg, s.distance, v.altMin, v.altMax,
                                      v.altDiff, v.ascent, v.descent})
             out << Q(t);
+        const TZoneTimes zones = ZoneTimes(sel.mds2, *sel.puls);
+        for (int z = 0; z < 6; ++z) out << Q(ZoneTimeText(zones.Seconds(z)));
         return out;
     }
 
@@ -65,6 +75,8 @@ private slots:
         QCOMPARE(figures(*w), (QStringList{"24-5-15 12:15:30", "24-5-15 12:45:30", "00:30:00", "70.4", "2.7",
                                            "452.3 Kcal", "100", "140", "122", "3.0", "5.0", "3.0", "5234.5 m",
                                            "100.0 m", "120.0 m", "20.0 m", "20.0 m", "10.0 m"}));
+        // HRMax 179; heart rates 100, 120, 140, 131 a minute apart: 10 s each, the last 1 s.
+        QCOMPARE(zoneTexts(*w), (QStringList{"00:00:00", "00:00:10", "00:00:10", "00:00:11", "00:00:00", "00:00:00"}));
         QCOMPARE(w->MDS2.RecordCount(), 4);
         QCOMPARE(w->MDS3.RecordCount(), 4);
         QCOMPARE(w->TrackSummary.Altitude.Max, 120.0);
@@ -76,7 +88,7 @@ private slots:
         for (int i : {1, 2, 3, 0, 2}) {
             w->TabControl1->setCurrentIndex(i);
             QCOMPARE(w->MDS1.RecNo(), i);
-            QCOMPARE(figures(*w), expectedFigures(i));
+            QCOMPARE(figures(*w) + zoneTexts(*w), expectedFigures(i));
             QCOMPARE(w->LabeledEdit16->LabelText(), QStringLiteral("Differenz"));
         }
         QVERIFY(w->messages.isEmpty());
@@ -217,7 +229,7 @@ private slots:
 
         // Another tab brings the GPS figures back.
         w->TabControl1->setCurrentIndex(1);
-        QCOMPARE(figures(*w), expectedFigures(1));
+        QCOMPARE(figures(*w) + zoneTexts(*w), expectedFigures(1));
         QCOMPARE(w->LabeledEdit16->LabelText(), QStringLiteral("Differenz"));
     }
 
@@ -282,7 +294,7 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
         // Still usable.
         w->TabControl1->setCurrentIndex(1);
-        QCOMPARE(figures(*w), expectedFigures(1));
+        QCOMPARE(figures(*w) + zoneTexts(*w), expectedFigures(1));
     }
 
     void failureAfterTabChange() {
