@@ -14,23 +14,17 @@ struct Sample {
     int64_t ms;
     int32_t puls;
 };
-
-// GetPulsZone's rule with its bounds read once: the profile is not read per sample.
-class ZoneOf {
-public:
-    explicit ZoneOf(TfbData& zones) {
-        for (int z = 0; z < 6; ++z) ranges_[static_cast<size_t>(z)] = zones.GetPulsZoneRange(z);
-    }
-    size_t operator()(int32_t puls) const {
-        for (size_t z = 0; z < ranges_.size(); ++z)
-            if (ranges_[z].Min <= puls && puls < ranges_[z].Max) return z;
-        return 5;
-    }
-
-private:
-    std::array<TbMinMax, 6> ranges_;
-};
 }  // namespace
+
+TZoneOf::TZoneOf(TfbData& zones) {
+    for (int z = 0; z < 6; ++z) ranges_[static_cast<size_t>(z)] = zones.GetPulsZoneRange(z);
+}
+
+int32_t TZoneOf::operator()(int32_t puls) const {
+    for (size_t z = 0; z < ranges_.size(); ++z)
+        if (ranges_[z].Min <= puls && puls < ranges_[z].Max) return static_cast<int32_t>(z);
+    return 5;
+}
 
 TZoneTimes ZoneTimes(TMemDataSet& pulsTable, TfbData& zones) {
     TZoneTimes r;
@@ -38,7 +32,7 @@ TZoneTimes ZoneTimes(TMemDataSet& pulsTable, TfbData& zones) {
     const int fDatum = pulsTable.FieldIndex("datum");
     const int fPuls = pulsTable.FieldIndex("puls");
     if (fDatum < 0 || fPuls < 0) throw EDatabaseError("Feld \"datum\" oder \"puls\" fehlt");
-    const ZoneOf zoneOf(zones);
+    const TZoneOf zoneOf(zones);
 
     // The date-times stem from whole seconds, so milliseconds are exact.
     std::vector<Sample> samples;
@@ -52,7 +46,7 @@ TZoneTimes ZoneTimes(TMemDataSet& pulsTable, TfbData& zones) {
 
     for (size_t i = 0; i < samples.size(); ++i) {
         const int64_t span = i + 1 < samples.size() ? std::min(samples[i + 1].ms - samples[i].ms, kZonePauseMs) : 1000;
-        r.ms[zoneOf(samples[i].puls)] += span;
+        r.ms[static_cast<size_t>(zoneOf(samples[i].puls))] += span;
     }
     return r;
 }

@@ -6,7 +6,19 @@
 #include <string>
 
 class TMemDataSet;
-class TfbData;
+
+#include "data/cl_fbData.h"
+
+// TfbData::GetPulsZone with the bounds read once, for questions per sample:
+// a maximum of 0 would read the profile again at every question.
+class TZoneOf {
+public:
+    explicit TZoneOf(TfbData& zones);
+    int32_t operator()(int32_t puls) const;
+
+private:
+    std::array<TbMinMax, 6> ranges_;
+};
 
 struct TZoneTimes {
     std::array<int64_t, 6> ms{};

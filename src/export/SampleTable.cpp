@@ -1,0 +1,27 @@
+#include "SampleTable.h"
+
+#include "ExportText.h"
+#include "TrackMerge.h"
+#include "zones/ZoneTimes.h"
+
+void WriteSampleTable(TMemDataSet& pulsTable, TMemDataSet& gpsTable, TfbData& zones, TTableFormat format,
+                      std::ostream& out) {
+    TTrackMerge merge(pulsTable, gpsTable, true);
+    const TZoneOf zoneOf(zones);
+    TTableWriter table(out, format,
+                       {"time", "hr", "zone", "latitude", "longitude", "altitude_m", "speed", "distance_m"});
+    TMergedSample m;
+    while (merge.Next(m)) {
+        table.BeginRow();
+        table.Text(UtcStampText(m.datum));
+        table.Integer(m.puls);
+        table.Integer(zoneOf(m.puls));
+        if (m.hasPoint) {
+            for (double v : {m.latitude, m.longitude, m.altitude, m.speed, m.distance}) table.Number(v);
+        } else {
+            for (int i = 0; i < 5; ++i) table.Null();
+        }
+        table.EndRow();
+    }
+    table.Finish();
+}
