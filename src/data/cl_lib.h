@@ -55,3 +55,7 @@ std::string FormatFixed(double value, int decimals);  // "%.Nf" with "."
 // The year that two-digit years and ages are reckoned from; tests may pin it.
 int CurrentYear();
 void SetCurrentYearForTesting(int year);  // 0 returns to the clock
+
+// A file name or value fit for one line of a message: control characters
+// (a newline, an escape sequence) shown as \n, \t, \xHH, \u0085; the rest as is.
+std::string OneLineText(const std::string& text);

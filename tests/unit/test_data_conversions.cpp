@@ -256,3 +256,29 @@ TEST_F(Conversions, FarOffDateTimesStayWellDefined) {
     EXPECT_EQ(DateTime2GPS(NAN), "1899-12-30T00:00:00.000Z");
     EXPECT_EQ(DateTimeToStr(INFINITY), "30-12-99");
 }
+
+TEST_F(Conversions, OneLineTextEscapesControlsOnly) {
+    struct Case {
+        std::string text, shown;
+    };
+    const Case cases[] = {
+        {"out/Activity 24-5-15 10_15_30.tcx", "out/Activity 24-5-15 10_15_30.tcx"},
+        {"a\nb.sqlite", "a\\nb.sqlite"},
+        {"a\r\tb", "a\\r\\tb"},
+        {"\x1b[2Jx", "\\x1b[2Jx"},
+        {std::string("nul\0x", 5), "nul\\x00x"},
+        {"del\x7f", "del\\x7f"},
+        {"Größe ü", "Größe ü"},  // UTF-8 letters stay
+        {"c1 \xc2\x9b"
+         "31m",
+         "c1 \\u009b31m"},  // CSI as a C1 control
+        {"nbsp\xc2\xa0", "nbsp\xc2\xa0"},
+        {"cut \xc2", "cut \xc2"},  // a lone lead byte at the end
+        {"back\\slash", "back\\slash"},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = OneLineText(c.text);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(OneLineText(shown), shown) << "escaping twice changes nothing";
+    }
+}
