@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MemDataSet.h"
@@ -48,23 +50,61 @@ void SelectTraining(LoadedDb& db, int64_t index, SelectedTraining& sel);
 // --training N (1-based) checked against the database; throws for a number out of range.
 int64_t TrainingIndex(const LoadedDb& db, int64_t number);
 
-// Small option reader shared by the subcommands.
+// A call of one command, read against the command's table of options.
 class Args {
 public:
-    explicit Args(std::vector<std::string> args) : args_(std::move(args)) {}
-    bool empty() const { return pos_ >= args_.size(); }
-    std::string next();  // throws UsageError when none is left
-    bool peekOption() const { return !empty() && args_[pos_].rfind("--", 0) == 0; }
-    static int64_t toInt(const std::string& option, const std::string& value);
+    Args(std::vector<std::string> positional, std::vector<std::pair<std::string, std::string>> values,
+         std::vector<std::string> switches)
+        : positional_(std::move(positional)), values_(std::move(values)), switches_(std::move(switches)) {}
+    // The command's arguments, in the order of TCliCommand::arguments.
+    const std::string& arg(size_t i) const { return positional_.at(i); }
+    // Whether a switch or an option was given at all.
+    bool has(const std::string& name) const;
+    // The value of an option with a value; the last one given counts.
+    std::optional<std::string> value(const std::string& name) const;
+
+    // Strict readers of an option's value: exactly a number in [min, max], or a
+    // UsageError that names the option and why.
+    std::optional<int64_t> whole(const std::string& name, int64_t min, int64_t max) const;
+    static int64_t toWhole(const std::string& option, const std::string& value, int64_t min, int64_t max);
+    static double toDecimal(const std::string& option, const std::string& value, double min, double max);
 
 private:
-    std::vector<std::string> args_;
-    size_t pos_ = 0;
+    std::vector<std::string> positional_;
+    std::vector<std::pair<std::string, std::string>> values_;
+    std::vector<std::string> switches_;
 };
 
-int CmdList(Args& args, std::ostream& out, std::ostream& err);
-int CmdShow(Args& args, std::ostream& out, std::ostream& err);
-int CmdExport(Args& args, std::ostream& out, std::ostream& err);
-int CmdChart(Args& args, std::ostream& out, std::ostream& err);
+// One option of a command: its name without the dashes, the value it takes
+// (empty for a switch) and its line in the help.
+struct TCliOption {
+    std::string name, value, help;
+    bool required = false;
+};
 
-extern const char* const kUsage;
+// A command as the overview, its help and the parser see it. A new command is
+// one more entry in Commands(); a new option one more entry in its table.
+struct TCliCommand {
+    std::string name;
+    std::vector<std::string> arguments;  // "DB"
+    std::string help;                    // one line for the command's help
+    std::vector<TCliOption> options;
+    int (*run)(const Args&, std::ostream& out, std::ostream& err);
+};
+const std::vector<TCliCommand>& Commands();
+
+// The overview of every command, and the help of one.
+std::string UsageText();
+std::string CommandHelp(const TCliCommand& command);
+// The version from the build, e.g. "0.1".
+const char* CliVersion();
+
+int CmdList(const Args& args, std::ostream& out, std::ostream& err);
+int CmdShow(const Args& args, std::ostream& out, std::ostream& err);
+int CmdExport(const Args& args, std::ostream& out, std::ostream& err);
+int CmdChart(const Args& args, std::ostream& out, std::ostream& err);
+
+const TCliCommand& ListCommand();
+const TCliCommand& ShowCommand();
+const TCliCommand& ExportCommand();
+const TCliCommand& ChartCommand();

@@ -2,9 +2,12 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <climits>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "Cli.h"
 #include "charts/Charts.h"
@@ -52,31 +55,13 @@ std::unique_ptr<QGuiApplication> EnsureGuiApplication() {
 
 }  // namespace
 
-int CmdChart(Args& args, std::ostream& out, std::ostream&) {
-    const std::string path = args.next();
-    int64_t number = 1;
-    int64_t width = kDefaultClientWidth;
-    bool viewGiven = false;
-    TChartView view = TChartView::Pulse;
-    std::string outFile;
-    while (!args.empty()) {
-        const std::string opt = args.next();
-        if (opt == "--training") {
-            number = Args::toInt(opt, args.next());
-        } else if (opt == "--view") {
-            view = ParseView(args.next());
-            viewGiven = true;
-        } else if (opt == "--width") {
-            width = Args::toInt(opt, args.next());
-            if (width < 1 || width > kMaxWidth)
-                throw UsageError("--width takes 1 to " + std::to_string(kMaxWidth) + ", not " + std::to_string(width));
-        } else if (opt == "--out") {
-            outFile = args.next();
-        } else {
-            throw UsageError("unknown option \"" + opt + "\"");
-        }
-    }
-    if (outFile.empty()) throw UsageError("chart needs --out FILE.png");
+int CmdChart(const Args& args, std::ostream& out, std::ostream&) {
+    const std::string& path = args.arg(0);
+    const int64_t number = args.whole("training", 1, INT64_MAX).value_or(1);
+    const int64_t width = args.whole("width", 1, kMaxWidth).value_or(kDefaultClientWidth);
+    const std::optional<std::string> viewName = args.value("view");
+    TChartView view = viewName ? ParseView(*viewName) : TChartView::Pulse;
+    const std::string outFile = *args.value("out");
 
     LoadedDb db;
     LoadDatabase(path, db);
@@ -90,11 +75,28 @@ int CmdChart(Args& args, std::ostream& out, std::ostream&) {
     const QImage puls = DrawPulsImage(sel.mds2, *sel.puls, sel.puls->PulsCount, w);
     const QImage alti = DrawAltiImage(sel.mds3, sel.track.Count, sel.track.Altitude.Max, w, kPaintBoxHeight);
     // After a load both check boxes show whether the track has GPS data.
-    if (!viewGiven) view = ChartViewFor(sel.view.gpsTicked, sel.view.gpsTicked);
+    if (!viewName) view = ChartViewFor(sel.view.gpsTicked, sel.view.gpsTicked);
     const QImage chart = RenderChart(w, kPaintBoxHeight, view, puls, alti, db.path, sel.view.summary.Altitude.Max,
                                      QGuiApplication::font());
     if (!chart.save(QFile::decodeName(QByteArray::fromStdString(outFile)), "PNG"))
         throw std::runtime_error("Datei kann nicht geschrieben werden: " + outFile);
     out << outFile << "\n";
     return 0;
+}
+
+const TCliCommand& ChartCommand() {
+    static const TCliCommand command{
+        "chart",
+        {"DB"},
+        "Paints the chart of one training as the window does, into a PNG file.",
+        {
+            {"training", "N", "the training's number as list prints it (default 1)"},
+            {"view", "pulse|altitude|overlay", "the curves (default: as the window after a load)"},
+            {"width", "W",
+             "the width in pixels, 1 to " + std::to_string(kMaxWidth) + " (default " +
+                 std::to_string(kDefaultClientWidth) + ")"},
+            {"out", "FILE.png", "the PNG file to write", true},
+        },
+        CmdChart};
+    return command;
 }

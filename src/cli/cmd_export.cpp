@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -14,9 +16,9 @@
 
 #include "BatchLoad.h"
 #include "Cli.h"
+#include "cl_lib.h"
 #include "export/ExportFiles.h"
 #include "export/Fit.h"
-#include "cl_lib.h"
 
 namespace {
 enum class Format { TCX, GPX, HTML, FIT };
@@ -25,10 +27,11 @@ enum class GpsChoice { Auto, On, Off };
 struct ExportOptions {
     std::string db;
     Format format = Format::TCX;
-    bool formatGiven = false;
     bool all = false;
     std::optional<int64_t> training;
-    std::optional<std::string> out, dir, distance, calories, profile;
+    std::optional<std::string> out, dir;
+    std::optional<int32_t> distance, calories;
+    std::optional<std::vector<std::string>> profile;
     std::optional<GpsChoice> gps;
     std::optional<TMapTiles> tiles;
 };
@@ -43,61 +46,68 @@ const char* extensionOf(Format f) {
     return "";
 }
 
-ExportOptions parse(Args& args) {
-    ExportOptions o;
-    o.db = args.next();
-    while (!args.empty()) {
-        const std::string opt = args.next();
-        if (opt == "--format") {
-            const std::string v = args.next();
-            if (v == "tcx")
-                o.format = Format::TCX;
-            else if (v == "gpx")
-                o.format = Format::GPX;
-            else if (v == "html")
-                o.format = Format::HTML;
-            else if (v == "fit")
-                o.format = Format::FIT;
-            else
-                throw UsageError("--format takes tcx, gpx, html or fit, not \"" + v + "\"");
-            o.formatGiven = true;
-        } else if (opt == "--training") {
-            o.training = Args::toInt(opt, args.next());
-        } else if (opt == "--all") {
-            o.all = true;
-        } else if (opt == "--out") {
-            o.out = args.next();
-        } else if (opt == "--dir") {
-            o.dir = args.next();
-        } else if (opt == "--gps") {
-            const std::string v = args.next();
-            if (v == "auto")
-                o.gps = GpsChoice::Auto;
-            else if (v == "on")
-                o.gps = GpsChoice::On;
-            else if (v == "off")
-                o.gps = GpsChoice::Off;
-            else
-                throw UsageError("--gps takes auto, on or off, not \"" + v + "\"");
-        } else if (opt == "--distance") {
-            o.distance = args.next();
-        } else if (opt == "--calories") {
-            o.calories = args.next();
-        } else if (opt == "--profile") {
-            o.profile = args.next();
-        } else if (opt == "--tiles") {
-            const std::string v = args.next();
-            if (v == "osm")
-                o.tiles = TMapTiles::OSM;
-            else if (v == "mapquest")
-                o.tiles = TMapTiles::MapQuest;
-            else
-                throw UsageError("--tiles takes osm or mapquest, not \"" + v + "\"");
-        } else {
-            throw UsageError("unknown option \"" + opt + "\"");
-        }
+// The lap's figures: a whole number of metres as the writers take it, and
+// calories as TCX's unsigned 16-bit field.
+constexpr int64_t kMaxDistance = INT32_MAX;
+constexpr int64_t kMaxCalories = 65535;
+// Metres, from below the Dead Sea to above the highest summits.
+constexpr double kMinLevel = -1000, kMaxLevel = 10000;
+
+// The levels of --profile, each checked; an empty list asks for the default levels.
+std::vector<std::string> profileLevels(const std::string& text) {
+    std::vector<std::string> levels;
+    if (text.empty()) return levels;
+    size_t from = 0;
+    for (;;) {
+        const size_t comma = text.find(',', from);
+        std::string level = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        Args::toDecimal("--profile", level, kMinLevel, kMaxLevel);
+        levels.push_back(std::move(level));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
     }
-    if (!o.formatGiven) throw UsageError("--format is missing");
+    return levels;
+}
+
+ExportOptions parse(const Args& args) {
+    ExportOptions o;
+    o.db = args.arg(0);
+    const std::string format = *args.value("format");
+    if (format == "tcx")
+        o.format = Format::TCX;
+    else if (format == "gpx")
+        o.format = Format::GPX;
+    else if (format == "html")
+        o.format = Format::HTML;
+    else if (format == "fit")
+        o.format = Format::FIT;
+    else
+        throw UsageError("--format takes tcx, gpx, html or fit, not \"" + format + "\"");
+    o.training = args.whole("training", 1, INT64_MAX);
+    o.all = args.has("all");
+    o.out = args.value("out");
+    o.dir = args.value("dir");
+    if (const std::optional<std::string> gps = args.value("gps")) {
+        if (*gps == "auto")
+            o.gps = GpsChoice::Auto;
+        else if (*gps == "on")
+            o.gps = GpsChoice::On;
+        else if (*gps == "off")
+            o.gps = GpsChoice::Off;
+        else
+            throw UsageError("--gps takes auto, on or off, not \"" + *gps + "\"");
+    }
+    if (const std::optional<int64_t> m = args.whole("distance", 0, kMaxDistance)) o.distance = static_cast<int32_t>(*m);
+    if (const std::optional<int64_t> k = args.whole("calories", 0, kMaxCalories)) o.calories = static_cast<int32_t>(*k);
+    if (const std::optional<std::string> levels = args.value("profile")) o.profile = profileLevels(*levels);
+    if (const std::optional<std::string> tiles = args.value("tiles")) {
+        if (*tiles == "osm")
+            o.tiles = TMapTiles::OSM;
+        else if (*tiles == "mapquest")
+            o.tiles = TMapTiles::MapQuest;
+        else
+            throw UsageError("--tiles takes osm or mapquest, not \"" + *tiles + "\"");
+    }
     if (o.all && o.training) throw UsageError("--training and --all exclude each other");
     if (o.out && o.dir) throw UsageError("--out and --dir exclude each other");
     if (o.out && o.all) throw UsageError("--out names one file; with --all use --dir");
@@ -105,19 +115,6 @@ ExportOptions parse(Args& args) {
         throw UsageError("--gps, --distance and --calories apply to --format tcx and fit only");
     if (o.format != Format::HTML && o.tiles) throw UsageError("--tiles applies to --format html only");
     return o;
-}
-
-std::vector<std::string> splitLevels(const std::string& text) {
-    std::vector<std::string> levels;
-    if (text.empty()) return levels;  // an emptied list: the default levels
-    size_t from = 0;
-    for (;;) {
-        const size_t comma = text.find(',', from);
-        levels.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-        if (comma == std::string::npos) break;
-        from = comma + 1;
-    }
-    return levels;
 }
 
 // " (2)", " (3)" ... before the extension, so that trainings sharing a start
@@ -141,23 +138,22 @@ void writeTraining(LoadedDb& db, const ExportOptions& o, const std::string& path
         profile.SetDatabaseName(db.path);
         profile.SetETDataSet(sel.mds3, mds1.FieldByName("datum").AsDateTime(),
                              mds1.FieldByName("trainingEnded").AsDateTime(),
-                             static_cast<int32_t>(sel.mds2.RecordCount()), splitLevels(*o.profile));
+                             static_cast<int32_t>(sel.mds2.RecordCount()), *o.profile);
         sel.mds3.First();
         gpsTicked = true;
     }
     if (o.gps == GpsChoice::On) gpsTicked = true;
     if (o.gps == GpsChoice::Off) gpsTicked = false;
+    // Without an option the lap takes the edits' texts, read as the window reads them.
+    const int32_t distance = o.distance.value_or(VarStr2Int(sel.summary.distance));
+    const int32_t calories = o.calories.value_or(VarStr2Int(sel.summary.calories));
     switch (o.format) {
     case Format::TCX: {
-        const int32_t distance = VarStr2Int(o.distance.value_or(sel.summary.distance));
-        const int32_t calories = VarStr2Int(o.calories.value_or(sel.summary.calories));
         TfbData writer;
         writer.ExportTCX(sel.mds2, sel.mds3, path, gpsTicked, distance, calories);
         break;
     }
     case Format::FIT: {
-        const int32_t distance = VarStr2Int(o.distance.value_or(sel.summary.distance));
-        const int32_t calories = VarStr2Int(o.calories.value_or(sel.summary.calories));
         std::ostringstream bytes;
         WriteFIT(sel.mds2, sel.mds3, bytes, gpsTicked, distance, calories);
         WriteText(path, bytes.str());
@@ -287,7 +283,7 @@ void exportAll(LoadedDb& db, const ExportOptions& o, const std::vector<std::stri
 }
 }  // namespace
 
-int CmdExport(Args& args, std::ostream& out, std::ostream& err) {
+int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
     const ExportOptions o = parse(args);
     LoadedDb db;
     LoadDatabase(o.db, db);
@@ -319,4 +315,28 @@ int CmdExport(Args& args, std::ostream& out, std::ostream& err) {
     writeTraining(db, o, paths.front(), sel);
     out << paths.front() << "\n" << std::flush;
     return 0;
+}
+
+const TCliCommand& ExportCommand() {
+    static const TCliCommand command{
+        "export",
+        {"DB"},
+        "Writes one training, or every training, as the window's export buttons do.",
+        {
+            {"format", "tcx|gpx|html|fit", "the file format: TCX, GPX 1.1, an HTML map page or FIT", true},
+            {"training", "N", "the training's number as list prints it (default 1)"},
+            {"all", "", "every training, one file each; not with --training or --out"},
+            {"out", "FILE", "the file to write (default: the save dialog's name, in the current folder)"},
+            {"dir", "DIR", "the folder for the files under their default names"},
+            {"gps", "auto|on|off",
+             "TCX and FIT: with the GPS points (auto: when the track moves more than 0.01 degrees)"},
+            {"distance", "M", "TCX and FIT: the lap's distance, 0 to 2147483647 metres (default: the training's)"},
+            {"calories", "K", "TCX and FIT: the lap's calories, 0 to 65535 (default: the training's)"},
+            {"profile", "L1,L2,...",
+             "replace the track by a profile of these levels, -1000 to 10000 m; "
+             "empty: the default levels"},
+            {"tiles", "osm|mapquest", "HTML: the map's tiles, OpenStreetMap's (default) or the historical page's"},
+        },
+        CmdExport};
+    return command;
 }

@@ -3,9 +3,8 @@
 #include "Cli.h"
 #include "Selection.h"
 
-int CmdList(Args& args, std::ostream& out, std::ostream&) {
-    const std::string path = args.next();
-    if (!args.empty()) throw UsageError("unexpected argument \"" + args.next() + "\"");
+int CmdList(const Args& args, std::ostream& out, std::ostream&) {
+    const std::string& path = args.arg(0);
     LoadedDb db;
     LoadDatabase(path, db);
     TMemDataSet& mds1 = db.mds1;
@@ -15,4 +14,10 @@ int CmdList(Args& args, std::ostream& out, std::ostream&) {
         out << (i + 1) << '\t' << db.tabTexts[i] << '\t' << s.end << '\t' << s.duration << '\n';
     }
     return 0;
+}
+
+const TCliCommand& ListCommand() {
+    static const TCliCommand command{
+        "list", {"DB"}, "Lists the trainings: number, start, end and duration, separated by tabs.", {}, CmdList};
+    return command;
 }

@@ -1,18 +1,12 @@
+#include <climits>
 #include <ostream>
 
 #include "Cli.h"
 #include "zones/ZoneTimes.h"
 
-int CmdShow(Args& args, std::ostream& out, std::ostream&) {
-    const std::string path = args.next();
-    int64_t number = 1;
-    while (!args.empty()) {
-        const std::string opt = args.next();
-        if (opt == "--training")
-            number = Args::toInt(opt, args.next());
-        else
-            throw UsageError("unknown option \"" + opt + "\"");
-    }
+int CmdShow(const Args& args, std::ostream& out, std::ostream&) {
+    const std::string& path = args.arg(0);
+    const int64_t number = args.whole("training", 1, INT64_MAX).value_or(1);
     LoadedDb db;
     LoadDatabase(path, db);
     SelectedTraining sel;
@@ -42,4 +36,13 @@ int CmdShow(Args& args, std::ostream& out, std::ostream&) {
     const TZoneTimes zones = ZoneTimes(sel.mds2, *sel.puls);
     for (int z = 0; z < 6; ++z) out << "Zone " << z << ": " << ZoneTimeText(zones.Seconds(z)) << "\n";
     return 0;
+}
+
+const TCliCommand& ShowCommand() {
+    static const TCliCommand command{"show",
+                                     {"DB"},
+                                     "Prints the figures the window shows for one training.",
+                                     {{"training", "N", "the training's number as list prints it (default 1)"}},
+                                     CmdShow};
+    return command;
 }

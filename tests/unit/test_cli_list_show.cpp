@@ -221,14 +221,13 @@ TEST_F(CliTest, FailuresGiveOneErrorLineAndStatusOne) {
     const Case cases[] = {
         {{"list", dir_.file("missing.sqlite")}, "Fehler: Datei nicht gefunden: "},
         {{"show", dir_.file("missing.sqlite")}, "Fehler: Datei nicht gefunden: "},
+        {{"show", dir_.file("two\nlines.sqlite")}, "Fehler: Datei nicht gefunden: "},
         {{"list", dir_.path()}, "Fehler: Keine Datei: "},
         {{"list", notDb}, "Fehler: file is not a database\n"},
         {{"show", notDb}, "Fehler: file is not a database\n"},
         {{"show", noGps}, "Fehler: no such table: gpstrack\n"},
         {{"show", noColumn}, "Fehler: Field not found: \"longnitude\"\n"},
         {{"show", db_, "--training", "3"}, "Fehler: Training 3 gibt es nicht (1 bis 2)\n"},
-        {{"show", db_, "--training", "0"}, "Fehler: Training 0 gibt es nicht (1 bis 2)\n"},
-        {{"show", db_, "--training", "-1"}, "Fehler: Training -1 gibt es nicht (1 bis 2)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -252,6 +251,8 @@ TEST_F(CliTest, UsageErrorsPrintTheUsageWithStatusTwo) {
         {"show", db_, "--training"},
         {"show", db_, "--training", "zwei"},
         {"show", db_, "--training", "2x"},
+        {"show", db_, "--training", "0"},
+        {"show", db_, "--training", "-1"},
         {"show", db_, "--verbose"},
     };
     for (const auto& call : calls) {

@@ -118,9 +118,8 @@ TEST_F(ExportCli, TcxOptionsActAsTheWindowsControls) {
          0},
         {{"--training", "2"}, {"<DistanceMeters>300.0</DistanceMeters>"}, 0},  // within 0.01 degrees
         {{"--training", "2", "--gps", "on"}, {"<LatitudeDegrees>51.001000</LatitudeDegrees>"}, 2},
-        // The edits' texts go through VarStr2Int as the window's do.
-        {{"--distance", "1.200", "--calories", "abc"},
-         {"<DistanceMeters>1.0</DistanceMeters>", "<Calories>0</Calories>"},
+        {{"--distance", "1200", "--calories", "0"},
+         {"<DistanceMeters>1200.0</DistanceMeters>", "<Calories>0</Calories>"},
          3},
         // One profile point per sample from the start on, the levels stretched over them; GPS ticked.
         {{"--training", "2", "--profile", "100,200"},
@@ -153,7 +152,7 @@ TEST_F(ExportCli, FitTakesTheTcxOptions) {
         {{"--training", "1"}, 0, true, 5234, 452},
         {{"--training", "1", "--gps", "off"}, 0, false, 5234, 452},
         {{"--training", "2"}, 1, false, 300, 100},
-        {{"--training", "2", "--gps", "on", "--distance", "1.200", "--calories", "abc"}, 1, true, 1, 0},
+        {{"--training", "2", "--gps", "on", "--distance", "1200", "--calories", "0"}, 1, true, 1200, 0},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = Export({"--format", "fit", "--out", dir_.file("t.fit")});
@@ -183,8 +182,8 @@ TEST_F(ExportCli, ProfileReplacesTheTrackInEveryFormat) {
     for (const char* level : {"300", "400", "600", "700", "500"})  // the default levels, stretched
         EXPECT_EQ(CountOf(gpx, std::string("<ele>") + level + ".000000</ele>"), 1u) << level;
     const CliRun bad = Corvela(Export({"--format", "html", "--profile", "100,x", "--out", dir_.file("p.html")}));
-    EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err.rfind("Fehler: ", 0), 0u) << bad.err;
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err.rfind("corvela: --profile ", 0), 0u) << bad.err;
 }
 
 // OpenStreetMap's tiles unless the historical page is asked for by name.

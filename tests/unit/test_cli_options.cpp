@@ -1,0 +1,219 @@
+// corvela's option parsing: help and version, and option values read strictly.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Cli.h"
+#include "FixtureDb.h"
+#include "charts/Charts.h"
+#include "cl_lib.h"
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+CliRun Corvela(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = RunCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+class CliOptions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const int64_t t1 = UtcMs(2015, 5, 24, 8, 0, 0), t2 = UtcMs(2015, 6, 2, 17, 0, 0);
+        std::string sql = kCompanionSchema;
+        sql += InsertTraining(t1, 60, 523.4, 1, 1, 10234.5);
+        sql += InsertTraining(t2, 60, 100, 1, 1, 300);
+        for (int s = 0; s < 3; ++s) sql += InsertSample(t1 + s * 1000, 90 + s) + InsertSample(t2 + s * 1000, 70 + s);
+        db_ = dir_.file("pulsedb.sqlite");
+        MakeDb(db_, sql);
+    }
+
+    TempDir dir_;
+    std::string db_;
+};
+
+}  // namespace
+
+TEST_F(CliOptions, OptionValuesAreExactlyANumberInRange) {
+    const std::string tcx = dir_.file("t.tcx");
+    struct Case {
+        std::vector<std::string> call;  // after "CMD DB"
+        int status;
+        std::string message;  // part of the first line of standard error
+    };
+    const std::vector<std::pair<std::string, std::vector<Case>>> commands = {
+        {"show",
+         {
+             {{"--training", "2"}, 0, ""},
+             {{"--training=2"}, 0, ""},
+             {{"--training", "1", "--training", "2"}, 0, ""},  // the last one counts
+             {{"--training", "-5"}, 2, "--training takes a number of at least 1, not \"-5\""},
+             {{"--training", "0"}, 2, "--training takes a number of at least 1, not \"0\""},
+             {{"--training", "1.5e3"}, 2, "--training needs a whole number, not \"1.5e3\""},
+             {{"--training", "2 "}, 2, "--training needs a whole number, not \"2 \""},
+             {{"--training", "+2"}, 2, "--training needs a whole number"},
+             {{"--training", ""}, 2, "--training needs a whole number, not \"\""},
+             {{"--training", "0x2"}, 2, "--training needs a whole number"},
+             {{"--training", "1\n2"}, 2, "--training needs a whole number, not \"1\\n2\""},
+             {{"--training", "99999999999999999999"}, 2, "--training takes a number of at least 1"},
+             // A number the database does not hold is a fact of the database, not a wrong call.
+             {{"--training", "99999999999"}, 1, "Fehler: Training 99999999999 gibt es nicht (1 bis 2)"},
+             {{"--training", "3"}, 1, "Fehler: Training 3 gibt es nicht (1 bis 2)"},
+         }},
+        {"export",
+         {
+             {{"--distance", "2147483647", "--calories", "65535"}, 0, ""},
+             {{"--distance", "0", "--calories", "0"}, 0, ""},
+             {{"--distance", "-5"}, 2, "--distance takes 0 to 2147483647, not \"-5\""},
+             {{"--distance", "1.5e3"}, 2, "--distance needs a whole number, not \"1.5e3\""},
+             {{"--distance", "99999999999"}, 2, "--distance takes 0 to 2147483647, not \"99999999999\""},
+             {{"--distance", "2147483648"}, 2, "--distance takes 0 to 2147483647"},
+             {{"--distance", "12 km"}, 2, "--distance needs a whole number, not \"12 km\""},
+             {{"--calories", "65536"}, 2, "--calories takes 0 to 65535, not \"65536\""},
+             {{"--calories", "1.200"}, 2, "--calories needs a whole number, not \"1.200\""},
+             {{"--calories", "abc"}, 2, "--calories needs a whole number, not \"abc\""},
+             {{"--profile", "-430.5,8848,0"}, 0, ""},
+             {{"--profile", ""}, 0, ""},  // the default levels
+             {{"--profile", "100,x"}, 2, "--profile needs a decimal number such as 420 or 420.5, not \"x\""},
+             {{"--profile", "100,,200"}, 2, "--profile needs a decimal number such as 420 or 420.5, not \"\""},
+             {{"--profile", "100,"}, 2, "--profile needs a decimal number"},
+             {{"--profile", "1e3"}, 2, "--profile needs a decimal number such as 420 or 420.5, not \"1e3\""},
+             {{"--profile", "inf"}, 2, "--profile needs a decimal number"},
+             {{"--profile", "nan"}, 2, "--profile needs a decimal number"},
+             {{"--profile", "0x10"}, 2, "--profile needs a decimal number"},
+             {{"--profile", ".5"}, 2, "--profile needs a decimal number"},
+             {{"--profile", "5."}, 2, "--profile needs a decimal number"},
+             {{"--profile", "100, 200"}, 2, "--profile needs a decimal number such as 420 or 420.5, not \" 200\""},
+             {{"--profile", "10000.1"}, 2, "--profile takes -1000 to 10000, not \"10000.1\""},
+             {{"--profile", "-1000.5"}, 2, "--profile takes -1000 to 10000, not \"-1000.5\""},
+             {{"--training", "-1"}, 2, "--training takes a number of at least 1, not \"-1\""},
+             {{"--all=yes"}, 2, "Unexpected value after '--all'"},
+         }},
+        {"chart",
+         {
+             {{"--width", "0"}, 2, "--width takes 1 to 16384, not \"0\""},
+             {{"--width", "16385"}, 2, "--width takes 1 to 16384, not \"16385\""},
+             {{"--width", "1e3"}, 2, "--width needs a whole number, not \"1e3\""},
+             {{"--width", "-800"}, 2, "--width takes 1 to 16384, not \"-800\""},
+             {{"--training", "1.0"}, 2, "--training needs a whole number, not \"1.0\""},
+         }},
+    };
+    ASSERT_EQ(kMaxChartColumns, 16384) << "the chart's limit moved: update the cases";
+    for (const auto& [command, cases] : commands) {
+        for (const Case& c : cases) {
+            std::vector<std::string> args = {command, db_};
+            if (command == "export") args.insert(args.end(), {"--format", "tcx", "--out", tcx});
+            if (command == "chart") args.insert(args.end(), {"--out", dir_.file("c.png")});
+            args.insert(args.end(), c.call.begin(), c.call.end());
+            SCOPED_TRACE(testing::PrintToString(args));
+            const CliRun r = Corvela(args);
+            EXPECT_EQ(r.status, c.status) << r.err;
+            const std::string first = r.err.substr(0, r.err.find('\n'));
+            EXPECT_NE(first.find(c.message), std::string::npos) << first;
+            if (c.status == 0) {
+                EXPECT_EQ(r.err, "");
+            }
+            if (c.status == 2) {
+                EXPECT_EQ(first.rfind("corvela: ", 0), 0u) << first;
+                EXPECT_NE(r.err.find("\nUsage:\n"), std::string::npos);
+                EXPECT_EQ(r.out, "");
+            }
+        }
+    }
+    // A wrong call writes nothing.
+    EXPECT_EQ(ListDir(dir_.path()), (std::vector<std::string>{"pulsedb.sqlite", "t.tcx"}));
+}
+
+TEST_F(CliOptions, TheLapTakesTheGivenFiguresUpToTheirLimits) {
+    const std::string tcx = dir_.file("t.tcx");
+    ASSERT_EQ(
+        Corvela({"export", db_, "--format", "tcx", "--out", tcx, "--distance", "2147483647", "--calories", "65535"})
+            .status,
+        0);
+    const std::string text = ReadFile(tcx);
+    EXPECT_NE(text.find("<DistanceMeters>2147483647.0</DistanceMeters>"), std::string::npos);
+    EXPECT_NE(text.find("<Calories>65535</Calories>"), std::string::npos);
+    // Without them the lap has the training's figures, read as the window reads its edits.
+    ASSERT_EQ(Corvela({"export", db_, "--format", "tcx", "--out", tcx}).status, 0);
+    EXPECT_NE(ReadFile(tcx).find("<DistanceMeters>10234.0</DistanceMeters>"), std::string::npos);
+    EXPECT_NE(ReadFile(tcx).find("<Calories>523</Calories>"), std::string::npos);
+}
+
+TEST_F(CliOptions, HelpOfEveryCommand) {
+    for (const std::vector<std::string>& call : std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"help"}}) {
+        const CliRun r = Corvela(call);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, UsageText());
+        EXPECT_EQ(r.err, "");
+    }
+    const std::string usage = UsageText();
+    EXPECT_EQ(
+        usage.rfind("Usage:\n  corvela list DB\n  corvela show DB [--training N]\n  corvela export DB --format ", 0),
+        0u)
+        << usage;
+    const std::string end = "  corvela help [COMMAND]\n  corvela --version\n";
+    EXPECT_EQ(usage.substr(usage.size() - std::min(usage.size(), end.size())), end);
+    ASSERT_EQ(Commands().size(), 4u);
+    for (const TCliCommand& c : Commands()) {
+        SCOPED_TRACE(c.name);
+        const CliRun help = Corvela({"help", c.name});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.err, "");
+        EXPECT_EQ(help.out.rfind("Usage: corvela " + c.name + " DB", 0), 0u) << help.out;
+        // Every option on a line of its own with a description.
+        for (const TCliOption& o : c.options) {
+            const std::string word = "--" + o.name + (o.value.empty() ? "" : " " + o.value);
+            EXPECT_NE(usage.find(o.required ? " " + word : "[" + word + "]"), std::string::npos) << word;
+            const std::regex line("\n  --" + o.name + "(?: [^ ]+)?  +[a-zA-Z].*\n");
+            EXPECT_TRUE(std::regex_search(help.out, line)) << o.name << "\n" << help.out;
+        }
+        EXPECT_NE(help.out.find("\n  -h, --help  "), std::string::npos);
+        // Asked for after the command, even with other options or none of the needed ones.
+        for (const std::vector<std::string>& call :
+             std::vector<std::vector<std::string>>{{c.name, "--help"},
+                                                   {c.name, "-h"},
+                                                   {c.name, db_, "--training", "2", "--help"},
+                                                   {c.name, "--x", "-h"}}) {
+            const CliRun r = Corvela(call);
+            EXPECT_EQ(r.status, 0) << testing::PrintToString(call);
+            EXPECT_EQ(r.out, help.out);
+            EXPECT_EQ(r.err, "");
+        }
+        for (const std::string& line : std::vector<std::string>{help.out, usage})
+            for (size_t from = 0, nl; (nl = line.find('\n', from)) != std::string::npos; from = nl + 1)
+                EXPECT_LE(nl - from, 80u) << line.substr(from, nl - from);
+    }
+    for (const std::vector<std::string>& call :
+         std::vector<std::vector<std::string>>{{"help", "frobnicate"}, {"help", "list", "show"}, {"--version", "x"}}) {
+        const CliRun r = Corvela(call);
+        EXPECT_EQ(r.status, 2) << testing::PrintToString(call);
+        EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// The program's version is the project's, as CMake states it.
+TEST_F(CliOptions, VersionComesFromTheBuild) {
+    std::ifstream lists(CORVELA_SOURCE_DIR "/CMakeLists.txt");
+    std::stringstream text;
+    text << lists.rdbuf();
+    std::smatch m;
+    const std::string s = text.str();
+    ASSERT_TRUE(std::regex_search(s, m, std::regex(R"(project\(CorvelaReader VERSION ([0-9.]+))")));
+    const ProcessResult r = RunProcess({CORVELA_BINARY_DIR "/src/corvela", "--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "corvela " + m[1].str() + "\n");
+    EXPECT_EQ(r.err, "");
+    const ProcessResult help = RunProcess({CORVELA_BINARY_DIR "/src/corvela", "help", "export"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: corvela export DB --format tcx|gpx|html", 0), 0u) << help.out;
+}
