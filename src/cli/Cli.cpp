@@ -272,7 +272,8 @@ int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
             out << UsageText();
             return 0;
         }
-        if (name == "--version" && argv.size() == 1) {
+        if (name == "--version") {
+            if (argv.size() > 1) throw UsageError("--version takes no arguments");
             out << "corvela " << CliVersion() << "\n";
             return 0;
         }
