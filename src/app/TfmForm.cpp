@@ -16,15 +16,18 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <sstream>
 #include <stdexcept>
 
 #include "charts/Charts.h"
 #include "DM_SQLITE.h"
 #include "export/ExportFiles.h"
+#include "export/Fit.h"
 #include "LabeledEdit.h"
 #include "Selection.h"
 #include "cl_config.h"
@@ -95,10 +98,16 @@ void runFileDialog(QWidget* parent, TFileDialogSetup& setup, bool& accepted, QFi
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !setup.OverwritePrompt);
     if (!setup.Directory.isEmpty()) dialog.setDirectory(setup.Directory);
     dialog.selectFile(setup.FileName);
+    // A filter of one extension supplies the extension a bare name gets.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &setup](const QString& filter) {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\(\\*\\.(\\w+)\\)$")).match(filter);
+        dialog.setDefaultSuffix(m.hasMatch() ? m.captured(1) : setup.DefaultExt);
+    });
     accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     if (!accepted) return;
     setup.FileName = dialog.selectedFiles().first();
     setup.Directory = dialog.directory().absolutePath();
+    setup.SelectedFilter = dialog.selectedNameFilter();
 }
 }  // namespace
 
@@ -634,15 +643,26 @@ void TfmForm::InitSaveDialog(const QString& defaultExt, const QString& filter) {
     // Without a training "Activity" alone, not "Activity " with a dangling blank.
     SaveDialog1.FileName = name.trimmed();
     SaveDialog1.OverwritePrompt = true;
+    SaveDialog1.SelectedFilter = SaveDialog1.Filter.section(QStringLiteral(";;"), 0, 0);
 }
 
 void TfmForm::BTN_TCXClick() {
-    InitSaveDialog(QStringLiteral("tcx"), QStringLiteral("Garmin Fitness (*.tcx)|*.tcx|Alle Dateien (*.*)|*.*"));
+    InitSaveDialog(QStringLiteral("tcx"), QStringLiteral("Garmin Fitness (*.tcx)|*.tcx|FIT-Datei (*.fit)|*.fit|"
+                                                         "Alle Dateien (*.*)|*.*"));
     if (!ExecuteSaveDialog(SaveDialog1)) return;
     const std::string file = QFile::encodeName(SaveDialog1.FileName).toStdString();
+    const int32_t distance = VarStr2Int(ss(LabeledEdit13->text()));
+    const int32_t calories = VarStr2Int(ss(LabeledEdit6->text()));
+    const bool fit = SaveDialog1.SelectedFilter.startsWith(QStringLiteral("FIT-Datei")) ||
+                     SaveDialog1.FileName.endsWith(QStringLiteral(".fit"), Qt::CaseInsensitive);
+    if (fit) {
+        std::ostringstream bytes;
+        WriteFIT(MDS2, MDS3, bytes, CB_GPS->isChecked(), distance, calories);
+        WriteText(file, bytes.str());
+        return;
+    }
     TfbData writer;
-    writer.ExportTCX(MDS2, MDS3, file, CB_GPS->isChecked(), VarStr2Int(ss(LabeledEdit13->text())),
-                     VarStr2Int(ss(LabeledEdit6->text())));
+    writer.ExportTCX(MDS2, MDS3, file, CB_GPS->isChecked(), distance, calories);
 }
 
 void TfmForm::BTN_GPXClick() {

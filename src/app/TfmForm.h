@@ -37,6 +37,7 @@ struct TFileDialogSetup {
     QString Filter;      // "Text (*.ext);;Alle Dateien (*.*)"
     bool OverwritePrompt = false;
     QString Directory;  // where the last use ended, kept between uses as the platform does
+    QString SelectedFilter;  // the filter in use: the first before the dialog, the chosen one after
 };
 
 // "Text (*.ext)|*.ext|Alle Dateien (*.*)|*.*" in the file dialog's own syntax.

@@ -17,6 +17,7 @@
 #include "cl_fbData.h"
 #include "cl_gpstrack.h"
 #include "export/ExportFiles.h"
+#include "export/Fit.h"
 
 namespace {
 // "" when the writer wrote; its message when it failed.
@@ -98,7 +99,8 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("ext");
         QTest::addColumn<QString>("filter");
-        QTest::newRow("TCX") << "BTN_TCX" << "tcx" << "Garmin Fitness (*.tcx);;Alle Dateien (*.*)";
+        QTest::newRow("TCX") << "BTN_TCX" << "tcx"
+                             << "Garmin Fitness (*.tcx);;FIT-Datei (*.fit);;Alle Dateien (*.*)";
         QTest::newRow("GPX") << "BTN_GPX" << "gpx" << "GPS Exchange (*.gpx);;Alle Dateien (*.*)";
         QTest::newRow("map page") << "BTN_OSM" << "html" << "OSM Website (*.html);;Alle Dateien (*.*)";
     }
@@ -163,6 +165,37 @@ private slots:
         });
         expectSame(*w, folder + name, refFolder + name, refError);
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // The TCX button's second filter writes FIT with the same choices; so does a
+    // name ending in ".fit" under any filter.
+    void fitExport_data() {
+        QTest::addColumn<bool>("withGps");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("ext");
+        QTest::newRow("FIT filter") << true << "FIT-Datei (*.fit)" << "fit";
+        QTest::newRow("without GPS") << false << "FIT-Datei (*.fit)" << "fit";
+        QTest::newRow("named .FIT under all files") << true << "Alle Dateien (*.*)" << "FIT";
+    }
+
+    void fitExport() {
+        QFETCH(bool, withGps);
+        QFETCH(QString, filter);
+        QFETCH(QString, ext);
+        auto w = loaded(db_);
+        w->CB_GPS->setChecked(withGps);
+        w->LabeledEdit6->setText(QStringLiteral("1.200"));
+        const QString file = freshFolder() + QStringLiteral("/Activity.") + ext;
+        w->onSave = [&](TFileDialogSetup& s) {
+            s.FileName = file;
+            s.SelectedFilter = filter;
+            return true;
+        };
+        QTest::mouseClick(w->BTN_TCX, Qt::LeftButton);
+        QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.join('|')));
+        std::ostringstream expected;
+        WriteFIT(w->MDS2, w->MDS3, expected, withGps, 5234, 1);
+        QVERIFY(ReadFile(file.toStdString()) == expected.str());
     }
 
     void tcxExportOfProfileTrack() {
@@ -244,7 +277,7 @@ private slots:
         TfmForm w({}, QString());
         TempDir d;
         w.SaveDialog1 = {"Activity 1-6-15 07_00_00", "tcx", "Garmin Fitness (*.tcx);;Alle Dateien (*.*)", true,
-                         Q(d.path())};
+                         Q(d.path()), {}};
         QStringList filters;
         whenModal<QFileDialog>([&](QFileDialog* dialog) {
             filters = dialog->nameFilters();
@@ -256,11 +289,28 @@ private slots:
         QCOMPARE(w.SaveDialog1.FileName, Q(d.path()) + "/Activity 1-6-15 07_00_00.tcx");
     }
 
+    // Choosing the FIT filter gives a bare name ".fit" and reports the filter.
+    void platformSaveDialogFitFilter() {
+        TfmForm w({}, QString());
+        TempDir d;
+        w.SaveDialog1 = {"Activity 1-6-15 07_00_00", "tcx",
+                         "Garmin Fitness (*.tcx);;FIT-Datei (*.fit);;Alle Dateien (*.*)", true, Q(d.path()), {}};
+        whenModal<QFileDialog>([&](QFileDialog* dialog) {
+            const QString fit = QStringLiteral("FIT-Datei (*.fit)");
+            dialog->selectNameFilter(fit);  // as the user's choice in the list does
+            emit dialog->filterSelected(fit);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QVERIFY(w.ExecuteSaveDialog(w.SaveDialog1));
+        QCOMPARE(w.SaveDialog1.SelectedFilter, QStringLiteral("FIT-Datei (*.fit)"));
+        QCOMPARE(w.SaveDialog1.FileName, Q(d.path()) + "/Activity 1-6-15 07_00_00.fit");
+    }
+
     void platformSaveDialogConfirmsReplacing() {
         TfmForm w({}, QString());
         TempDir d;
         WriteFile(d.file("old.gpx"), "keep me");
-        w.SaveDialog1 = {"old", "gpx", "GPS Exchange (*.gpx);;Alle Dateien (*.*)", true, Q(d.path())};
+        w.SaveDialog1 = {"old", "gpx", "GPS Exchange (*.gpx);;Alle Dateien (*.*)", true, Q(d.path()), {}};
         QString question;
         whenModal<QFileDialog>([&](QFileDialog* dialog) {
             whenModal<QMessageBox>([&](QMessageBox* box) {
