@@ -22,7 +22,7 @@
 #include "cl_config.h"
 #include "cl_event.h"
 #include "cl_lib.h"
-#include "export/ExportFiles.h"
+#include "export/Formats.h"
 
 namespace {
 
@@ -127,10 +127,7 @@ BENCHMARK_DEFINE_F(DbFixture, WriteTcx)(benchmark::State& state) {
     SelectedTraining sel;
     SelectTraining(db, SelectIndex(db), sel);
     const std::string out = std::filesystem::temp_directory_path() / "corvela-bench.tcx";
-    for (auto _ : state) {
-        TfbData writer;
-        writer.ExportTCX(sel.mds2, sel.mds3, out, true, 1000, 500);
-    }
+    for (auto _ : state) ExportFile(*FindExportFormat("tcx"), {sel.mds2, sel.mds3, "", true, 1000, 500}, out, db.path);
     std::filesystem::remove(out);
     state.SetItemsProcessed(state.iterations() * sel.mds2.RecordCount());
 }

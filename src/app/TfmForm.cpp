@@ -21,13 +21,12 @@
 #include <QStatusBar>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "charts/Charts.h"
 #include "DM_SQLITE.h"
-#include "export/ExportFiles.h"
-#include "export/Fit.h"
+#include "export/Formats.h"
 #include "LabeledEdit.h"
 #include "Selection.h"
 #include "cl_config.h"
@@ -646,40 +645,40 @@ void TfmForm::InitSaveDialog(const QString& defaultExt, const QString& filter) {
     SaveDialog1.SelectedFilter = SaveDialog1.Filter.section(QStringLiteral(";;"), 0, 0);
 }
 
-void TfmForm::BTN_TCXClick() {
-    InitSaveDialog(QStringLiteral("tcx"), QStringLiteral("Garmin Fitness (*.tcx)|*.tcx|FIT-Datei (*.fit)|*.fit|"
-                                                         "Alle Dateien (*.*)|*.*"));
-    if (!ExecuteSaveDialog(SaveDialog1)) return;
-    const std::string file = QFile::encodeName(SaveDialog1.FileName).toStdString();
-    const int32_t distance = VarStr2Int(ss(LabeledEdit13->text()));
-    const int32_t calories = VarStr2Int(ss(LabeledEdit6->text()));
-    const bool fit = SaveDialog1.SelectedFilter.startsWith(QStringLiteral("FIT-Datei")) ||
-                     SaveDialog1.FileName.endsWith(QStringLiteral(".fit"), Qt::CaseInsensitive);
-    if (fit) {
-        std::ostringstream bytes;
-        WriteFIT(MDS2, MDS3, bytes, CB_GPS->isChecked(), distance, calories);
-        WriteText(file, bytes.str());
-        return;
+// The dialog offers the formats' filters, the first one first; the chosen filter
+// or the name's extension picks another. The file never replaces the open database.
+bool TfmForm::SaveExport(std::initializer_list<const char*> formatNames) {
+    std::vector<const TExportFormat*> formats;
+    QString filter;
+    for (const char* name : formatNames) {
+        formats.push_back(FindExportFormat(name));
+        filter += QString::fromUtf8(formats.back()->filter) + QLatin1Char('|');
     }
-    TfbData writer;
-    writer.ExportTCX(MDS2, MDS3, file, CB_GPS->isChecked(), distance, calories);
+    InitSaveDialog(QString::fromLatin1(formats.front()->extension), filter + QStringLiteral("Alle Dateien (*.*)|*.*"));
+    if (!ExecuteSaveDialog(SaveDialog1)) return false;
+    const TExportFormat* format = formats.front();
+    for (size_t i = 1; i < formats.size(); ++i) {
+        const QString text = QString::fromUtf8(formats[i]->filter).section(QLatin1Char('|'), 0, 0);
+        const QString suffix = QLatin1Char('.') + QString::fromLatin1(formats[i]->extension);
+        if (SaveDialog1.SelectedFilter == text || SaveDialog1.FileName.endsWith(suffix, Qt::CaseInsensitive))
+            format = formats[i];
+    }
+    const TExportInput in{MDS2, MDS3, "", CB_GPS->isChecked(), VarStr2Int(ss(LabeledEdit13->text())),
+                          VarStr2Int(ss(LabeledEdit6->text()))};
+    ExportFile(*format, in, QFile::encodeName(SaveDialog1.FileName).toStdString(), dbPath());
+    return true;
 }
 
-void TfmForm::BTN_GPXClick() {
-    InitSaveDialog(QStringLiteral("gpx"), QStringLiteral("GPS Exchange (*.gpx)|*.gpx|Alle Dateien (*.*)|*.*"));
-    if (!ExecuteSaveDialog(SaveDialog1)) return;
-    TGpsTrack writer;
-    writer.ExportGPX(MDS3, QFile::encodeName(SaveDialog1.FileName).toStdString());
-}
+void TfmForm::BTN_TCXClick() { SaveExport({"tcx", "fit"}); }
+
+void TfmForm::BTN_GPXClick() { SaveExport({"gpx"}); }
 
 void TfmForm::BTN_OSMClick() {
-    InitSaveDialog(QStringLiteral("html"), QStringLiteral("OSM Website (*.html)|*.html|Alle Dateien (*.*)|*.*"));
-    if (!ExecuteSaveDialog(SaveDialog1)) return;
-    const QString file = SaveDialog1.FileName;
-    MapPageHTML(MDS3, QFile::encodeName(file).toStdString(), TMapTiles::OSM);
+    if (!SaveExport({"html"})) return;
     // Reached only when the page was written.
+    const QString file = SaveDialog1.FileName;
     if (!OpenPage(file))
-        throw std::runtime_error("Die Seite kann nicht im Browser gezeigt werden: " + ss(file));
+        throw std::runtime_error("Die Seite kann nicht im Browser gezeigt werden: " + ShownName(ss(file)));
 }
 
 // --- Chart -------------------------------------------------------------------------

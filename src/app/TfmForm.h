@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 #include "MemDataSet.h"
 #include "cl_gpstrack.h"
@@ -151,6 +152,7 @@ public:
 
     // --- Export -------------------------------------------------------------
     void InitSaveDialog(const QString& defaultExt, const QString& filter);
+    bool SaveExport(std::initializer_list<const char*> formatNames);  // false when cancelled
     void BTN_TCXClick();
     void BTN_GPXClick();
     void BTN_OSMClick();

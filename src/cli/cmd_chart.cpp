@@ -1,5 +1,5 @@
 // corvela chart: the chart of one training as the window paints it, into a PNG.
-#include <QFile>
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <climits>
@@ -9,8 +9,11 @@
 #include <ostream>
 #include <string>
 
+#include "Cleanup.h"
 #include "Cli.h"
+#include "Errors.h"
 #include "charts/Charts.h"
+#include "export/ExportFiles.h"
 
 namespace {
 
@@ -78,9 +81,21 @@ int CmdChart(const Args& args, std::ostream& out, std::ostream&) {
     if (!viewName) view = ChartViewFor(sel.view.gpsTicked, sel.view.gpsTicked);
     const QImage chart = RenderChart(w, kPaintBoxHeight, view, puls, alti, db.path, sel.view.summary.Altitude.Max,
                                      QGuiApplication::font());
-    if (!chart.save(QFile::decodeName(QByteArray::fromStdString(outFile)), "PNG"))
-        throw std::runtime_error("Datei kann nicht geschrieben werden: " + outFile);
-    out << outFile << "\n";
+    // Encoded in memory and written as the exports are: atomic, never over the
+    // database, and a full disk reported once, by the file layer.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!chart.save(&buffer, "PNG")) throw std::runtime_error("Das Bild kann nicht als PNG kodiert werden");
+    const std::string_view bytes(png.constData(), static_cast<size_t>(png.size()));
+    if (outFile == "-") {
+        TStreamOutput(out).Write(bytes);
+        out.flush();
+        return 0;
+    }
+    cleanup::InstallSignalHandlers();
+    WriteText(outFile, bytes, db.path);
+    if (!NamesStandardOutput(outFile)) out << ShownName(outFile) << "\n";
     return 0;
 }
 

@@ -10,23 +10,22 @@
 #include <optional>
 #include <ostream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "BatchLoad.h"
+#include "Cleanup.h"
 #include "Cli.h"
+#include "Errors.h"
 #include "cl_lib.h"
-#include "export/ExportFiles.h"
-#include "export/Fit.h"
+#include "export/Formats.h"
 
 namespace {
-enum class Format { TCX, GPX, HTML, FIT };
 enum class GpsChoice { Auto, On, Off };
 
 struct ExportOptions {
     std::string db;
-    Format format = Format::TCX;
+    const TExportFormat* format = nullptr;
     bool all = false;
     std::optional<int64_t> training;
     std::optional<std::string> out, dir;
@@ -36,14 +35,14 @@ struct ExportOptions {
     std::optional<TMapTiles> tiles;
 };
 
-const char* extensionOf(Format f) {
-    switch (f) {
-    case Format::TCX: return "tcx";
-    case Format::GPX: return "gpx";
-    case Format::HTML: return "html";
-    case Format::FIT: return "fit";
-    }
-    return "";
+std::string baseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// "--out -": the file goes to standard output.
+bool toStdout(const ExportOptions& o) {
+    return o.out && *o.out == "-";
 }
 
 // The lap's figures: a whole number of metres as the writers take it, and
@@ -73,16 +72,8 @@ ExportOptions parse(const Args& args) {
     ExportOptions o;
     o.db = args.arg(0);
     const std::string format = *args.value("format");
-    if (format == "tcx")
-        o.format = Format::TCX;
-    else if (format == "gpx")
-        o.format = Format::GPX;
-    else if (format == "html")
-        o.format = Format::HTML;
-    else if (format == "fit")
-        o.format = Format::FIT;
-    else
-        throw UsageError("--format takes tcx, gpx, html or fit, not \"" + format + "\"");
+    o.format = FindExportFormat(format);
+    if (!o.format) throw UsageError("--format takes " + ExportFormatNames() + ", not \"" + format + "\"");
     o.training = args.whole("training", 1, INT64_MAX);
     o.all = args.has("all");
     o.out = args.value("out");
@@ -111,9 +102,9 @@ ExportOptions parse(const Args& args) {
     if (o.all && o.training) throw UsageError("--training and --all exclude each other");
     if (o.out && o.dir) throw UsageError("--out and --dir exclude each other");
     if (o.out && o.all) throw UsageError("--out names one file; with --all use --dir");
-    if (o.format != Format::TCX && o.format != Format::FIT && (o.gps || o.distance || o.calories))
-        throw UsageError("--gps, --distance and --calories apply to --format tcx and fit only");
-    if (o.format != Format::HTML && o.tiles) throw UsageError("--tiles applies to --format html only");
+    if (!o.format->samples && (o.gps || o.distance || o.calories))
+        throw UsageError("--gps, --distance and --calories apply to --format " + ExportFormatNames(true) + " only");
+    if (o.format->write != &WriteMapPage && o.tiles) throw UsageError("--tiles applies to --format html only");
     return o;
 }
 
@@ -130,7 +121,8 @@ std::string unusedPath(std::set<std::string>& used, const std::string& dir, cons
 }
 
 // Writes the selected training as the window's button would.
-void writeTraining(LoadedDb& db, const ExportOptions& o, const std::string& path, SelectedTraining& sel) {
+void writeTraining(LoadedDb& db, const ExportOptions& o, const std::string& path, SelectedTraining& sel,
+                   std::ostream& out) {
     bool gpsTicked = sel.view.gpsTicked;
     TMemDataSet& mds1 = db.mds1;
     if (o.profile && mds1.Active() && mds1.RecordCount() > 0) {
@@ -145,28 +137,20 @@ void writeTraining(LoadedDb& db, const ExportOptions& o, const std::string& path
     if (o.gps == GpsChoice::On) gpsTicked = true;
     if (o.gps == GpsChoice::Off) gpsTicked = false;
     // Without an option the lap takes the edits' texts, read as the window reads them.
-    const int32_t distance = o.distance.value_or(VarStr2Int(sel.summary.distance));
-    const int32_t calories = o.calories.value_or(VarStr2Int(sel.summary.calories));
-    switch (o.format) {
-    case Format::TCX: {
-        TfbData writer;
-        writer.ExportTCX(sel.mds2, sel.mds3, path, gpsTicked, distance, calories);
-        break;
-    }
-    case Format::FIT: {
-        std::ostringstream bytes;
-        WriteFIT(sel.mds2, sel.mds3, bytes, gpsTicked, distance, calories);
-        WriteText(path, bytes.str());
-        break;
-    }
-    case Format::GPX: {
-        TGpsTrack writer;
-        writer.ExportGPX(sel.mds3, path);
-        break;
-    }
-    case Format::HTML:
-        MapPageHTML(sel.mds3, path, o.tiles.value_or(TMapTiles::OSM));
-        break;
+    const TExportInput in{sel.mds2,
+                          sel.mds3,
+                          baseName(path),
+                          gpsTicked,
+                          o.distance.value_or(VarStr2Int(sel.summary.distance)),
+                          o.calories.value_or(VarStr2Int(sel.summary.calories)),
+                          o.tiles.value_or(TMapTiles::OSM)};
+    if (toStdout(o)) {
+        TStreamOutput stream(out);
+        o.format->write(in, stream);
+        out.flush();
+        if (!out) throw EFileError("Die Ausgabe kann nicht geschrieben werden");
+    } else {
+        ExportFile(*o.format, in, path, db.path);
     }
 }
 
@@ -264,11 +248,11 @@ void exportAll(LoadedDb& db, const ExportOptions& o, const std::vector<std::stri
         progress.show(done, db.tabTexts[k]);
         SelectedTraining sel;
         select(sel);
-        writeTraining(db, o, paths[k], sel);
+        writeTraining(db, o, paths[k], sel, out);
         ++done;
         written[k] = true;
         if (printed < total && written[printed]) progress.clear();
-        for (; printed < total && written[printed]; ++printed) out << paths[printed] << "\n";
+        for (; printed < total && written[printed]; ++printed) out << ShownName(paths[printed]) << "\n";
         out << std::flush;
     };
     TBatchLoad batch(std::move(windows));
@@ -297,13 +281,14 @@ int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
             throw std::runtime_error("Die Datenbank hat keine Trainings, also keinen Dateinamen: --out DATEI angeben");
     }
 
-    const std::string ext = extensionOf(o.format);
+    cleanup::InstallSignalHandlers();
+    const std::string ext = o.format->extension;
     std::set<std::string> used;
     std::vector<std::string> paths;
     for (const int64_t index : indexes)
         paths.push_back(o.out ? *o.out
                               : unusedPath(used, o.dir.value_or(""),
-                                           ProposedFileName(db.tabTexts[static_cast<size_t>(index)], ext), ext));
+                                           o.format->DefaultName(db.tabTexts[static_cast<size_t>(index)]), ext));
     if (o.all) {
         const bool terminal = &err == &std::cerr && ::isatty(STDERR_FILENO);
         Progress progress(err, terminal, terminal && &out == &std::cout && ::isatty(STDOUT_FILENO), paths.size());
@@ -312,8 +297,14 @@ int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
     }
     SelectedTraining sel;
     SelectTraining(db, indexes.front(), sel);
-    writeTraining(db, o, paths.front(), sel);
-    out << paths.front() << "\n" << std::flush;
+    // On standard output the file is named as the save dialog would name it.
+    const size_t index = static_cast<size_t>(indexes.front());
+    const std::string path = !toStdout(o)          ? paths.front()
+                             : db.tabTexts.empty() ? o.format->DefaultName("")
+                                                   : o.format->DefaultName(db.tabTexts[index]);
+    writeTraining(db, o, path, sel, out);
+    // Standard output holds the file itself then, and nothing else.
+    if (!toStdout(o) && !NamesStandardOutput(path)) out << ShownName(paths.front()) << "\n" << std::flush;
     return 0;
 }
 
@@ -326,7 +317,7 @@ const TCliCommand& ExportCommand() {
             {"format", "tcx|gpx|html|fit", "the file format: TCX, GPX 1.1, an HTML map page or FIT", true},
             {"training", "N", "the training's number as list prints it (default 1)"},
             {"all", "", "every training, one file each; not with --training or --out"},
-            {"out", "FILE", "the file to write (default: the save dialog's name, in the current folder)"},
+            {"out", "FILE", "the file to write, - for standard output (default: the save dialog's name, in the current folder)"},
             {"dir", "DIR", "the folder for the files under their default names"},
             {"gps", "auto|on|off",
              "TCX and FIT: with the GPS points (auto: when the track moves more than 0.01 degrees)"},

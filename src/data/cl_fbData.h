@@ -1,5 +1,5 @@
 // Heart-rate samples of the table "fbData": loading into MDS2 with its figures,
-// the zone questions (zones/) and the TCX writer (export/).
+// and the zone questions (zones/).
 #pragma once
 
 #include <cstdint>
@@ -49,10 +49,6 @@ public:
     int32_t GetPulsZone(int32_t puls);
     static TColor GetPulsZoneColor(int32_t zone);
     static int32_t ComputeHRMax(int32_t weight, int32_t gender, int32_t age);
-
-    // TCX writer (export/tcx.cpp)
-    void ExportTCX(TMemDataSet& pulsTable, TMemDataSet& gpsTable, const std::string& fileName, bool withGps,
-                   int32_t lapDistance, int32_t lapCalories);
 
 private:
     // The running sum is kept wide: millions of samples overflow 32 bits.

@@ -48,6 +48,9 @@ std::string TGpsTrack::BuildQuery(const std::string& table, int64_t lower, int64
 
 void TGpsTrack::AddPoint(TMemDataSet& ds, int64_t time2, double lon, double lat, double alt, double speed,
                          double distance, double direction) {
+    // SQLite keeps ±Inf in a REAL column; such a point has no place in a figure or a file.
+    for (const double v : {lon, lat, alt, speed, distance})
+        if (!std::isfinite(v)) return;
     TGpsTrackpoint& t = TrackPoint;
     t.TimeStamp = time2;
     t.DateUTC = UnixMsToUTC(time2);

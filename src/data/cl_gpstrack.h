@@ -1,5 +1,5 @@
 // GPS points of the table "gpstrack" (or a synthetic profile track) in MDS3 with
-// their statistics; the GPX and map-page writers live in export/.
+// their statistics.
 #pragma once
 
 #include <cstdint>
@@ -47,8 +47,4 @@ public:
     // altitudes stretched from the levels; an empty list means the default levels.
     // Throws EConvertError for a level that is not a number.
     void SetETDataSet(TMemDataSet& ds, double start, double end, int32_t n, std::vector<std::string> levels);
-
-    // Writers (export/gpx.cpp, export/html.cpp)
-    void ExportGPX(TMemDataSet& gpsTable, const std::string& fileName);
-    std::string GetHTML(TMemDataSet& gpsTable, const std::string& fileName);
 };

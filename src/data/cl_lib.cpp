@@ -148,6 +148,8 @@ std::string DateTime2GPS(double dt) {
 }
 
 size_t FormatFixed(double value, int decimals, char* out) {
+    // No file and no figure may read "inf" or "nan"; such a value counts as none.
+    if (!std::isfinite(value)) value = 0.0;
     auto r = std::to_chars(out, out + kFixedChars, value, std::chars_format::fixed, decimals);
     if (r.ec != std::errc()) {
         out[0] = '0';

@@ -1,26 +1,88 @@
-// File handling shared by the writers and the export commands.
+// Where the writers' bytes go, and the file handling of the export commands.
 #pragma once
 
+#include <ostream>
 #include <string>
-#include <vector>
+#include <string_view>
+
+// The sink of a writer. A writer emits its file in pieces of bounded size, so a
+// binary format can count its bytes in a first pass into a counting output.
+class TOutput {
+public:
+    virtual void Write(std::string_view bytes) = 0;
+
+protected:
+    ~TOutput() = default;
+};
+
+class TStringOutput final : public TOutput {
+public:
+    void Write(std::string_view bytes) override { text_.append(bytes); }
+    const std::string& Text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+class TStreamOutput final : public TOutput {
+public:
+    explicit TStreamOutput(std::ostream& os) : os_(os) {}
+    void Write(std::string_view bytes) override;
+
+private:
+    std::ostream& os_;
+};
+
+// One output file, written so that it is either complete or as it was.
+//
+// A regular target (new or existing, a symbolic link written through) gets a
+// hidden temporary sibling that Commit syncs and renames over it, with the mode
+// of the old file; the temporary is registered for removal on a signal. Where
+// the folder refuses the temporary but the existing file may be written, the
+// file is written in place, as editors do. A FIFO or a character device (and
+// anything under /dev or /proc, such as /dev/stdout) is written directly and
+// never replaced. A folder, a block device or a socket is refused, and so is
+// the open database with its -wal, -shm and -journal files, under any name.
+// Errors are EFileError naming the file; an abandoned output removes its
+// temporary, and the old file stays.
+class TFileOutput final : public TOutput {
+public:
+    // databasePath: the open database ("" for none); it is never written.
+    TFileOutput(const std::string& fileName, const std::string& databasePath);
+    ~TFileOutput();  // without Commit: abandons
+    TFileOutput(const TFileOutput&) = delete;
+    TFileOutput& operator=(const TFileOutput&) = delete;
+
+    void Write(std::string_view bytes) override;
+    void Commit();
+
+private:
+    void open();
+    [[noreturn]] void fail(int err);
+    [[noreturn]] void refuse(const std::string& why);
+    void abandon() noexcept;
+    void checkNotDatabase();
+
+    std::string fileName_, databasePath_, target_, tmp_;
+    int fd_ = -1;
+    int cleanupHandle_ = -1;
+    bool direct_ = false, inPlace_ = false, truncated_ = false, committed_ = false;
+};
+
+// "/dev/stdout" or a name of descriptor 1: a file there is the whole of
+// standard output, so nothing else may be printed to it.
+bool NamesStandardOutput(const std::string& fileName);
+
+// Writes the text in one step through a TFileOutput.
+void WriteText(const std::string& fileName, std::string_view text, const std::string& databasePath = "");
+
+// A name as messages and listed paths show it: control characters escaped, so
+// that each message stays one line.
+std::string ShownName(const std::string& name);
 
 // The name the save dialog proposes: "Activity " + tab text, every "." turned
 // into "-", then every ":" into "_"; ext ("tcx") is appended after a ".".
 std::string ProposedFileName(const std::string& tabText, const std::string& ext);
 
-// Writes the text in one step: into a temporary file in the target folder,
-// renamed over the target only when complete.
-// Throws EFileError with the file layer's message; an existing file then stays.
-void WriteText(const std::string& fileName, const std::string& text);
-
 // "&", "<" and ">" as entities, for text between tags.
 std::string XmlEscapeText(const std::string& text);
-
-class TMemDataSet;
-
-// The map page's tile layer: OpenStreetMap's own tiles, or the historical
-// page's, whose service no longer serves any.
-enum class TMapTiles { MapQuest, OSM };
-
-// GetHTML with a choice of tiles; MapQuest gives exactly GetHTML's page.
-std::string MapPageHTML(TMemDataSet& gpsTable, const std::string& fileName, TMapTiles tiles);

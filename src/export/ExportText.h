@@ -1,30 +1,49 @@
-// Helpers of the three writers, which build their files as lines of text in one
-// buffer: a training of millions of samples then costs its bytes, not a string
-// object per line.
+// Helpers of the writers, which emit their files as lines of text. The lines
+// gather in a buffer of bounded size that goes to the output whenever it fills:
+// a training of millions of samples costs neither a string per line nor its
+// whole text at once.
 #pragma once
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "ExportFiles.h"
 #include "MemDataSet.h"
 #include "cl_lib.h"
 
 class TTextLines {
 public:
-    void Reserve(size_t bytes) { text_.reserve(bytes); }
+    explicit TTextLines(TOutput& out) : out_(out) { text_.reserve(kChunk + 4096); }
     // One line from its parts, ended by a line feed.
     template <typename... Parts>
     void Add(const Parts&... parts) {
         (text_.append(std::string_view(parts)), ...);
         text_ += '\n';
+        if (text_.size() >= kChunk) Flush();
     }
-    const std::string& Text() const { return text_; }
+    // The rest; the writer's last step.
+    void Flush() {
+        if (text_.empty()) return;
+        out_.Write(text_);
+        text_.clear();
+    }
 
 private:
+    static constexpr size_t kChunk = 64 * 1024;
+    TOutput& out_;
     std::string text_;
 };
+
+// A point whose position, altitude or speed is not a finite number has no
+// place in any file: schemas and scripts know no "inf" or "nan".
+inline bool FinitePoint(std::initializer_list<double> values) {
+    for (const double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
 
 // The position of a field the writer reads; throws EDatabaseError when absent.
 inline int RequireField(const TMemDataSet& ds, const char* name) {

@@ -1,8 +1,7 @@
 #include <string>
 
-#include "ExportFiles.h"
 #include "ExportText.h"
-#include "cl_gpstrack.h"
+#include "Formats.h"
 
 namespace {
 const char* const kGpxNamespace = "http://www.topografix.com/GPX/1/1";
@@ -26,35 +25,34 @@ std::string XmlEscapeText(const std::string& text) {
     return out;
 }
 
-void TGpsTrack::ExportGPX(TMemDataSet& gpsTable, const std::string& fileName) {
+void WriteGPX(const TExportInput& in, TOutput& out) {
+    TMemDataSet& gpsTable = in.gps;
     const int fDatum = RequireField(gpsTable, "datum");
     const int fLat = RequireField(gpsTable, "latitude");
     const int fLon = RequireField(gpsTable, "longitude");
     const int fAlt = RequireField(gpsTable, "altitude");
+    const int fSpeed = RequireField(gpsTable, "groundspeed");
     gpsTable.First();
 
-    const size_t slash = fileName.rfind('/');
-    const std::string trackName = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-
-    TTextLines lines;
-    lines.Reserve(static_cast<size_t>(gpsTable.RecordCount()) * 140 + 1024);
+    TTextLines lines(out);
     lines.Add("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>");
     lines.Add("<gpx xmlns=\"", kGpxNamespace, "\"");
     lines.Add("xmlns:gpxtpx=\"", kTrackPointExtNamespace, "\" creator=\"OruxMaps\" version=\"1.1\"");
     lines.Add("xmlns:xsi=\"", kXsiNamespace, "\"");
     lines.Add("xsi:schemaLocation=\"", kGpxNamespace, " ", kGpxSchema, "\">");
     lines.Add("<trk>");
-    lines.Add("  <name>", XmlEscapeText(trackName), "</name>");
+    lines.Add("  <name>", XmlEscapeText(in.trackName), "</name>");
     lines.Add("  <trkseg>");
     for (; !gpsTable.Eof(); gpsTable.Next()) {
-        lines.Add("    <trkpt lat=\"", DecimalText(gpsTable.AsFloat(fLat)), "\" lon=\"",
-                  DecimalText(gpsTable.AsFloat(fLon)), "\">");
-        lines.Add("      <ele>", DecimalText(gpsTable.AsFloat(fAlt)), "</ele>");
+        const double lat = gpsTable.AsFloat(fLat), lon = gpsTable.AsFloat(fLon), alt = gpsTable.AsFloat(fAlt);
+        if (!FinitePoint({lat, lon, alt, gpsTable.AsFloat(fSpeed)})) continue;
+        lines.Add("    <trkpt lat=\"", DecimalText(lat), "\" lon=\"", DecimalText(lon), "\">");
+        lines.Add("      <ele>", DecimalText(alt), "</ele>");
         lines.Add("      <time>", UtcStampText(gpsTable.AsFloat(fDatum)), "</time>");
         lines.Add("    </trkpt>");
     }
     lines.Add("  </trkseg>");
     lines.Add("</trk>");
     lines.Add("</gpx>");
-    WriteText(fileName, lines.Text());
+    lines.Flush();
 }

@@ -1,23 +1,34 @@
 #include <string>
 
-#include "ExportFiles.h"
 #include "ExportText.h"
-#include "cl_gpstrack.h"
+#include "Formats.h"
 
 namespace {
 const char* const kOlCss = "https://openlayers.org/en/v3.4.0/css/ol.css";
 const char* const kOlJs = "https://openlayers.org/en/v3.4.0/build/ol.js";
 }  // namespace
 
-std::string MapPageHTML(TMemDataSet& gpsTable, const std::string& fileName, TMapTiles tiles) {
+void WriteMapPage(const TExportInput& in, TOutput& out) {
+    TMemDataSet& gpsTable = in.gps;
+    const TMapTiles tiles = in.tiles;
     const int fLon = RequireField(gpsTable, "longitude");
     const int fLat = RequireField(gpsTable, "latitude");
+    const int fAlt = RequireField(gpsTable, "altitude");
+    const int fSpeed = RequireField(gpsTable, "groundspeed");
+    auto finite = [&] {
+        return FinitePoint(
+            {gpsTable.AsFloat(fLon), gpsTable.AsFloat(fLat), gpsTable.AsFloat(fAlt), gpsTable.AsFloat(fSpeed)});
+    };
     gpsTable.First();
+    while (!gpsTable.Eof() && !finite()) gpsTable.Next();
+    // The first point that is drawn, else the origin, as an empty table gives it.
+    const bool any = !gpsTable.Eof();
+    const double x = any ? gpsTable.AsFloat(fLon) : 0.0, y = any ? gpsTable.AsFloat(fLat) : 0.0;
     // Longitude first (x before y); FormatFixed writes "." whatever the locale says.
-    const std::string centre = FormatFixed(gpsTable.AsFloat(fLon), 6) + ", " + FormatFixed(gpsTable.AsFloat(fLat), 6);
+    const std::string centre = FormatFixed(x, 6) + ", " + FormatFixed(y, 6);
+    gpsTable.First();
 
-    TTextLines lines;
-    lines.Reserve(static_cast<size_t>(gpsTable.RecordCount()) * 48 + 2048);
+    TTextLines lines(out);
     lines.Add("<!doctype html>");
     lines.Add("<html lang=\"en\">");
     lines.Add("<head>");
@@ -61,6 +72,7 @@ std::string MapPageHTML(TMemDataSet& gpsTable, const std::string& fileName, TMap
     lines.Add("    function AddMarkers2() {");
     int64_t number = 0;
     for (; !gpsTable.Eof(); gpsTable.Next()) {
+        if (!finite()) continue;
         ++number;
         lines.Add("AddMarker(", IntText(number), ", ", FixedText(gpsTable.AsFloat(fLon), 6), ", ",
                   FixedText(gpsTable.AsFloat(fLat), 6), ");");
@@ -82,10 +94,5 @@ std::string MapPageHTML(TMemDataSet& gpsTable, const std::string& fileName, TMap
     lines.Add("  </script>");
     lines.Add("</body>");
     lines.Add("</html>");
-    if (!fileName.empty()) WriteText(fileName, lines.Text());
-    return lines.Text();
-}
-
-std::string TGpsTrack::GetHTML(TMemDataSet& gpsTable, const std::string& fileName) {
-    return MapPageHTML(gpsTable, fileName, TMapTiles::MapQuest);
+    lines.Flush();
 }

@@ -1,9 +1,8 @@
 #include <string>
 
-#include "ExportFiles.h"
 #include "ExportText.h"
+#include "Formats.h"
 #include "TrackMerge.h"
-#include "cl_fbData.h"
 
 namespace {
 const char* const kTcxNamespace = "http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2";
@@ -12,9 +11,9 @@ const char* const kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
 const char* const kActivityExtNamespace = "http://www.garmin.com/xmlschemas/ActivityExtension/v2";
 }  // namespace
 
-void TfbData::ExportTCX(TMemDataSet& pulsTable, TMemDataSet& gpsTable, const std::string& fileName, bool withGps,
-                        int32_t lapDistance, int32_t lapCalories) {
-    TTrackMerge merge(pulsTable, gpsTable, withGps);
+void WriteTCX(const TExportInput& in, TOutput& out) {
+    TMemDataSet& pulsTable = in.puls;
+    TTrackMerge merge(pulsTable, in.gps, in.withGps);
     const int fDatum = RequireField(pulsTable, "datum");
     const int fPuls = RequireField(pulsTable, "puls");
     pulsTable.Last();
@@ -24,24 +23,18 @@ void TfbData::ExportTCX(TMemDataSet& pulsTable, TMemDataSet& gpsTable, const std
     const double totalSeconds = (end - start) * 24 * 60 * 60;
 
     // The lap's figures come from the table itself; the sum needs 64 bits for long recordings.
-    int64_t sum = 0;
-    PulsCount = 0;
-    PulsMin = 999;
-    PulsMax = 0;
+    int64_t sum = 0, count = 0;
+    int32_t pulsMax = 0;
     for (; !pulsTable.Eof(); pulsTable.Next()) {
         const int32_t p = pulsTable.AsInteger(fPuls);
         sum += p;
-        if (p < PulsMin) PulsMin = p;
-        if (p > PulsMax) PulsMax = p;
-        ++PulsCount;
+        if (p > pulsMax) pulsMax = p;
+        ++count;
     }
-    PulsAvg = PulsCount > 0 ? static_cast<int32_t>(sum / PulsCount) : 0;
+    const int64_t pulsAvg = count > 0 ? sum / count : 0;
     pulsTable.First();
 
-    // Generous: pages never written to cost no memory, while a buffer that has to
-    // grow past its size briefly holds the text twice.
-    TTextLines lines;
-    lines.Reserve(static_cast<size_t>(pulsTable.RecordCount()) * (merge.Merging() ? 720 : 200) + 1024);
+    TTextLines lines(out);
     const std::string startStamp = UtcStamp(start);
     lines.Add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     lines.Add("<TrainingCenterDatabase");
@@ -53,14 +46,14 @@ void TfbData::ExportTCX(TMemDataSet& pulsTable, TMemDataSet& gpsTable, const std
     lines.Add("      <Id>", startStamp, "</Id>");
     lines.Add("      <Lap StartTime=\"", startStamp, "\">");
     lines.Add("        <TotalTimeSeconds>", FloatToStr(totalSeconds), "</TotalTimeSeconds>");
-    lines.Add("        <DistanceMeters>", std::to_string(lapDistance), ".0</DistanceMeters>");
+    lines.Add("        <DistanceMeters>", std::to_string(in.lapDistance), ".0</DistanceMeters>");
     lines.Add("        <MaximumSpeed>0.0</MaximumSpeed>");
-    lines.Add("        <Calories>", std::to_string(lapCalories), "</Calories>");
+    lines.Add("        <Calories>", std::to_string(in.lapCalories), "</Calories>");
     lines.Add("        <AverageHeartRateBpm>");
-    lines.Add("          <Value>", std::to_string(PulsAvg), "</Value>");
+    lines.Add("          <Value>", std::to_string(pulsAvg), "</Value>");
     lines.Add("        </AverageHeartRateBpm>");
     lines.Add("        <MaximumHeartRateBpm>");
-    lines.Add("          <Value>", std::to_string(PulsMax), "</Value>");
+    lines.Add("          <Value>", std::to_string(pulsMax), "</Value>");
     lines.Add("        </MaximumHeartRateBpm>");
     lines.Add("        <Intensity>Active</Intensity>");
     lines.Add("        <TriggerMethod>Manual</TriggerMethod>");
@@ -68,6 +61,8 @@ void TfbData::ExportTCX(TMemDataSet& pulsTable, TMemDataSet& gpsTable, const std
 
     TMergedSample m;
     while (merge.Next(m)) {
+        // A point the file cannot hold leaves the sample as if it had none.
+        if (m.hasPoint && !FinitePoint({m.latitude, m.longitude, m.altitude, m.distance, m.speed})) m.hasPoint = false;
         lines.Add("          <Trackpoint>");
         if (m.hasPoint) {
             lines.Add("            <Time>", UtcStampText(m.pointDatum), "</Time>");
@@ -99,5 +94,5 @@ void TfbData::ExportTCX(TMemDataSet& pulsTable, TMemDataSet& gpsTable, const std
     lines.Add("    </Activity>");
     lines.Add("  </Activities>");
     lines.Add("</TrainingCenterDatabase>");
-    WriteText(fileName, lines.Text());
+    lines.Flush();
 }

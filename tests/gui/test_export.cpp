@@ -16,8 +16,8 @@
 #include "LabeledEdit.h"
 #include "cl_fbData.h"
 #include "cl_gpstrack.h"
-#include "export/ExportFiles.h"
 #include "export/Fit.h"
+#include "export/Formats.h"
 
 namespace {
 // "" when the writer wrote; its message when it failed.
@@ -29,6 +29,10 @@ QString attempt(F write) {
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }
+}
+void exportTo(const char* format, TMemDataSet& puls, TMemDataSet& gps, const QString& file, bool withGps = false,
+              int32_t distance = 0, int32_t calories = 0) {
+    ExportFile(*FindExportFormat(format), {puls, gps, "", withGps, distance, calories}, file.toStdString(), "");
 }
 // Runs action on the next modal widget of type T, once it is up.
 template <class T>
@@ -160,9 +164,8 @@ private slots:
         saveInto(*w, folder);
         QTest::mouseClick(w->BTN_TCX, Qt::LeftButton);
         const QString name = QStringLiteral("/Activity 24-5-15 12_15_30.tcx");
-        const QString refError = attempt([&] {
-            TfbData().ExportTCX(w->MDS2, w->MDS3, (refFolder + name).toStdString(), withGps, distance, calories);
-        });
+        const QString refError =
+            attempt([&] { exportTo("tcx", w->MDS2, w->MDS3, refFolder + name, withGps, distance, calories); });
         expectSame(*w, folder + name, refFolder + name, refError);
         QVERIFY(!QApplication::overrideCursor());
     }
@@ -207,8 +210,7 @@ private slots:
         saveInto(*w, folder);
         w->BTN_TCX->click();
         const QString name = QStringLiteral("/Activity 1-6-15 07_00_00.tcx");
-        const QString refError = attempt(
-            [&] { TfbData().ExportTCX(w->MDS2, w->MDS3, (refFolder + name).toStdString(), true, 800, 100); });
+        const QString refError = attempt([&] { exportTo("tcx", w->MDS2, w->MDS3, refFolder + name, true, 800, 100); });
         expectSame(*w, folder + name, refFolder + name, refError);
     }
 
@@ -219,8 +221,7 @@ private slots:
         QTest::mouseClick(w->BTN_GPX, Qt::LeftButton);
         // The track is named after the file, so the reference carries the same name.
         const QString name = QStringLiteral("/Activity 24-5-15 12_15_30.gpx");
-        const QString refError =
-            attempt([&] { TGpsTrack().ExportGPX(w->MDS3, (refFolder + name).toStdString()); });
+        const QString refError = attempt([&] { exportTo("gpx", w->MDS2, w->MDS3, refFolder + name); });
         expectSame(*w, folder + name, refFolder + name, refError);
         QVERIFY(w->pagesOpened.isEmpty());
     }
@@ -231,8 +232,7 @@ private slots:
         saveInto(*w, folder);
         QTest::mouseClick(w->BTN_OSM, Qt::LeftButton);
         const QString name = QStringLiteral("/Activity 24-5-15 12_15_30.html");
-        const QString refError =
-            attempt([&] { MapPageHTML(w->MDS3, (refFolder + name).toStdString(), TMapTiles::OSM); });
+        const QString refError = attempt([&] { exportTo("html", w->MDS2, w->MDS3, refFolder + name); });
         expectSame(*w, folder + name, refFolder + name, refError);
         // The page is shown only once it is written; each click writes and shows it again.
         if (refError.isEmpty()) {
@@ -262,15 +262,51 @@ private slots:
         const QString folder = freshFolder();
         saveInto(*w, folder);
         w->pageOpens = false;
-        const bool writes = attempt([&] { TGpsTrack().GetHTML(w->MDS3, ""); }).isEmpty() &&
-                            attempt([&] {
-                                TGpsTrack().GetHTML(w->MDS3, (freshFolder() + "/probe.html").toStdString());
-                            }).isEmpty();
+        const bool writes =
+            attempt([&] { exportTo("html", w->MDS2, w->MDS3, freshFolder() + "/probe.html"); }).isEmpty();
         if (!writes) QSKIP("the map page writer cannot write yet");
         QTest::mouseClick(w->BTN_OSM, Qt::LeftButton);
         QCOMPARE(w->pagesOpened.size(), 1);
         QCOMPARE(w->messages.size(), 1);
         QVERIFY(w->messages.first().contains(folder));
+    }
+
+    // The dialog's "all files" filter lets a person pick the database itself, or
+    // name its -wal; every button refuses with a message and writes nothing.
+    void databaseAsTargetIsRefused() {
+        TempDir d;
+        const std::string db = d.file("pulsedb.sqlite");
+        QVERIFY(QFile::copy(Q(db_), Q(db)));
+        const std::string digest = FileDigest(db);
+        auto w = loaded(db);
+        QCOMPARE(w->TabControl1->count(), 4);
+        int expected = 0;
+        for (const std::string& target : {db, db + "-wal"}) {
+            w->onSave = [&](TFileDialogSetup& s) {
+                s.FileName = Q(target);
+                return true;
+            };
+            for (QPushButton* b : {w->BTN_TCX, w->BTN_GPX, w->BTN_OSM}) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                ++expected;
+                QCOMPARE(w->messages.size(), expected);
+                QVERIFY(w->messageIsError.last());
+                QVERIFY2(w->messages.last().contains(QStringLiteral("der geöffneten Datenbank")) ||
+                             w->messages.last().contains(QStringLiteral("ist die geöffnete Datenbank")),
+                         qPrintable(w->messages.last()));
+            }
+        }
+        QVERIFY(w->pagesOpened.isEmpty());
+        QCOMPARE(FileDigest(db), digest);
+        QCOMPARE(ListDir(d.path()), std::vector<std::string>{"pulsedb.sqlite"});
+        QVERIFY(!QApplication::overrideCursor());
+        // Still usable: another training, and an export to a proper place.
+        w->TabControl1->setCurrentIndex(1);
+        const QString folder = freshFolder();
+        saveInto(*w, folder);
+        QTest::mouseClick(w->BTN_TCX, Qt::LeftButton);
+        QCOMPARE(w->messages.size(), expected);
+        QVERIFY(QFile::exists(folder + QStringLiteral("/Activity 1-6-15 07_00_00.tcx")));
     }
 
     void platformSaveDialog() {

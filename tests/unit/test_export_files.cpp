@@ -148,7 +148,8 @@ TEST(ExportFiles, RenameFailingLeavesTheTargetAndNoTemporary) {
 }
 
 // Permission bits stop a user that is not root: a child process drops to
-// "nobody" and meets a folder it may not write and a write-protected file.
+// "nobody" and meets a folder it may not write and a write-protected file. An
+// existing file it may write in such a folder is written in place.
 TEST(ExportFiles, NoPermissionLeavesFilesAsTheyWere) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to another user";
     TempDir dir;
@@ -168,17 +169,18 @@ TEST(ExportFiles, NoPermissionLeavesFilesAsTheyWere) {
     if (pid == 0) {
         int failures = 0;
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
-        for (const std::string& target : {closed + "/a.tcx", closed + "/new.tcx", open + "/b.tcx"}) {
+        for (const std::string& target : {closed + "/new.tcx", open + "/b.tcx"}) {
             if (ErrorOf([&] { WriteText(target, "new\n"); }).find(std::strerror(EACCES)) == std::string::npos)
                 ++failures;
         }
+        if (ErrorOf([&] { WriteText(closed + "/a.tcx", "new\n"); }) != "(no EFileError)") ++failures;
         _exit(failures);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "writes that were not refused with EACCES";
-    EXPECT_EQ(ReadFile(closed + "/a.tcx"), "old a\n");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "writes refused or let through wrongly";
+    EXPECT_EQ(ReadFile(closed + "/a.tcx"), "new\n");
     EXPECT_EQ(ReadFile(open + "/b.tcx"), "old b\n");
     EXPECT_EQ(Entries(closed), std::vector<std::string>{"a.tcx"});
     EXPECT_EQ(Entries(open), std::vector<std::string>{"b.tcx"});
@@ -192,9 +194,9 @@ TEST(ExportFiles, WritersPassTheErrorOnAndLeaveNothing) {
     FillPuls(puls, {{At(10, 0, 0), 90}});
     FillGps(gps, {{At(10, 0, 0), 13.0, 52.0, 40.0, 1.0, 1.0}});
     const std::function<void()> writers[] = {
-        [&] { TfbData().ExportTCX(puls, gps, path, true, 0, 0); },
-        [&] { TGpsTrack().ExportGPX(gps, path); },
-        [&] { TGpsTrack().GetHTML(gps, path); },
+        [&] { ExportTcxFile(puls, gps, path, true, 0, 0); },
+        [&] { ExportGpxFile(gps, path); },
+        [&] { ExportMapPageFile(gps, path); },
     };
     for (const auto& w : writers) EXPECT_NE(ErrorOf(w).find(std::strerror(ENOENT)), std::string::npos);
     EXPECT_FALSE(puls.ControlsDisabled());

@@ -24,8 +24,7 @@ void FillTrack(TMemDataSet& gps) {
 
 std::string ExportGpxText(TMemDataSet& gps, const std::string& name) {
     TempDir dir;
-    TGpsTrack writer;
-    writer.ExportGPX(gps, dir.file(name));
+    ExportGpxFile(gps, dir.file(name));
     return ReadFile(dir.file(name));
 }
 
@@ -67,28 +66,26 @@ TEST(MapPage, WritesTheTemplateWithCentreAndOneMarkerPerPoint) {
     TMemDataSet gps;
     FillTrack(gps);
     TempDir dir;
-    TGpsTrack writer;
-    const std::string page = writer.GetHTML(gps, dir.file("map.html"));
+    ExportMapPageFile(gps, dir.file("map.html"));
+    const std::string page = ReadFile(dir.file("map.html"));
     EXPECT_TRUE(MatchesFixture(page, "track.html"));
-    EXPECT_EQ(ReadFile(dir.file("map.html")), page);
+    EXPECT_EQ(MapPageHTML(gps, TMapTiles::MapQuest), page);
     EXPECT_TRUE(gps.Eof());
 }
 
 TEST(MapPage, EmptyTableCentresOnZeroWithoutMarkers) {
     TMemDataSet gps;
     TGpsTrack::InitDataSet(gps);
-    TGpsTrack writer;
-    EXPECT_TRUE(MatchesFixture(writer.GetHTML(gps, ""), "empty.html"));
+    EXPECT_TRUE(MatchesFixture(MapPageHTML(gps, TMapTiles::MapQuest), "empty.html"));
 }
 
-TEST(MapPage, EmptyFileNameWritesNothing) {
+TEST(MapPage, TheTextAloneWritesNothing) {
     TMemDataSet gps;
     FillTrack(gps);
     TempDir dir;
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
-    TGpsTrack writer;
-    const std::string page = writer.GetHTML(gps, "");
+    const std::string page = MapPageHTML(gps, TMapTiles::MapQuest);
     std::filesystem::current_path(cwd);
     EXPECT_EQ(page, ReadFile(FixturePath("track.html")));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
@@ -104,6 +101,6 @@ TEST(MapPage, OsmTilesChangeOnlyTheTileSourceLine) {
     expected.replace(at, from.size(),
                      "                source: new ol.source.OSM({url: "
                      "'https://tile.openstreetmap.org/{z}/{x}/{y}.png'})\n");
-    EXPECT_EQ(MapPageHTML(gps, "", TMapTiles::OSM), expected);
-    EXPECT_EQ(MapPageHTML(gps, "", TMapTiles::MapQuest), ReadFile(FixturePath("track.html")));
+    EXPECT_EQ(MapPageHTML(gps, TMapTiles::OSM), expected);
+    EXPECT_EQ(MapPageHTML(gps, TMapTiles::MapQuest), ReadFile(FixturePath("track.html")));
 }

@@ -14,6 +14,7 @@
 #include "cl_fbData.h"
 #include "cl_gpstrack.h"
 #include "cl_lib.h"
+#include "export/Formats.h"
 
 namespace exporttest {
 
@@ -61,6 +62,18 @@ inline void FillGps(TMemDataSet& ds, std::initializer_list<Point> points) {
         ds.SetFloat(5, 0.0);
         ds.SetFloat(6, p.distance);
     }
+}
+
+// The writers as the window calls them, into a file; no database is open.
+inline void ExportTcxFile(TMemDataSet& puls, TMemDataSet& gps, const std::string& file, bool withGps, int32_t distance,
+                          int32_t calories) {
+    ExportFile(*FindExportFormat("tcx"), {puls, gps, "", withGps, distance, calories}, file, "");
+}
+inline void ExportGpxFile(TMemDataSet& gps, const std::string& file) {
+    ExportFile(*FindExportFormat("gpx"), {gps, gps, ""}, file, "");
+}
+inline void ExportMapPageFile(TMemDataSet& gps, const std::string& file) {
+    ExportFile(*FindExportFormat("html"), {gps, gps, ""}, file, "");
 }
 
 inline std::string FixturePath(const std::string& name) {

@@ -12,8 +12,7 @@ namespace {
 std::string ExportToText(TMemDataSet& puls, TMemDataSet& gps, bool withGps, int32_t distance = 5234,
                          int32_t calories = 452) {
     TempDir dir;
-    TfbData writer;
-    writer.ExportTCX(puls, gps, dir.file("a.tcx"), withGps, distance, calories);
+    ExportTcxFile(puls, gps, dir.file("a.tcx"), withGps, distance, calories);
     return ReadFile(dir.file("a.tcx"));
 }
 
@@ -129,14 +128,8 @@ TEST(ExportTcx, LapFiguresAreRecomputedFromTheTableWithoutOverflow) {
     TMemDataSet puls, gps;
     FillPuls(puls, {{At(10, 0, 0), 2000000000}, {At(10, 0, 1), 2000000001}, {At(10, 0, 2), 2000000000}});
     FillGps(gps, {});
-    TempDir dir;
-    TfbData writer;
-    writer.PulsAvg = 7;  // whatever a load left behind is not used
-    writer.PulsMax = 9;
-    writer.ExportTCX(puls, gps, dir.file("a.tcx"), false, 0, 0);
-    const std::string tcx = ReadFile(dir.file("a.tcx"));
-    EXPECT_EQ(writer.PulsAvg, 2000000000);
-    EXPECT_EQ(writer.PulsMax, 2000000001);
+    // The writer sees the table only; the reader's figures are not its to change.
+    const std::string tcx = ExportToText(puls, gps, false, 0, 0);
     EXPECT_NE(tcx.find("        <AverageHeartRateBpm>\n          <Value>2000000000</Value>\n"), std::string::npos);
     EXPECT_NE(tcx.find("        <MaximumHeartRateBpm>\n          <Value>2000000001</Value>\n"), std::string::npos);
 }

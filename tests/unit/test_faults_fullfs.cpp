@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -95,9 +97,9 @@ TEST(FaultsFullFilesystem, WritersKeepTheOldFileAndLeaveNoPartialOne) {
         const char* name;
         std::function<void()> write;
     } writers[] = {
-        {"tcx", [&] { TfbData().ExportTCX(puls, gps, target, true, 0, 0); }},
-        {"gpx", [&] { TGpsTrack().ExportGPX(gps, target); }},
-        {"html", [&] { TGpsTrack().GetHTML(gps, target); }},
+        {"tcx", [&] { ExportTcxFile(puls, gps, target, true, 0, 0); }},
+        {"gpx", [&] { ExportGpxFile(gps, target); }},
+        {"html", [&] { ExportMapPageFile(gps, target); }},
     };
     for (const auto& w : writers) {
         SCOPED_TRACE(w.name);
@@ -112,7 +114,7 @@ TEST(FaultsFullFilesystem, WritersKeepTheOldFileAndLeaveNoPartialOne) {
     TMemDataSet fewPuls, fewGps;
     FillPuls(fewPuls, {{At(10, 0, 0), 90}});
     FillGps(fewGps, {{At(10, 0, 0), 13.0, 52.0, 40.0, 1.0, 1.0}});
-    TGpsTrack().ExportGPX(fewGps, target);
+    ExportGpxFile(fewGps, target);
     EXPECT_NE(ReadFile(target).find("<gpx"), std::string::npos);
     EXPECT_EQ(ListDir(tmpfs.path()), std::vector<std::string>{"a.out"});
 }
@@ -147,4 +149,36 @@ TEST(FaultsFullFilesystem, CommandLineExportReportsTheCauseAndKeepsTheOldFile) {
         EXPECT_EQ(ListDir(tmpfs.path()), (std::vector<std::string>{"Activity.tcx", "all"}));
         EXPECT_EQ(ListDir(all), std::vector<std::string>{});
     }
+}
+
+// The chart goes through the same writer: the old picture stays, no temporary
+// remains, and standard error holds the one line of the tool, nothing of a
+// picture library.
+TEST(FaultsFullFilesystem, ChartKeepsTheOldPictureAndReportsOnce) {
+    SmallTmpfs tmpfs;
+    REQUIRE_TMPFS(tmpfs);
+    TempDir dir;
+    const std::string db = dir.file("pulsedb.sqlite");
+    MakeDb(db, LongTrainingSql());
+    const std::string png = tmpfs.file("chart.png");
+    WriteFile(png, "the previous picture\n");
+    // All but a few KiB taken: far less than any chart needs.
+    {
+        const std::string filler(1024, 'x');
+        std::FILE* f = std::fopen(tmpfs.file("filler").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        while (std::fwrite(filler.data(), 1, filler.size(), f) == filler.size() && std::fflush(f) == 0) {
+        }
+        std::fclose(f);
+        fs::resize_file(tmpfs.file("filler"), fs::file_size(tmpfs.file("filler")) - 4096);
+    }
+    const ProcessResult r =
+        RunProcess({CORVELA_BINARY_DIR "/src/corvela", "chart", db, "--out", png}, {"QT_QPA_PLATFORM=offscreen"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("Fehler: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(std::strerror(ENOSPC)), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(png), "the previous picture\n");
+    EXPECT_EQ(ListDir(tmpfs.path()), (std::vector<std::string>{"chart.png", "filler"}));
 }
