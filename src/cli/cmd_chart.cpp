@@ -110,7 +110,7 @@ const TCliCommand& ChartCommand() {
             {"width", "W",
              "the width in pixels, 1 to " + std::to_string(kMaxWidth) + " (default " +
                  std::to_string(kDefaultClientWidth) + ")"},
-            {"out", "FILE.png", "the PNG file to write", true},
+            {"out", "FILE.png", "the PNG file to write, - for standard output", true},
         },
         CmdChart};
     return command;
