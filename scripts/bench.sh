@@ -135,5 +135,8 @@ if [ "$GUI" = 1 ]; then
     awk '/^AddTabs/ { print "  " $1, $2, $3 }'
 fi
 echo
+echo "Memory of one export of 3 million samples (bench/export_memory.sh):"
+bench/export_memory.sh "$BUILD" | sed 's/^/  /'
+echo
 echo "Tab texts of n trainings (core, ns):"
 "$BUILD/bench/corvela_bench" --benchmark_filter='TabTexts' 2>/dev/null | awk '/^TabTexts/ { print "  " $1, $2, $3 }'

@@ -19,7 +19,7 @@ using namespace sample;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: make_sample_db --out FILE [--seed N] [--preset sample|large] [--trainings N] [--empty-events]\n";
+    "usage: make_sample_db --out FILE [--seed N] [--preset sample|large|long] [--trainings N] [--empty-events]\n";
 
 constexpr const char* kSchema =
     "CREATE TABLE config (confName TEXT, confVal TEXT);"
@@ -70,6 +70,8 @@ Options ParseArgs(int argc, char** argv) {
                 o.preset = Preset::Sample;
             else if (p == "large")
                 o.preset = Preset::Large;
+            else if (p == "long")
+                o.preset = Preset::Long;
             else
                 throw UsageError("unknown preset: " + std::string(p));
         } else if (arg == "--trainings") {

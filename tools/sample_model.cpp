@@ -138,8 +138,12 @@ int64_t UtcDaySeconds(int year, int month, int day) {
     return (era * 146097 + doe - 719468) * 86400;
 }
 
+namespace {
+constexpr int32_t kLongTrainingSeconds = 3000000;
+}  // namespace
+
 int DefaultTrainings(Preset preset) {
-    return preset == Preset::Sample ? 12 : 2000;
+    return preset == Preset::Sample ? 12 : preset == Preset::Long ? 1 : 2000;
 }
 
 std::vector<Plan> MakePlans(Preset preset, int trainings, uint64_t seed) {
@@ -168,6 +172,11 @@ std::vector<Plan> MakePlans(Preset preset, int trainings, uint64_t seed) {
             p.pause = outdoor && pr.chance(0.10);
             // Skewed toward shorter sessions: mean about an hour.
             p.durationS = 1200 + static_cast<int32_t>(6000.0 * std::pow(pr.uniform(), 1.5));
+        }
+        if (preset == Preset::Long) {
+            p.kind = Kind::Run;
+            p.altitudeGaps = p.pause = false;
+            p.durationS = kLongTrainingSeconds;
         }
         p.gps = p.kind != Kind::Indoor;
         // Many trainings in a short span: shorten them so they never overlap.

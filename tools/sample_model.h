@@ -50,7 +50,9 @@ struct Plan {
     std::vector<Segment> segments;  // contiguous, covering [0, durationS)
 };
 
-enum class Preset { Sample, Large };
+// Long: one training of 3 million seconds at one sample a second, with GPS,
+// for the memory of an export that does not fit in a buffer.
+enum class Preset { Sample, Large, Long };
 
 // The trainings of a preset, in time order and without overlap.
 std::vector<Plan> MakePlans(Preset preset, int trainings, uint64_t seed);
