@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <QStringList>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <ostream>
@@ -88,7 +89,11 @@ bool Parse(const TCliCommand& c, const std::vector<std::string>& args, Args& cal
         if (!unknown.isEmpty())
             throw UsageError("unknown option \"" + std::string(unknown.front().size() > 1 ? "--" : "-") +
                              S(unknown.front()) + "\"");
-        throw UsageError(S(parser.errorText()));
+        // Qt's own text, e.g. "Missing value after '--out'.", in the tool's style.
+        std::string text = S(parser.errorText());
+        if (!text.empty() && text.back() == '.') text.pop_back();
+        if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+        throw UsageError(text);
     }
     std::vector<std::string> positional;
     for (const QString& p : parser.positionalArguments()) positional.push_back(S(p));

@@ -1,6 +1,7 @@
 // corvela's option parsing: help and version, and option values read strictly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -48,7 +49,7 @@ TEST_F(CliOptions, OptionValuesAreExactlyANumberInRange) {
     struct Case {
         std::vector<std::string> call;  // after "CMD DB"
         int status;
-        std::string message;  // part of the first line of standard error
+        std::string message;  // part of the first line of standard error, its line feed included
     };
     const std::vector<std::pair<std::string, std::vector<Case>>> commands = {
         {"show",
@@ -96,7 +97,8 @@ TEST_F(CliOptions, OptionValuesAreExactlyANumberInRange) {
              {{"--profile", "10000.1"}, 2, "--profile takes -1000 to 10000, not \"10000.1\""},
              {{"--profile", "-1000.5"}, 2, "--profile takes -1000 to 10000, not \"-1000.5\""},
              {{"--training", "-1"}, 2, "--training takes a number of at least 1, not \"-1\""},
-             {{"--all=yes"}, 2, "Unexpected value after '--all'"},
+             {{"--all=yes"}, 2, "corvela: unexpected value after '--all'\n"},
+             {{"--training"}, 2, "corvela: missing value after '--training'\n"},
          }},
         {"chart",
          {
@@ -117,7 +119,7 @@ TEST_F(CliOptions, OptionValuesAreExactlyANumberInRange) {
             SCOPED_TRACE(testing::PrintToString(args));
             const CliRun r = Corvela(args);
             EXPECT_EQ(r.status, c.status) << r.err;
-            const std::string first = r.err.substr(0, r.err.find('\n'));
+            const std::string first = r.err.substr(0, std::min(r.err.find('\n'), r.err.size() - 1) + 1);
             EXPECT_NE(first.find(c.message), std::string::npos) << first;
             if (c.status == 0) {
                 EXPECT_EQ(r.err, "");
