@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -46,6 +47,11 @@ struct SelectedTraining {
 };
 // index is 0-based; with no trainings, index 0 loads every sample and point.
 void SelectTraining(LoadedDb& db, int64_t index, SelectedTraining& sel);
+
+// Every training selected in turn, as SelectTraining would, with one pass over
+// each table where the database allows it; each once, in no particular order.
+// each() must not read the database; MDS1 rests on the training's record.
+void ForEachTraining(LoadedDb& db, const std::function<void(size_t index, SelectedTraining& sel)>& each);
 
 // --training N (1-based) checked against the database; throws for a number out of range.
 int64_t TrainingIndex(const LoadedDb& db, int64_t number);
@@ -103,8 +109,10 @@ int CmdList(const Args& args, std::ostream& out, std::ostream& err);
 int CmdShow(const Args& args, std::ostream& out, std::ostream& err);
 int CmdExport(const Args& args, std::ostream& out, std::ostream& err);
 int CmdChart(const Args& args, std::ostream& out, std::ostream& err);
+int CmdSamples(const Args& args, std::ostream& out, std::ostream& err);
 
 const TCliCommand& ListCommand();
 const TCliCommand& ShowCommand();
 const TCliCommand& ExportCommand();
 const TCliCommand& ChartCommand();
+const TCliCommand& SamplesCommand();

@@ -1,20 +1,18 @@
 #include <climits>
 #include <ostream>
+#include <sstream>
 
 #include "Cli.h"
+#include "export/TrainingTable.h"
 #include "zones/ZoneTimes.h"
 
-int CmdShow(const Args& args, std::ostream& out, std::ostream&) {
-    const std::string& path = args.arg(0);
-    const int64_t number = args.whole("training", 1, INT64_MAX).value_or(1);
-    LoadedDb db;
-    LoadDatabase(path, db);
-    SelectedTraining sel;
-    SelectTraining(db, TrainingIndex(db, number), sel);
+namespace {
+void printFigures(std::ostream& out, const std::string& headline, const SelectedTraining& sel,
+                  const TZoneTimes& zones) {
     const TSummaryTexts& s = sel.summary;
     const TPulsTexts p = PulsTexts(*sel.puls);
     const TTrackView& v = sel.view;
-    out << "Headline: " << db.headline << "\n"
+    out << "Headline: " << headline << "\n"
         << "Start: " << s.start << "\n"
         << "Ende: " << s.end << "\n"
         << "Dauer: " << s.duration << "\n"
@@ -33,16 +31,96 @@ int CmdShow(const Args& args, std::ostream& out, std::ostream&) {
         << "Differenz: " << v.altDiff << "\n"
         << "Aufstieg: " << v.ascent << "\n"
         << "Abstieg: " << v.descent << "\n";
-    const TZoneTimes zones = ZoneTimes(sel.mds2, *sel.puls);
     for (int z = 0; z < 6; ++z) out << "Zone " << z << ": " << ZoneTimeText(zones.Seconds(z)) << "\n";
+}
+
+enum class ShowFormat { Text, Csv, Json };
+
+ShowFormat showFormat(const Args& args) {
+    const std::string f = args.value("format").value_or("text");
+    if (f == "text") return ShowFormat::Text;
+    if (f == "csv") return ShowFormat::Csv;
+    if (f == "json") return ShowFormat::Json;
+    throw UsageError("--format takes text, csv or json, not \"" + f + "\"");
+}
+}  // namespace
+
+int CmdShow(const Args& args, std::ostream& out, std::ostream&) {
+    const std::string& path = args.arg(0);
+    const bool all = args.has("all");
+    if (all && args.has("training")) throw UsageError("--training and --all exclude each other");
+    const int64_t number = args.whole("training", 1, INT64_MAX).value_or(1);
+    const ShowFormat format = showFormat(args);
+    LoadedDb db;
+    LoadDatabase(path, db);
+
+    // The profile is read before the trainings: the one-pass load allows no other read.
+    TfbData profile;
+    profile.SetDatabaseName(db.path);
+    const TZoneOf zoneOf(profile);
+
+    std::unique_ptr<TTrainingTable> table;
+    if (format != ShowFormat::Text)
+        table =
+            std::make_unique<TTrainingTable>(out, format == ShowFormat::Csv ? TTableFormat::Csv : TTableFormat::Json);
+    // One training's text block or table row; MDS1 rests on its record.
+    auto emit = [&](std::ostream& to, size_t k, SelectedTraining& sel) {
+        const TZoneTimes zones = ZoneTimes(sel.mds2, zoneOf);
+        if (!table) {
+            printFigures(to, db.headline, sel, zones);
+            return;
+        }
+        table->Add(static_cast<int64_t>(k) + 1, k < db.tabTexts.size() ? db.tabTexts[k] : std::string(),
+                   TrainingFigures(db.mds1, *sel.puls, sel.view, zones));
+    };
+
+    if (!all) {
+        const int64_t index = TrainingIndex(db, number);
+        SelectedTraining sel;
+        SelectTraining(db, index, sel);
+        emit(out, static_cast<size_t>(index), sel);
+        if (table) table->Finish();
+        return 0;
+    }
+
+    // Trainings arrive in any order; each is kept until those before it are out.
+    const size_t total = db.tabTexts.size();
+    std::vector<std::string> texts(total);
+    std::vector<TTrainingFigures> rows(total);
+    std::vector<bool> ready(total, false);
+    size_t next = 0;
+    ForEachTraining(db, [&](size_t k, SelectedTraining& sel) {
+        if (table) {
+            rows[k] = TrainingFigures(db.mds1, *sel.puls, sel.view, ZoneTimes(sel.mds2, zoneOf));
+        } else {
+            std::ostringstream block;
+            emit(block, k, sel);
+            texts[k] = block.str();
+        }
+        ready[k] = true;
+        for (; next < total && ready[next]; ++next) {
+            if (table) {
+                table->Add(static_cast<int64_t>(next) + 1, db.tabTexts[next], rows[next]);
+            } else {
+                out << (next > 0 ? "\n" : "") << texts[next];
+                std::string().swap(texts[next]);
+            }
+        }
+    });
+    if (table) table->Finish();
     return 0;
 }
 
 const TCliCommand& ShowCommand() {
-    static const TCliCommand command{"show",
-                                     {"DB"},
-                                     "Prints the figures the window shows for one training.",
-                                     {{"training", "N", "the training's number as list prints it (default 1)"}},
-                                     CmdShow};
+    static const TCliCommand command{
+        "show",
+        {"DB"},
+        "Prints the figures the window shows for one training, or for every training.",
+        {
+            {"training", "N", "the training's number as list prints it (default 1)"},
+            {"all", "", "every training: a block of lines each, or one row each; not with --training"},
+            {"format", "text|csv|json", "the window's texts (default), or numbers as CSV or a JSON array"},
+        },
+        CmdShow};
     return command;
 }

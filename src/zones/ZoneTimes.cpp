@@ -26,13 +26,14 @@ int32_t TZoneOf::operator()(int32_t puls) const {
     return 5;
 }
 
-TZoneTimes ZoneTimes(TMemDataSet& pulsTable, TfbData& zones) {
+TZoneTimes ZoneTimes(TMemDataSet& pulsTable, TfbData& zones) { return ZoneTimes(pulsTable, TZoneOf(zones)); }
+
+TZoneTimes ZoneTimes(TMemDataSet& pulsTable, const TZoneOf& zoneOf) {
     TZoneTimes r;
     if (!pulsTable.Active() || pulsTable.RecordCount() == 0) return r;
     const int fDatum = pulsTable.FieldIndex("datum");
     const int fPuls = pulsTable.FieldIndex("puls");
     if (fDatum < 0 || fPuls < 0) throw EDatabaseError("Feld \"datum\" oder \"puls\" fehlt");
-    const TZoneOf zoneOf(zones);
 
     // The date-times stem from whole seconds, so milliseconds are exact.
     std::vector<Sample> samples;

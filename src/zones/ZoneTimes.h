@@ -31,6 +31,7 @@ struct TZoneTimes {
 // the first record.
 constexpr int64_t kZonePauseMs = 10000;
 TZoneTimes ZoneTimes(TMemDataSet& pulsTable, TfbData& zones);
+TZoneTimes ZoneTimes(TMemDataSet& pulsTable, const TZoneOf& zoneOf);
 
 // hh:mm:ss as the duration is shown; hours go past 23 rather than wrap.
 std::string ZoneTimeText(int64_t seconds);

@@ -258,7 +258,7 @@ TEST_F(CliTest, UsageErrorsPrintTheUsageWithStatusTwo) {
     for (const auto& call : calls) {
         const CliRun r = runCli(call);
         EXPECT_EQ(r.status, 2) << testing::PrintToString(call);
-        EXPECT_NE(r.err.find("Usage:\n  corvela list DB\n  corvela show DB [--training N]\n"), std::string::npos)
+        EXPECT_NE(r.err.find("Usage:\n  corvela list DB\n  corvela show DB [--training N] [--all]"), std::string::npos)
             << r.err;
         EXPECT_EQ(r.out, "");
     }

@@ -159,12 +159,15 @@ TEST_F(CliOptions, HelpOfEveryCommand) {
     }
     const std::string usage = UsageText();
     EXPECT_EQ(
-        usage.rfind("Usage:\n  corvela list DB\n  corvela show DB [--training N]\n  corvela export DB --format ", 0),
+        usage.rfind("Usage:\n  corvela list DB\n  corvela show DB [--training N] [--all] [--format text|csv|json]\n"
+                    "  corvela samples DB [--training N] [--format csv|json] [--out FILE]\n"
+                    "  corvela export DB --format ",
+                    0),
         0u)
         << usage;
     const std::string end = "  corvela help [COMMAND]\n  corvela --version\n";
     EXPECT_EQ(usage.substr(usage.size() - std::min(usage.size(), end.size())), end);
-    ASSERT_EQ(Commands().size(), 4u);
+    ASSERT_EQ(Commands().size(), 5u);
     for (const TCliCommand& c : Commands()) {
         SCOPED_TRACE(c.name);
         const CliRun help = Corvela({"help", c.name});

@@ -1,0 +1,173 @@
+// corvela show --all / --format and corvela samples: whole outputs on a small
+// database, the one-pass and the per-training reads alike, and the refusals.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Cli.h"
+#include "FixtureDb.h"
+#include "cl_lib.h"
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+CliRun runCli(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = RunCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+const int64_t kT1 = UtcMs(2015, 5, 24, 8, 15, 30);
+const int64_t kT2 = UtcMs(2015, 6, 2, 17, 0, 0);
+
+// HRMax 181: zones from 90, 108, 126, 144 and 162.
+std::string companionSql() {
+    std::string sql = kCompanionSchema;
+    for (const auto& [name, value] :
+         std::vector<std::pair<std::string, std::string>>{{"gender", "0"}, {"yearOfBirth", "1975"}, {"weight", "80"}})
+        sql += InsertConfig(name, value);
+    sql += InsertTraining(kT1, 2700, 523.44, 2.5, 3.25, 10234.5);
+    sql += InsertTraining(kT2, 600, 0.1, 1.0, 2.0, 0.0);
+    const int t1[] = {80, 90, 100, 95};
+    for (int i = 0; i < 4; ++i) sql += InsertSample(kT1 + i * 1000, t1[i]);
+    sql += InsertSample(kT2 + 10000, 120);
+    sql += InsertSample(kT2 + 20000, 130);
+    sql += InsertPoint(kT1 + 1000, 13.4, 52.5, 100, 2.0, 0);
+    sql += InsertPoint(kT1 + 2000, 13.41, 52.51, 120, 4.5, 5);
+    return sql;
+}
+
+const char* const kCsv =
+    "number,tab,start,end,duration_s,intensity,effect,calories_kcal,distance_m,hr_min,hr_max,hr_avg,speed_min,"
+    "speed_max,speed_avg,altitude_min_m,altitude_max_m,altitude_diff_m,ascent_m,descent_m,zone0_s,zone1_s,zone2_s,"
+    "zone3_s,zone4_s,zone5_s\r\n"
+    "1,24-5-15 09:15:30,2015-05-24T09:15:30+01:00,2015-05-24T10:00:30+01:00,2700,2.5,3.25,523.44,10234.5,80,100,91,"
+    "2,4.5,3.25,100,120,20,20,0,1,3,0,0,0,0\r\n"
+    "2,2-6-15 18:00:00,2015-06-02T18:00:00+01:00,2015-06-02T18:10:00+01:00,600,1,2,0.1,0,120,130,125,0,0,0,0,0,0,0,"
+    "0,0,0,10,1,0,0\r\n";
+
+const char* const kJson =
+    "[\n"
+    "{\"number\":1,\"tab\":\"24-5-15 09:15:30\",\"start\":\"2015-05-24T09:15:30+01:00\",\"end\":"
+    "\"2015-05-24T10:00:30+01:00\",\"duration_s\":2700,\"intensity\":2.5,\"effect\":3.25,\"calories_kcal\":523.44,"
+    "\"distance_m\":10234.5,\"hr_min\":80,\"hr_max\":100,\"hr_avg\":91,\"speed_min\":2,\"speed_max\":4.5,"
+    "\"speed_avg\":3.25,\"altitude_min_m\":100,\"altitude_max_m\":120,\"altitude_diff_m\":20,\"ascent_m\":20,"
+    "\"descent_m\":0,\"zones_s\":[1,3,0,0,0,0]},\n"
+    "{\"number\":2,\"tab\":\"2-6-15 18:00:00\",\"start\":\"2015-06-02T18:00:00+01:00\",\"end\":"
+    "\"2015-06-02T18:10:00+01:00\",\"duration_s\":600,\"intensity\":1,\"effect\":2,\"calories_kcal\":0.1,"
+    "\"distance_m\":0,\"hr_min\":120,\"hr_max\":130,\"hr_avg\":125,\"speed_min\":0,\"speed_max\":0,\"speed_avg\":0,"
+    "\"altitude_min_m\":0,\"altitude_max_m\":0,\"altitude_diff_m\":0,\"ascent_m\":0,\"descent_m\":0,"
+    "\"zones_s\":[0,0,10,1,0,0]}\n"
+    "]\n";
+
+class CliTables : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetZoneOffsetMinutes(60);
+        SetCurrentYearForTesting(2015);
+        MakeDb(db_, companionSql());
+    }
+    void TearDown() override {
+        SetZoneOffsetMinutes(0);
+        SetCurrentYearForTesting(0);
+    }
+    TempDir dir_;
+    std::string db_ = dir_.file("pulsedb.sqlite");
+};
+
+std::vector<std::string> DataLines(const std::string& csv) {
+    std::vector<std::string> lines;
+    std::istringstream in(csv);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+}  // namespace
+
+// With an index on the samples the one pass gives way to each training's own reads: the same output.
+TEST_F(CliTables, EveryTrainingAsTextCsvAndJson) {
+    for (bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed);
+        if (indexed) ExecDb(db_, "CREATE INDEX fb_time ON fbData (timestamp);");
+        const CliRun csv = runCli({"show", db_, "--all", "--format", "csv"});
+        EXPECT_EQ(csv.status, 0) << csv.err;
+        EXPECT_EQ(csv.out, kCsv);
+        EXPECT_EQ(runCli({"show", db_, "--all", "--format", "json"}).out, kJson);
+        const CliRun text = runCli({"show", db_, "--all"});
+        EXPECT_EQ(text.out, runCli({"show", db_}).out + "\n" + runCli({"show", db_, "--training", "2"}).out);
+        EXPECT_EQ(runCli({"show", db_, "--all", "--format", "text"}).out, text.out);
+    }
+    // One training in a table: the header and its row.
+    const std::vector<std::string> all = DataLines(kCsv);
+    EXPECT_EQ(DataLines(runCli({"show", db_, "--training", "2", "--format", "csv"}).out),
+              (std::vector<std::string>{all[0], all[2]}));
+}
+
+TEST_F(CliTables, ADatabaseWithoutTrainingsGivesAnEmptyTable) {
+    ExecDb(db_, "DELETE FROM trainingevent;");
+    EXPECT_EQ(runCli({"show", db_, "--all", "--format", "csv"}).out, DataLines(kCsv)[0] + "\n");
+    EXPECT_EQ(runCli({"show", db_, "--all", "--format", "json"}).out, "[]\n");
+    const CliRun text = runCli({"show", db_, "--all"});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.out, "");
+}
+
+TEST_F(CliTables, SamplesOfATraining) {
+    const char* const csv =
+        "time,hr,zone,latitude,longitude,altitude_m,speed,distance_m\r\n"
+        "2015-05-24T08:15:30.000Z,80,0,,,,,\r\n"
+        "2015-05-24T08:15:31.000Z,90,1,52.51,13.41,120,4.5,5\r\n"
+        "2015-05-24T08:15:32.000Z,100,1,52.51,13.41,120,4.5,5\r\n"
+        "2015-05-24T08:15:33.000Z,95,1,,,,,\r\n";
+    EXPECT_EQ(runCli({"samples", db_}).out, csv);
+    EXPECT_EQ(runCli({"samples", db_, "--out", "-"}).out, csv);
+    const CliRun json = runCli({"samples", db_, "--training", "2", "--format", "json"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.out,
+              "[\n{\"time\":\"2015-06-02T17:00:10.000Z\",\"hr\":120,\"zone\":2,\"latitude\":null,\"longitude\":null,"
+              "\"altitude_m\":null,\"speed\":null,\"distance_m\":null},\n"
+              "{\"time\":\"2015-06-02T17:00:20.000Z\",\"hr\":130,\"zone\":3,\"latitude\":null,\"longitude\":null,"
+              "\"altitude_m\":null,\"speed\":null,\"distance_m\":null}\n]\n");
+
+    const std::string file = dir_.file("samples.csv");
+    WriteFile(file, "old");
+    const CliRun written = runCli({"samples", db_, "--out", file});
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.out, file + "\n");
+    EXPECT_EQ(ReadFile(file), csv);
+    EXPECT_EQ(ListDir(dir_.path()), (std::vector<std::string>{"pulsedb.sqlite", "samples.csv"}));
+}
+
+TEST_F(CliTables, WrongCallsAndTheDatabaseAsTarget) {
+    const std::vector<std::vector<std::string>> usage = {
+        {"show", db_, "--format", "xml"},
+        {"show", db_, "--all", "--training", "1"},
+        {"samples", db_, "--format", "text"},
+        {"samples", db_, "--all"},
+        {"samples"},
+    };
+    for (const auto& call : usage) {
+        const CliRun r = runCli(call);
+        EXPECT_EQ(r.status, 2) << call.back();
+        EXPECT_EQ(r.out, "");
+    }
+    const std::string digest = FileDigest(db_);
+    const std::string link = dir_.file("link.csv");
+    ASSERT_EQ(::symlink(db_.c_str(), link.c_str()), 0);
+    for (const std::string& target : {db_, link}) {
+        const CliRun r = runCli({"samples", db_, "--out", target});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("Fehler: ", 0), 0u) << r.err;
+    }
+    EXPECT_EQ(FileDigest(db_), digest);
+    const CliRun beyond = runCli({"samples", db_, "--training", "3"});
+    EXPECT_EQ(beyond.status, 1);
+    EXPECT_EQ(beyond.out, "");
+}
