@@ -1,8 +1,6 @@
-#include <sys/stat.h>
-
 #include <climits>
 #include <ostream>
-#include <sstream>
+#include <streambuf>
 
 #include "Cli.h"
 #include "export/ExportFiles.h"
@@ -16,13 +14,26 @@ TTableFormat tableFormat(const Args& args, const char* allowed) {
     throw UsageError(std::string("--format takes ") + allowed + ", not \"" + f + "\"");
 }
 
-// The file a path names, through links; false where there is none.
-bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa {
-    }, sb{};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
+// The table's blocks pass straight to the output file.
+class OutputBuf final : public std::streambuf {
+public:
+    explicit OutputBuf(TOutput& out) : out_(out) {}
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        out_.Write({s, static_cast<size_t>(n)});
+        return n;
+    }
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char ch = traits_type::to_char_type(c);
+        out_.Write({&ch, 1});
+        return c;
+    }
+
+private:
+    TOutput& out_;
+};
 }  // namespace
 
 int CmdSamples(const Args& args, std::ostream& out, std::ostream&) {
@@ -30,8 +41,6 @@ int CmdSamples(const Args& args, std::ostream& out, std::ostream&) {
     const int64_t number = args.whole("training", 1, INT64_MAX).value_or(1);
     const TTableFormat format = tableFormat(args, "csv or json");
     const std::optional<std::string> file = args.value("out");
-    if (file && *file != "-" && sameFile(*file, path))
-        throw std::runtime_error("Die Datenbank wird nicht überschrieben: " + *file);
     LoadedDb db;
     LoadDatabase(path, db);
     SelectedTraining sel;
@@ -40,10 +49,14 @@ int CmdSamples(const Args& args, std::ostream& out, std::ostream&) {
         WriteSampleTable(sel.mds2, sel.mds3, *sel.puls, format, out);
         return 0;
     }
-    std::ostringstream text;
-    WriteSampleTable(sel.mds2, sel.mds3, *sel.puls, format, text);
-    WriteText(*file, text.str());
-    out << *file << "\n";
+    // Atomic, bounded in memory, and never the database or its side files.
+    TFileOutput target(*file, db.path);
+    OutputBuf buf(target);
+    std::ostream stream(&buf);
+    stream.exceptions(std::ios::badbit);  // the output's own error reaches the caller as it was thrown
+    WriteSampleTable(sel.mds2, sel.mds3, *sel.puls, format, stream);
+    target.Commit();
+    if (!NamesStandardOutput(*file)) out << ShownName(*file) << "\n";
     return 0;
 }
 
