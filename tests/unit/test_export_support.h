@@ -73,7 +73,7 @@ inline void ExportGpxFile(TMemDataSet& gps, const std::string& file) {
     ExportFile(*FindExportFormat("gpx"), {gps, gps, ""}, file, "");
 }
 inline void ExportMapPageFile(TMemDataSet& gps, const std::string& file) {
-    ExportFile(*FindExportFormat("html"), {gps, gps, ""}, file, "");
+    ExportFile(*FindExportFormat("html"), {gps, gps, "", false, 0, 0, TMapTiles::MapQuest}, file, "");
 }
 
 inline std::string FixturePath(const std::string& name) {
