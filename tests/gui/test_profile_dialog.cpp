@@ -50,6 +50,12 @@ private slots:
         QTest::newRow("fraction") << "12.5" << false << true;
         QTest::newRow("empty") << "" << false << true;
         QTest::newRow("too large") << "99999999999" << false << true;
+        QTest::newRow("highest level") << "9000" << true << false;
+        QTest::newRow("above any mountain") << "9001" << false << true;
+        QTest::newRow("largest integer") << "2147483647" << false << true;
+        QTest::newRow("not a number") << "nan" << false << true;
+        QTest::newRow("infinite") << "inf" << false << true;
+        QTest::newRow("exponent") << "1e3" << false << true;
     }
 
     void insert() {
@@ -73,11 +79,17 @@ private slots:
         d.Button1Click();  // nothing selected
         QCOMPARE(entries(d), defaults());
 
-        d.ListBox1->item(9)->setSelected(true);
+        d.show();
+        QTest::mouseClick(d.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          d.ListBox1->visualItemRect(d.ListBox1->item(9)).center());
+        QCOMPARE(d.ListBox1->selectedItems(), QList<QListWidgetItem*>{d.ListBox1->item(9)});
+        // A second click finds nothing selected: one click deletes one entry.
+        QTest::mouseClick(d.Button1, Qt::LeftButton);
         QTest::mouseClick(d.Button1, Qt::LeftButton);
         QStringList expected = defaults();
         expected.removeAt(9);
         QCOMPARE(entries(d), expected);
+        QVERIFY(d.ListBox1->selectedItems().isEmpty());
 
         QTest::mouseClick(d.Button2, Qt::LeftButton);
         QVERIFY(entries(d).isEmpty());

@@ -49,12 +49,17 @@ void TfoEllSet::Button3Click() {
     const size_t first = digits.find_first_not_of(' ');
     digits.erase(0, first == std::string::npos ? digits.size() : first);
     int32_t value = 0;
-    if (!TryStrToInt32(digits, value)) {
+    // A level above any mountain is a typing slip; it gets the same answer as a word.
+    constexpr int32_t kHighestLevel = 9000;
+    if (!TryStrToInt32(digits, value) || value > kHighestLevel) {
         const QString message = QStringLiteral("\"%1\" is an invalid integer").arg(text);
         if (ShowError)
             ShowError(message);
-        else
-            QMessageBox::critical(this, windowTitle(), message);
+        else {
+            QMessageBox box(QMessageBox::Critical, windowTitle(), message, QMessageBox::Ok, this);
+            box.setTextFormat(Qt::PlainText);  // the message quotes what was typed
+            box.exec();
+        }
         return;
     }
     if (value >= 0) ListBox1->addItem(text);
@@ -64,6 +69,8 @@ void TfoEllSet::Button1Click() {
     const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
     if (selected.isEmpty()) return;
     delete ListBox1->takeItem(ListBox1->row(selected.first()));
+    // The list would select the next entry, and another click would delete it unseen.
+    ListBox1->clearSelection();
 }
 
 void TfoEllSet::Button2Click() { ListBox1->clear(); }
