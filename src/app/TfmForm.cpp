@@ -508,11 +508,7 @@ void TfmForm::GetEvents() {
 
 void TfmForm::TabControl1Change() {
     MDS1.Tag = 0;
-    const int index = TabControl1->currentIndex();
-    if (index < 0 || !MDS1.Active()) return;
-    double datum = 0;
-    if (!TryStrToDateTime(ss(TabControl1->tabText(index)), datum)) return;
-    MDS1.Locate("datum", datum);  // runs MDS1AfterScroll when found
+    SelectTrainingAt(MDS1, TabControl1->currentIndex());  // runs MDS1AfterScroll
 }
 
 void TfmForm::MDS1AfterScroll(TMemDataSet&) {

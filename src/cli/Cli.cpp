@@ -243,10 +243,7 @@ int64_t TrainingIndex(const LoadedDb& db, int64_t number) {
 
 void SelectTraining(LoadedDb& db, int64_t index, SelectedTraining& sel) {
     TMemDataSet& mds1 = db.mds1;
-    if (mds1.RecordCount() > 0) {
-        mds1.First();
-        for (int64_t i = 0; i < index && !mds1.Eof(); ++i) mds1.Next();
-    }
+    SelectTrainingAt(mds1, index);
     sel.summary = SummaryTexts(mds1);
     const TTimeWindow w = TrainingWindow(mds1);
 

@@ -154,14 +154,9 @@ void writeTraining(LoadedDb& db, const ExportOptions& o, const std::string& path
     }
 }
 
-void moveTo(TMemDataSet& mds1, int64_t index) {
-    mds1.First();
-    for (int64_t i = 0; i < index && !mds1.Eof(); ++i) mds1.Next();
-}
-
 // SelectTraining with the training's rows from the one pass in place of its own reads.
 void selectFromRows(LoadedDb& db, int64_t index, const TTrainingRows& rows, SelectedTraining& sel) {
-    moveTo(db.mds1, index);
+    SelectTrainingAt(db.mds1, index);
     sel.summary = SummaryTexts(db.mds1);
     sel.puls = std::make_unique<TfbData>();
     sel.puls->SetDatabaseName(db.path);

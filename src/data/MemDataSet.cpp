@@ -232,6 +232,15 @@ bool TMemDataSet::Locate(const std::string& fieldName, double value) {
     return false;
 }
 
+bool TMemDataSet::MoveTo(int64_t recNo) {
+    checkActive();
+    if (recNo < 0 || recNo >= count_) return false;
+    cur_ = recNo;
+    eof_ = bof_ = false;
+    doAfterScroll();
+    return true;
+}
+
 bool TMemDataSet::LocateText(const std::string& fieldName, const std::string& value) {
     checkActive();
     const int index = FieldIndex(fieldName);

@@ -70,6 +70,7 @@ public:
     int64_t RecordCount() const { return count_; }
     int64_t RecNo() const { return cur_; }  // 0-based; -1 without a current record
     bool Locate(const std::string& fieldName, double value);  // date-time, float or integer fields
+    bool MoveTo(int64_t recNo);  // 0-based; false, not moving, when there is no such record
     bool LocateText(const std::string& fieldName, const std::string& value);
 
     // Reading the current record; without a current record every field reads as 0 or "".

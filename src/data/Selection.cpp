@@ -8,6 +8,8 @@
 
 std::string Fmt1(double value, const char* suffix) { return FormatFixed(value, 1) + suffix; }
 
+bool SelectTrainingAt(TMemDataSet& mds1, int64_t index) { return mds1.Active() && mds1.MoveTo(index); }
+
 TTimeWindow TrainingWindow(const TMemDataSet& mds1) {
     TTimeWindow w;
     if (mds1.Active() && mds1.RecordCount() > 0) {

@@ -10,6 +10,12 @@
 class TMemDataSet;
 class TfbData;
 
+// Makes the training at a 0-based position (its tab's) the current record of
+// MDS1, raising AfterScroll once. Trainings that start in the same second have
+// the same tab text, so only the position tells them apart. False, and MDS1 left
+// where it was, when it is closed or has no such record.
+bool SelectTrainingAt(TMemDataSet& mds1, int64_t index);
+
 // The current training's UTC start and end in Unix seconds; 0, 0 when MDS1 is
 // closed or empty (which loads every sample and point).
 struct TTimeWindow {

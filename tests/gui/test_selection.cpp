@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QtTest>
+#include <sstream>
 
 #include "Cli.h"
 #include "DM_SQLITE.h"
@@ -39,9 +40,10 @@ class TestSelection : public QObject {
     }
 
     // What the command-line tool shows for the training, in the window's edit order.
-    QStringList expectedFigures(int index) {
+    QStringList expectedFigures(int index) { return expectedFigures(db_, index); }
+    static QStringList expectedFigures(const std::string& path, int index) {
         LoadedDb db;
-        LoadDatabase(db_, db);
+        LoadDatabase(path, db);
         SelectedTraining sel;
         SelectTraining(db, index, sel);
         const TSummaryTexts& s = sel.summary;
@@ -192,6 +194,53 @@ private slots:
             if (w->MDS1.RecNo() != i || w->LabeledEdit1->text() != w->TabControl1->tabText(i)) ++misses;
         }
         QCOMPARE(misses, 0);
+    }
+
+    void sameSecondTrainingsEachHaveTheirTab() {
+        // Two starts in one second, the second 400 ms later and twice as long:
+        // their tabs read the same, only their position tells them apart.
+        TempDir d;
+        const std::string path = d.file("twins.sqlite");
+        const int64_t t = UtcMs(2015, 5, 24, 10, 15, 30);
+        std::string sql = kCompanionSchema;
+        sql += "INSERT INTO config VALUES ('gender','1'),('yearOfBirth','1980');\n";
+        sql += "INSERT INTO trainingevent (timestamp, trainingTime, caloriesBurned, distance) VALUES (" +
+               std::to_string(t) + ", 600, 100, 1000), (" + std::to_string(t + 400) + ", 1200, 222, 3000);\n";
+        for (int minute = 1; minute <= 19; ++minute)
+            sql += "INSERT INTO fbData VALUES (" + std::to_string(t + minute * 60000LL) + ", " +
+                   std::to_string(100 + minute) + ", " + std::to_string(100 + minute) + ", 1);\n";
+        MakeDb(path, sql);
+
+        auto w = loaded(path);
+        QCOMPARE(w->TabControl1->count(), 2);
+        QCOMPARE(w->TabControl1->tabText(0), w->TabControl1->tabText(1));
+        const QStringList first = figures(*w) + zoneTexts(*w);
+        w->TabControl1->setCurrentIndex(1);
+        QCOMPARE(w->MDS1.RecNo(), 1);
+        QCOMPARE(figures(*w) + zoneTexts(*w), expectedFigures(path, 1));
+        QCOMPARE(w->LabeledEdit3->text(), QStringLiteral("00:20:00"));
+        QCOMPARE(w->LabeledEdit8->text(), QStringLiteral("119"));
+        w->TabControl1->setCurrentIndex(0);
+        QCOMPARE(figures(*w) + zoneTexts(*w), first);
+        QCOMPARE(first, expectedFigures(path, 0));
+
+        // What the window exports from the second tab is what the command-line tool
+        // writes for training 2, and not training 1.
+        w->TabControl1->setCurrentIndex(1);
+        const QString saved = Q(d.file("window.tcx"));
+        w->onSave = [&](TFileDialogSetup& s) {
+            s.FileName = saved;
+            return true;
+        };
+        QTest::mouseClick(w->BTN_TCX, Qt::LeftButton);
+        QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.join('|')));
+        std::ostringstream out, err;
+        for (const char* n : {"1", "2"}) {
+            const std::string file = d.file(std::string("cli") + n + ".tcx");
+            QCOMPARE(RunCli({"export", path, "--format", "tcx", "--training", n, "--out", file}, out, err), 0);
+        }
+        QCOMPARE(Q(ReadFile(saved.toStdString())), Q(ReadFile(d.file("cli2.tcx"))));
+        QVERIFY(ReadFile(d.file("cli1.tcx")) != ReadFile(d.file("cli2.tcx")));
     }
 
     void profileTrack() {
