@@ -432,6 +432,7 @@ void TfmForm::Anzeige() {
     try {
         clearTabs();
         RequireDMS().DBFileName = dbPath();
+        databaseNamed_ = true;
         GetConfig();
         GetEvents();
         SetSimpleText(QStringLiteral("File: ") + DBFileName + QStringLiteral("   Aktivitäten: ") +
@@ -688,7 +689,9 @@ void TfmForm::DrawAltiImage(int32_t count, double altitudeMax) {
 }
 
 void TfmForm::PB_PulsPaint(QPainter& painter) {
-    if (!PB_Puls->isVisible()) return;
+    // The guide lines read the profile: before there is a database they would only
+    // raise an error over the open dialog.
+    if (!PB_Puls->isVisible() || !databaseNamed_) return;
     try {
         PaintChart(painter, PB_Puls->width(), PB_Puls->height(),
                    ChartViewFor(CB_Profil->isChecked(), CB_GPS->isChecked()), PD_IMG, PG_IMG, dbPath(),

@@ -192,4 +192,5 @@ private:
     bool openFlushQueued_ = false;
     bool shownOnce_ = false;
     bool paintFailureReported_ = false;
+    bool databaseNamed_ = false;  // a file has been handed to the data module
 };

@@ -2,14 +2,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QFileOpenEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QtTest>
 
 #include "DM_SQLITE.h"
@@ -203,6 +206,36 @@ private slots:
             QVERIFY(!w.BTN_TCX->isEnabled());
             QVERIFY(!w.Button1->isEnabled());
         }
+    }
+
+    void missingFileShowsTheOpenDialogAlone() {
+        // The real window with its real dialogs: whatever turns modal while it
+        // starts on a missing file is noted and closed.
+        TfmForm w({Q(dir_.file("missing.sqlite"))}, QStringLiteral("/nonexistent/CorvelaReader"));
+        QStringList modal;
+        int ticks = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* top = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(top)) {
+                modal << "box: " + box->text();
+                box->done(QMessageBox::Ok);
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(top)) {
+                if (modal.isEmpty() || modal.last() != "open dialog") modal << "open dialog";
+                w.repaint();  // the window behind the dialog paints its chart
+                if (++ticks > 5) dialog->reject();
+            }
+        });
+        poll.start(20);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY(ticks > 5 && !QApplication::activeModalWidget());
+        for (int i = 0; i < 5; ++i) {
+            w.PB_Puls->repaint();
+            QTest::qWait(20);
+        }
+        QCOMPARE(modal, QStringList{"open dialog"});
+        QCOMPARE(w.SimpleText(), QStringLiteral("File: "));
     }
 
     void startWithoutArgumentLooksBesideTheProgram() {
