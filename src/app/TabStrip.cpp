@@ -45,7 +45,6 @@ void TTabStrip::removeTab(int index) {
     if (index < 0 || index >= count()) return;
     texts_.removeAt(index);
     widths_.erase(widths_.begin() + index);
-    if (first_ >= count()) first_ = std::max(0, count() - 1);
     const int before = current_;
     if (count() == 0)
         current_ = -1;
@@ -73,7 +72,27 @@ int TTabStrip::tabHeight() const { return fontMetrics().height() + kPadding; }
 QSize TTabStrip::sizeHint() const { return QSize(200, tabHeight()); }
 QSize TTabStrip::minimumSizeHint() const { return QSize(2 * tabHeight(), tabHeight()); }
 
-int TTabStrip::stripWidth() const { return left_->isVisible() ? width() - 2 * tabHeight() : width(); }
+int TTabStrip::stripWidth() const { return left_->isHidden() ? width() : width() - 2 * tabHeight(); }
+
+bool TTabStrip::allFit() const {
+    // Adding up stops as soon as the row is full, so this costs what is shown.
+    int x = 0;
+    for (int w : widths_) {
+        x += w;
+        if (x > width()) return false;
+    }
+    return true;
+}
+
+int TTabStrip::lastFirst() const {
+    if (allFit()) return 0;
+    // Scrolling ends when the last tab is fully in view, the strip filled up to it.
+    const int room = width() - 2 * tabHeight();
+    int first = count();
+    int x = 0;
+    while (first > 0 && x + widths_[static_cast<size_t>(first - 1)] <= room) x += widths_[static_cast<size_t>(--first)];
+    return std::min(first, count() - 1);
+}
 
 QRect TTabStrip::tabRect(int index) const {
     if (index < first_ || index >= count()) return QRect();
@@ -96,7 +115,7 @@ int TTabStrip::tabAt(const QPoint& pos) const {
 }
 
 void TTabStrip::scrollTo(int first) {
-    first_ = std::clamp(first, 0, std::max(0, count() - 1));
+    first_ = std::clamp(first, 0, std::max(0, lastFirst()));
     updateButtons();
     update();
 }
@@ -115,24 +134,16 @@ void TTabStrip::makeVisible(int index) {
 }
 
 void TTabStrip::updateButtons() {
-    // Whether everything fits is only known by adding up; stop as soon as it does not.
-    int x = 0;
-    bool fits = true;
-    for (int w : widths_) {
-        x += w;
-        if (x > width()) {
-            fits = false;
-            break;
-        }
-    }
-    const bool scroll = !fits || first_ > 0;
+    const int last = lastFirst();
+    first_ = std::min(first_, last);  // a wider strip shows more on the left
+    const bool scroll = !allFit() || first_ > 0;
     const int h = tabHeight();
     left_->setGeometry(width() - 2 * h, 0, h, h);
     right_->setGeometry(width() - h, 0, h, h);
     left_->setVisible(scroll);
     right_->setVisible(scroll);
     left_->setEnabled(first_ > 0);
-    right_->setEnabled(first_ < count() - 1);
+    right_->setEnabled(first_ < last);
 }
 
 void TTabStrip::paintEvent(QPaintEvent*) {

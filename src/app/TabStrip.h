@@ -39,6 +39,8 @@ protected:
 private:
     int tabHeight() const;
     int stripWidth() const;  // what is left of the width beside the scroll buttons
+    bool allFit() const;     // every tab within the width, no scroll buttons needed
+    int lastFirst() const;   // the rightmost start of the row
     void scrollTo(int first);
     void makeVisible(int index);
     void updateButtons();

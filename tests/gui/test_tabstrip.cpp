@@ -1,6 +1,8 @@
 // The training tabs: selection, its one notification, and scrolling to a tab
 // that lies beyond the strip's right edge.
 #include <QSignalSpy>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include "TabStrip.h"
@@ -66,6 +68,51 @@ private slots:
         QCOMPARE(strip.tabAt(last.center()), 1999);
         strip.setCurrentIndex(0);
         QCOMPARE(strip.tabRect(0).left(), 0);
+    }
+
+    void scrollingStopsOnceTheLastTabIsInView() {
+        TTabStrip strip;
+        strip.resize(400, strip.sizeHint().height());
+        for (int i = 0; i < 30; ++i) strip.addTab(QString("%1-5-15 10:15:30").arg(i % 9 + 1));
+        strip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        QToolButton* right = nullptr;
+        for (QToolButton* b : strip.findChildren<QToolButton*>())
+            if (b->arrowType() == Qt::RightArrow) right = b;
+        QVERIFY(right && right->isVisible() && right->isEnabled());
+        const int room = strip.width() - 2 * right->width();
+        const int tabWidth = strip.tabRect(0).width();
+
+        auto firstShown = [&] {
+            int i = 0;
+            while (i < strip.count() && !strip.tabRect(i).isValid()) ++i;
+            return i;
+        };
+        auto expectEnd = [&] {
+            const QRect last = strip.tabRect(29);
+            QVERIFY(last.isValid());
+            QVERIFY(last.right() < room);                   // fully in view
+            QVERIFY(room - (last.right() + 1) < tabWidth);  // and the row is full
+            QVERIFY(!right->isEnabled());
+        };
+        for (int i = 0; i < 40 && right->isEnabled(); ++i) QTest::mouseClick(right, Qt::LeftButton);
+        expectEnd();
+        const int end = firstShown();
+        QCOMPARE(end, 30 - room / tabWidth);
+
+        // The wheel stops at the same place.
+        strip.setCurrentIndex(0);
+        QWheelEvent wheel(QPointF(10, 5), strip.mapToGlobal(QPointF(10, 5)), QPoint(), QPoint(0, -120 * 100),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&strip, &wheel);
+        expectEnd();
+        QCOMPARE(firstShown(), end);
+
+        // Room for everything: the row starts at the first tab again, without buttons.
+        strip.resize(31 * tabWidth, strip.height());
+        QTRY_VERIFY(!right->isVisible());
+        QCOMPARE(strip.tabRect(0).left(), 0);
+        QVERIFY(strip.tabRect(29).isValid());
     }
 };
 
