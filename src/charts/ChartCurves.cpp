@@ -173,7 +173,9 @@ void DrawAltiImageInto(QImage& pgImg, TMemDataSet& mds3, int32_t count, double a
     CurveRenderer curve(pgImg, w.full, colours);
     const chart::AltiScale scale(altitudeMax);
     mds3.First();
-    if (!mds3.Eof()) {
+    // An infinite scale would put every point on the base row: a black line along
+    // the bottom edge that is no altitude at all.
+    if (!mds3.Eof() && !scale.Infinite()) {
         const int field = mds3.FieldIndex("altitude");
         if (field < 0) mds3.FieldByName("altitude");
         for (int64_t k = 1; !mds3.Eof(); ++k, mds3.Next()) curve.Add(k, scale.Row(height, mds3.AsFloat(field)), 0);

@@ -35,6 +35,9 @@ public:
         limit_ = scale_ == 0 ? HUGE_VAL : static_cast<double>(kFar) / std::fabs(scale_);
     }
 
+    // M = 0 (or too small, or NaN): the scale says nothing about any altitude.
+    bool Infinite() const { return infinite_; }
+
     // height − trunc((value − 30) × scale), limited to ±kFar around the picture.
     int64_t Row(int height, double value) const { return height - TruncScaled(value - 30.0); }
 

@@ -120,12 +120,12 @@ TEST(AltiPicture, RowIsHeightLessScaledAltitude) {
         {480, 480, {55, 56}},    // 192 - trunc(450 * 146 / 480) = 56
         {1000, 1000, {50, 51}},  // the profile track's top level: 192 - trunc(970 * 146 / 1000)
         {30, 480, {191}},        // row 192, just below: half the pen shows
-        {500, 0, {191}},         // M = 0: every point on row 192, whatever its altitude
-        {-100, 0, {191}},        //
+        {500, 0, {}},            // M = 0 scales nothing: no curve, whatever the altitude
+        {-100, 0, {}},           //
         {1e300, 480, {}},        // far above: cut
         {-1e300, 480, {}},       // far below
-        {480, 1e-310, {191}},    // a scale too large for a double counts as infinite
-        {480, NAN, {191}},       //
+        {480, 1e-310, {}},       // a scale too large for a double counts as infinite
+        {480, NAN, {}},          //
         {480, -480, {}},         // upside down, below the picture
     };
     for (const auto& c : cases) {
