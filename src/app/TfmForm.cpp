@@ -198,7 +198,7 @@ void TfmForm::buildComponents() {
     Panel1->setFixedHeight(64);
     column->addWidget(Panel1);
 
-    Label1 = new QLabel(QStringLiteral("Alter, Gewicht"), Panel1);
+    Label1 = new QLabel(Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont headline = Label1->font();
     headline.setPixelSize(18);
@@ -211,6 +211,7 @@ void TfmForm::buildComponents() {
     Button1 = makeButton(Panel1, "Button1", QStringLiteral("Profil"), 992, 9, 80, 27);
     CB_GPS = makeCheckBox(Panel1, "CB_GPS", QStringLiteral("mit GPS Daten"), 560, 40, 112, 18);
     CB_Profil = makeCheckBox(Panel1, "CB_Profil", QStringLiteral("Anzeige Überlagern"), 680, 40, 141, 18);
+    SetHeadline(QStringLiteral("Alter, Gewicht"));
     connect(BTN_TCX, &QPushButton::clicked, this, [this] { runGuarded([this] { BTN_TCXClick(); }); });
     connect(BTN_GPX, &QPushButton::clicked, this, [this] { runGuarded([this] { BTN_GPXClick(); }); });
     connect(BTN_OSM, &QPushButton::clicked, this, [this] { runGuarded([this] { BTN_OSMClick(); }); });
@@ -475,8 +476,19 @@ void TfmForm::MN_ABOUTClick() { ShowMessage(AboutText(), false); }
 void TfmForm::GetConfig() {
     TConfig reader;
     reader.SetDatabaseName(dbPath());
-    Label1->setText(qs(reader.GetCaptionText()));
+    SetHeadline(qs(reader.GetCaptionText()));
+}
+
+void TfmForm::SetHeadline(const QString& text) {
+    // Database text is shown as it is, on one line that ends before the buttons.
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setWordWrap(false);
+    const int room = BTN_TCX->x() - Label1->x() - 8;
+    const QString shown = Label1->fontMetrics().elidedText(text, Qt::ElideRight, room);
+    Label1->setText(shown);
+    Label1->setToolTip(shown == text ? QString() : text);
     Label1->adjustSize();
+    if (Label1->width() > room) Label1->resize(room, Label1->height());
 }
 
 void TfmForm::GetEvents() {
@@ -723,10 +735,10 @@ bool TfmForm::ExecuteSaveDialog(TFileDialogSetup& setup) {
 void TfmForm::ExecuteProfileDialog(TfoEllSet& dialog) { dialog.exec(); }
 
 void TfmForm::ShowMessage(const QString& text, bool error) {
-    if (error)
-        QMessageBox::critical(this, kCaption, text);
-    else
-        QMessageBox::information(this, kCaption, text);
+    // Messages quote paths and database text, which is never markup.
+    QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Information, kCaption, text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 bool TfmForm::OpenPage(const QString& fileName) {

@@ -140,6 +140,7 @@ public:
 
     // --- Selection and figures ----------------------------------------------
     void GetConfig();
+    void SetHeadline(const QString& text);  // Label1, as plain text on one line
     void GetEvents();
     void TabControl1Change();
     void MDS1AfterScroll(TMemDataSet& dataSet);

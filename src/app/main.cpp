@@ -6,11 +6,13 @@
 
 #include "DM_SQLITE.h"
 #include "TfmForm.h"
+#include "Translation.h"
 #include "cl_lib.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("CorvelaReader"));
+    InstallQtGerman(app);
     // Local times are reckoned with the offset as it is at start-up, for the whole run.
     SetZoneOffsetMinutes(SystemZoneOffsetMinutes());
 
