@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "DM_SQLITE.h"
+#include "Errors.h"
 #include "cl_config.h"
 #include "cl_event.h"
 #include "cl_lib.h"
@@ -206,10 +207,22 @@ double Args::toDecimal(const std::string& option, const std::string& value, doub
     return v;
 }
 
-void LoadDatabase(const std::string& path, LoadedDb& db) {
-    struct stat st{};
-    if (::stat(path.c_str(), &st) != 0) throw std::runtime_error("Datei nicht gefunden: " + path);
-    if (S_ISDIR(st.st_mode)) throw std::runtime_error("Keine Datei: " + path);
+namespace {
+// A read that met a writer is read again, from a private copy taken while the
+// files keep still; the data module switched to copies when it saw the change.
+template <class F>
+void RetryWhileChanging(F&& read) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            read();
+            return;
+        } catch (const EDatabaseChanged&) {
+            if (attempt == 3) throw;
+        }
+    }
+}
+
+void loadDatabase(const std::string& path, LoadedDb& db) {
     db.path = path;
     RequireDMS().DBFileName = path;
     {
@@ -229,6 +242,15 @@ void LoadDatabase(const std::string& path, LoadedDb& db) {
     db.mds1.First();
     db.mds1.Tag = 0;
 }
+}  // namespace
+
+void LoadDatabase(const std::string& path, LoadedDb& db) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) throw std::runtime_error("Datei nicht gefunden: " + path);
+    // A FIFO or a device would block or never end; only a plain file is a database.
+    if (!S_ISREG(st.st_mode)) throw std::runtime_error("Keine Datei: " + path);
+    RetryWhileChanging([&] { loadDatabase(path, db); });
+}
 
 int64_t TrainingIndex(const LoadedDb& db, int64_t number) {
     const int64_t count = db.mds1.RecordCount();
@@ -241,7 +263,8 @@ int64_t TrainingIndex(const LoadedDb& db, int64_t number) {
     return number - 1;
 }
 
-void SelectTraining(LoadedDb& db, int64_t index, SelectedTraining& sel) {
+namespace {
+void selectTraining(LoadedDb& db, int64_t index, SelectedTraining& sel) {
     TMemDataSet& mds1 = db.mds1;
     SelectTrainingAt(mds1, index);
     sel.summary = SummaryTexts(mds1);
@@ -258,6 +281,11 @@ void SelectTraining(LoadedDb& db, int64_t index, SelectedTraining& sel) {
     sel.track = gps.TrackPoint;
     sel.view = TrackView(gps.TrackPoint);
     sel.mds3.First();
+}
+}  // namespace
+
+void SelectTraining(LoadedDb& db, int64_t index, SelectedTraining& sel) {
+    RetryWhileChanging([&] { selectTraining(db, index, sel); });
 }
 
 int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {

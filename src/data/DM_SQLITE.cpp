@@ -1,15 +1,8 @@
 #include "DM_SQLITE.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include "Errors.h"
-#include "FileIdentity.h"
 
 TDMS* DMS = nullptr;
 
@@ -19,8 +12,6 @@ TDMS& RequireDMS() {
 }
 
 namespace {
-namespace fs = std::filesystem;
-
 bool equalsNoCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -32,33 +23,6 @@ bool equalsNoCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-std::string uriEscape(const std::string& path) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : path) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
-                           c == '-' || c == '.' || c == '_' || c == '~';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-std::string fileKey(const std::string& path) {
-    const FileIdentity id = IdentityOf(path);
-    if (!id.exists) return "-";
-    return std::to_string(id.size) + ":" + std::to_string(id.mtimeNs) + ":" + std::to_string(id.inode);
-}
-
-int64_t fileSize(const std::string& path) {
-    const FileIdentity id = IdentityOf(path);
-    return id.exists ? id.size : -1;
-}
 }  // namespace
 
 // --- TSQLQuery ---------------------------------------------------------------
@@ -100,6 +64,7 @@ void TSQLQuery::close() {
     if (stmt_) sqlite3_finalize(stmt_);
     stmt_ = nullptr;
     db_ = nullptr;
+    owner_ = nullptr;
     eof_ = true;
 }
 
@@ -114,7 +79,11 @@ void TSQLQuery::Next() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return;
     eof_ = true;
-    if (rc != SQLITE_DONE) throw EDatabaseError(sqlite3_errmsg(db_));
+    if (rc != SQLITE_DONE) {
+        const std::string msg = sqlite3_errmsg(db_);
+        if (owner_) owner_->checkFailure(msg);
+        throw EDatabaseError(msg);
+    }
 }
 
 int TSQLQuery::FieldIndex(const std::string& name) const {
@@ -156,73 +125,61 @@ TDMS::TDMS() {
 }
 
 TDMS::~TDMS() {
-    CloseSQL1();
-    dropSnapshot();
-}
-
-void TDMS::dropSnapshot() {
-    if (snapshotDir_.empty()) return;
-    std::error_code ec;
-    fs::remove_all(snapshotDir_, ec);
-    snapshotDir_.clear();
-    snapshotKey_.clear();
-    snapshotWritable_ = false;
+    closeRead();
 }
 
 // The user's file is never opened for writing, and nothing is created beside it.
 // Without side files SQLite reads the file as immutable: no lock, no -shm, no
-// journal, and a read-only folder is no obstacle. Two side files change what the
-// file holds: rows that sit only in a -wal file, which SQLite can only see through
-// a writable -shm index, and a hot -journal (a write cut off, or a copy taken in
-// the middle of one), without whose rollback the file shows half-written pages.
-// Then the database and its side files are copied into a private folder and read
-// there (a copy with a journal is opened writable so that SQLite can roll it
-// back); the copy is kept while none of the files changes.
+// journal, and a read-only folder is no obstacle; a writer that starts meanwhile
+// is seen at the end of the read. Two side files change what the file holds:
+// rows that sit only in a -wal file, which SQLite can only see through a
+// writable -shm index, and a hot -journal, without whose rollback the file shows
+// half-written pages. Then the files are copied into a private folder while
+// they keep still and read there; the copy is kept while none of them changes.
+// SQLite keeps no -wal index in heap memory for a read-only connection (its
+// exclusive locking mode fails there), so the copy cannot be avoided.
 std::string TDMS::openTarget() {
-    const std::string wal = DBFileName + "-wal";
-    const std::string journal = DBFileName + "-journal";
-    const bool hasWal = fileSize(wal) > 0;
-    const bool hasJournal = fileSize(journal) > 0;
-    if (!hasWal && !hasJournal) {
-        dropSnapshot();
-        std::error_code ec;
-        fs::path abs = fs::absolute(fs::path(DBFileName), ec);
-        const std::string path = ec ? DBFileName : abs.string();
-        return "file://" + uriEscape(path) + "?mode=ro&immutable=1";
+    realPath_ = snapshot::Resolve(DBFileName);
+    const snapshot::SourceState now = snapshot::StateOf(realPath_);
+    if (now.wal.exists && !now.wal.regular) throw EDatabaseError("Keine Datei: " + realPath_ + "-wal");
+    if (now.journal.exists && !now.journal.regular) throw EDatabaseError("Keine Datei: " + realPath_ + "-journal");
+    if (!preferCopy_ && !now.hasWal() && !now.hasJournal()) {
+        copy_.reset();
+        inPlace_ = true;
+        readState_ = now;
+        return snapshot::FileUri(realPath_) + "?mode=ro&immutable=1";
     }
-    const std::string key = DBFileName + "|" + fileKey(DBFileName) + "|" + fileKey(wal) + "|" + fileKey(journal);
-    if (key != snapshotKey_ || snapshotDir_.empty()) {
-        dropSnapshot();
-        std::string tmpl = (fs::temp_directory_path() / "corvela-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) throw EDatabaseError("Cannot create a private folder for the database copy");
-        snapshotDir_ = tmpl;
-        const fs::path copy = fs::path(snapshotDir_) / "db.sqlite";
-        std::error_code ec;
-        fs::copy_file(DBFileName, copy, ec);
-        if (!ec && hasWal) fs::copy_file(wal, copy.string() + "-wal", ec);
-        if (!ec && hasJournal) fs::copy_file(journal, copy.string() + "-journal", ec);
-        if (ec) {
-            dropSnapshot();
-            throw EDatabaseError("unable to open database file: " + ec.message());
-        }
-        snapshotKey_ = key;
-        snapshotWritable_ = hasJournal;
+    inPlace_ = false;
+    if (!copy_ || !(copy_->source() == now)) {
+        copy_.reset();
+        copy_ = snapshot::Copy::Take(realPath_);
     }
-    const std::string uri = "file://" + uriEscape((fs::path(snapshotDir_) / "db.sqlite").string());
-    return snapshotWritable_ ? uri : uri + "?mode=ro";
+    const std::string uri = snapshot::FileUri(copy_->dbPath());
+    return copy_->writable() ? uri : uri + "?mode=ro";
+}
+
+bool TDMS::changedSinceOpen() const {
+    return inPlace_ && !(snapshot::StateOf(realPath_) == readState_);
+}
+
+void TDMS::checkFailure(const std::string& message) {
+    if (!changedSinceOpen()) return;
+    preferCopy_ = true;
+    throw EDatabaseChanged("Die Datenbank hat sich beim Lesen geändert: " + message);
 }
 
 void TDMS::OpenSQL1() {
     if (DBFileName.empty()) return;
-    CloseSQL1();
+    closeRead();
     const std::string uri = openTarget();
     sqlite3* db = nullptr;
     // Only a private copy is ever opened writable; the statements stay reading ones.
-    const int mode = !snapshotDir_.empty() && snapshotWritable_ ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    const int mode = copy_ && copy_->writable() ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
     const int rc = sqlite3_open_v2(uri.c_str(), &db, mode | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
         const std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close_v2(db);
+        checkFailure(msg);
         throw EDatabaseError(msg);
     }
     SQLC_ = db;
@@ -232,21 +189,44 @@ void TDMS::OpenSQL1() {
     if (sqlite3_exec(SQLC_, "BEGIN", nullptr, nullptr, &err) != SQLITE_OK) {
         const std::string msg = err ? err : sqlite3_errmsg(SQLC_);
         sqlite3_free(err);
+        checkFailure(msg);
         throw EDatabaseError(msg);
     }
     transaction_ = true;
-    SQLQ1.open(SQLC_);
+    try {
+        SQLQ1.open(SQLC_);
+    } catch (const EDatabaseError& e) {
+        checkFailure(e.what());
+        throw;
+    }
+    SQLQ1.owner_ = this;
 }
 
 void TDMS::OpenQuery(TSQLQuery& query) {
     if (!SQLC_) throw EDatabaseError("Operation cannot be performed on an inactive dataset");
-    query.open(SQLC_);
+    try {
+        query.open(SQLC_);
+    } catch (const EDatabaseError& e) {
+        checkFailure(e.what());
+        throw;
+    }
+    query.owner_ = this;
 }
 
-void TDMS::CloseSQL1() {
+void TDMS::closeRead() {
     SQLQ1.close();
     if (transaction_ && SQLC_) sqlite3_exec(SQLC_, "ROLLBACK", nullptr, nullptr, nullptr);
     transaction_ = false;
     if (SQLC_) sqlite3_close_v2(SQLC_);
     SQLC_ = nullptr;
+}
+
+// Rows read from a file that was written meanwhile may come from torn pages.
+void TDMS::CloseSQL1() {
+    const bool wasOpen = SQLC_ != nullptr;
+    closeRead();
+    if (wasOpen && changedSinceOpen()) {
+        preferCopy_ = true;
+        throw EDatabaseChanged("Die Datenbank hat sich beim Lesen geändert");
+    }
 }

@@ -4,11 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Snapshot.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
+class TDMS;
 
 // The shared query: one SELECT, read row by row from the first to the end.
 class TSQLQuery {
@@ -34,6 +38,7 @@ private:
     void close();
     void checkActive() const;
 
+    TDMS* owner_ = nullptr;  // tells a failed step of a file written meanwhile
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
     bool eof_ = true;
@@ -60,14 +65,19 @@ public:
     bool Connected() const { return SQLC_ != nullptr; }
 
 private:
+    friend class TSQLQuery;
     std::string openTarget();  // the SQLite URI that the next read opens
-    void dropSnapshot();
+    void closeRead();
+    bool changedSinceOpen() const;
+    void checkFailure(const std::string& message);  // throws EDatabaseChanged when the file changed
 
     sqlite3* SQLC_ = nullptr;
     bool transaction_ = false;
-    std::string snapshotDir_;
-    std::string snapshotKey_;
-    bool snapshotWritable_ = false;  // the copy holds a journal that SQLite must roll back
+    std::string realPath_;
+    bool inPlace_ = false;             // the read opened the user's file itself
+    snapshot::SourceState readState_;  // of that file when the read began
+    bool preferCopy_ = false;          // it was written while read: read private copies from now on
+    std::unique_ptr<snapshot::Copy> copy_;
 };
 
 // The program's data module; created before the window (or the command-line

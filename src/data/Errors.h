@@ -21,3 +21,9 @@ class EFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The database was written while it was read; a new read may succeed.
+class EDatabaseChanged : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};

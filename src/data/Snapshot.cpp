@@ -1,0 +1,235 @@
+#include "Snapshot.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "Cleanup.h"
+#include "Errors.h"
+
+namespace snapshot {
+namespace {
+namespace fs = std::filesystem;
+
+const char* const kPrefix = "corvela-";
+const char* const kCopyNames[] = {"db.sqlite", "db.sqlite-wal", "db.sqlite-journal", "db.sqlite-shm"};
+
+std::string tempBase() {
+    std::error_code ec;
+    const fs::path p = fs::temp_directory_path(ec);
+    return ec ? std::string("/tmp") : p.string();
+}
+
+// Opens only what stat calls a regular file, and without waiting even then, so
+// that a FIFO swapped in between cannot block.
+int openRegular(const std::string& path, FileIdentity& id) {
+    id = IdentityOf(path);
+    if (!id.exists || !id.regular) return -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        id = IdentityOf(path);
+        return -1;
+    }
+    id = IdentityOfFd(fd);
+    if (!id.regular) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string readHead(const std::string& path, size_t n, FileIdentity& id) {
+    const int fd = openRegular(path, id);
+    if (fd < 0) return std::string();
+    std::string head(n, '\0');
+    ssize_t got;
+    do {
+        got = ::pread(fd, head.data(), n, 0);
+    } while (got < 0 && errno == EINTR);
+    ::close(fd);
+    head.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return head;
+}
+
+[[noreturn]] void copyFailed(int err) {
+    throw EDatabaseError(std::string("Die Kopie der Datenbank kann nicht geschrieben werden: ") + std::strerror(err));
+}
+
+bool writeAll(int fd, const char* p, size_t left) {
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// False when the source is no longer the file that was looked at.
+bool copyFile(const std::string& from, const FileIdentity& expected, const std::string& to) {
+    FileIdentity id;
+    const int in = openRegular(from, id);
+    if (in < 0) return false;
+    if (!(id == expected)) {
+        ::close(in);
+        return false;
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        copyFailed(err);
+    }
+    std::vector<char> buf(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(in, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(in);
+            ::close(out);
+            throw EDatabaseError(std::string("Die Datenbank kann nicht gelesen werden: ") + std::strerror(err));
+        }
+        if (n == 0) break;
+        if (!writeAll(out, buf.data(), static_cast<size_t>(n))) {
+            const int err = errno;
+            ::close(in);
+            ::close(out);
+            copyFailed(err);
+        }
+    }
+    ::close(in);
+    if (::close(out) != 0) copyFailed(errno);
+    return true;
+}
+
+// Signals are held while the folder is made and registered, so that no
+// interrupt can fall between the two.
+class BlockSignals {
+public:
+    BlockSignals() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&set, sig);
+        ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+    }
+    ~BlockSignals() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+
+private:
+    sigset_t old_;
+};
+
+void throwIfNoFile(const FileIdentity& id, const std::string& path) {
+    if (id.exists && !id.regular) throw EDatabaseError("Keine Datei: " + path);
+}
+
+}  // namespace
+
+std::string Resolve(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) throw EDatabaseError("unable to open database file");
+    std::string r(real);
+    std::free(real);
+    const FileIdentity id = IdentityOf(r);
+    if (!id.exists) throw EDatabaseError("unable to open database file");
+    throwIfNoFile(id, path);
+    return r;
+}
+
+SourceState StateOf(const std::string& realPath) {
+    SourceState s;
+    s.dbHead = readHead(realPath, 100, s.db);
+    s.walHead = readHead(realPath + "-wal", 32, s.wal);
+    s.journalHead = readHead(realPath + "-journal", 28, s.journal);
+    return s;
+}
+
+std::unique_ptr<Copy> Copy::Take(const std::string& realPath) {
+    std::unique_ptr<Copy> c(new Copy);
+    {
+        BlockSignals hold;
+        std::string tmpl = tempBase() + "/" + kPrefix + std::to_string(::getpid()) + "-XXXXXX";
+        if (!::mkdtemp(tmpl.data())) copyFailed(errno);
+        c->dir_ = tmpl;
+        // Files before their folder: the signal handler removes them in that order.
+        for (const char* name : kCopyNames) c->handles_.push_back(cleanup::Add(c->dir_ + "/" + name));
+        c->handles_.push_back(cleanup::Add(c->dir_, cleanup::Kind::Directory));
+    }
+    const std::string copy = c->dbPath();
+    constexpr int kAttempts = 40;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (attempt > 0) ::usleep(static_cast<useconds_t>(std::min(attempt, 20) * 1000));
+        const SourceState before = StateOf(realPath);
+        if (!before.db.exists) throw EDatabaseError("unable to open database file");
+        throwIfNoFile(before.db, realPath);
+        throwIfNoFile(before.wal, realPath + "-wal");
+        throwIfNoFile(before.journal, realPath + "-journal");
+        c->removeFiles();
+        const bool copied =
+            copyFile(realPath, before.db, copy) &&
+            (!before.hasWal() || copyFile(realPath + "-wal", before.wal, copy + "-wal")) &&
+            (!before.hasJournal() || copyFile(realPath + "-journal", before.journal, copy + "-journal"));
+        if (copied && StateOf(realPath) == before) {
+            c->source_ = before;
+            return c;
+        }
+    }
+    throw EDatabaseChanged("Die Datenbank hat sich beim Lesen geändert");
+}
+
+Copy::~Copy() {
+    removeFiles();
+    if (!dir_.empty()) ::rmdir(dir_.c_str());
+    for (const int h : handles_) cleanup::Remove(h);
+}
+
+std::string Copy::dbPath() const {
+    return dir_ + "/db.sqlite";
+}
+
+void Copy::removeFiles() {
+    if (dir_.empty()) return;
+    for (const char* name : kCopyNames) ::unlink((dir_ + "/" + name).c_str());
+}
+
+void RemoveStale() {
+    const std::string base = tempBase();
+    DIR* d = ::opendir(base.c_str());
+    if (!d) return;
+    const std::string prefix = kPrefix;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const size_t dash = name.find('-', prefix.size());
+        if (dash == std::string::npos || dash == prefix.size() || name.size() != dash + 7) continue;
+        const std::string digits = name.substr(prefix.size(), dash - prefix.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        const std::string dir = base + "/" + name;
+        struct stat st {};
+        if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        // EPERM: the process lives, under another user.
+        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        for (const char* file : kCopyNames) ::unlink((dir + "/" + file).c_str());
+        // A folder that holds anything else is not one of ours; rmdir leaves it.
+        ::rmdir(dir.c_str());
+    }
+    ::closedir(d);
+}
+
+std::string FileUri(const std::string& path) {
+    return "file://" + QByteArray::fromStdString(path).toPercentEncoding("/").toStdString();
+}
+
+}  // namespace snapshot

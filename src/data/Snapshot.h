@@ -1,0 +1,65 @@
+// The state of a database file and its side files, and private copies of them
+// taken while nothing changes. Nothing here writes beside the user's file.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FileIdentity.h"
+
+namespace snapshot {
+
+// The file a database path names, with links and ".." resolved, as SQLite finds
+// its side files beside the real file. Throws EDatabaseError for a missing
+// file and for anything that is not a regular file (a FIFO is never opened).
+std::string Resolve(const std::string& path);
+
+// What tells a change: the identities of the three files and their headers
+// (the change counter of a rollback-journal commit, the salts of a WAL restart),
+// which a coarse file clock alone could miss.
+struct SourceState {
+    FileIdentity db, wal, journal;
+    std::string dbHead, walHead, journalHead;
+    bool hasWal() const { return wal.exists && wal.size > 0; }
+    bool hasJournal() const { return journal.exists && journal.size > 0; }
+    bool operator==(const SourceState&) const = default;
+};
+// Never blocks and never throws; side files that are no regular file count as
+// present with regular == false.
+SourceState StateOf(const std::string& realPath);
+
+// A private folder in TMPDIR, named after the owning process, holding a copy of
+// the database and its side files that shows one committed state. Removed with
+// the object, and by a terminating signal.
+class Copy {
+public:
+    // Retries while a writer changes the files during the copy; throws
+    // EDatabaseChanged when they do not keep still, EDatabaseError when the copy
+    // cannot be written (e.g. a full disk).
+    static std::unique_ptr<Copy> Take(const std::string& realPath);
+    ~Copy();
+    Copy(const Copy&) = delete;
+    Copy& operator=(const Copy&) = delete;
+
+    std::string dbPath() const;
+    bool writable() const { return source_.hasJournal(); }  // SQLite must roll the journal back
+    const SourceState& source() const { return source_; }
+
+private:
+    Copy() = default;
+    void removeFiles();
+
+    std::string dir_;
+    SourceState source_;
+    std::vector<int> handles_;
+};
+
+// Removes the copies of processes that are gone (killed outright, power loss);
+// copies of live processes stay.
+void RemoveStale();
+
+// The SQLite URI of a file path, every character outside the unreserved set escaped.
+std::string FileUri(const std::string& path);
+
+}  // namespace snapshot
