@@ -4,12 +4,18 @@
 #include <QPixmap>
 #include <QStringList>
 
+#include "Cleanup.h"
 #include "DM_SQLITE.h"
+#include "Snapshot.h"
 #include "TfmForm.h"
 #include "Translation.h"
 #include "cl_lib.h"
 
 int main(int argc, char** argv) {
+    // The private copy of a database goes on every way out: SIGTERM and the
+    // other interrupts here, the data module's destructor on a normal end.
+    cleanup::InstallSignalHandlers();
+    snapshot::RemoveStale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("CorvelaReader"));
     InstallQtGerman(app);

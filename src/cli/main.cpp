@@ -1,9 +1,14 @@
 #include <iostream>
 
+#include "Cleanup.h"
 #include "Cli.h"
+#include "Snapshot.h"
 #include "cl_lib.h"
 
 int main(int argc, char** argv) {
+    // Before anything is copied or written: an interrupt removes what the run made.
+    cleanup::InstallSignalHandlers();
+    snapshot::RemoveStale();
     // Like the window: one zone offset, taken at start-up, for every date of the run.
     SetZoneOffsetMinutes(SystemZoneOffsetMinutes());
     return RunCli(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
