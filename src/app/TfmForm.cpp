@@ -429,7 +429,12 @@ void TfmForm::clearTabs() {
 
 void TfmForm::Anzeige() {
     SetSimpleText(QStringLiteral("File: ") + DBFileName);
-    if (!QFileInfo(DBFileName).isFile()) return;
+    const QFileInfo info(DBFileName);
+    if (!info.isFile()) {
+        // A FIFO, a device or a folder is named, never opened: a FIFO would block the window.
+        if (info.exists()) SetSimpleText(QStringLiteral("Fehler: Keine Datei: ") + DBFileName);
+        return;
+    }
     try {
         clearTabs();
         RequireDMS().DBFileName = dbPath();

@@ -91,6 +91,26 @@ bool copyFile(const std::string& from, const FileIdentity& expected, const std::
         ::close(in);
         copyFailed(err);
     }
+#ifdef __linux__
+    // In the kernel, without a trip through our memory (and shared where the filesystem can).
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
+        if (n > 0) continue;
+        if (n == 0) {
+            ::close(in);
+            if (::close(out) != 0) copyFailed(errno);
+            return true;
+        }
+        if (errno == EINTR) continue;
+        if (errno == ENOSPC || errno == EDQUOT || errno == EIO) {
+            const int err = errno;
+            ::close(in);
+            ::close(out);
+            copyFailed(err);
+        }
+        break;  // not offered here: the plain loop continues from where it stopped
+    }
+#endif
     std::vector<char> buf(1 << 20);
     for (;;) {
         const ssize_t n = ::read(in, buf.data(), buf.size());
