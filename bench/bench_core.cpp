@@ -54,13 +54,8 @@ class DbFixture : public benchmark::Fixture {
 public:
     void SetUp(const benchmark::State& state) override {
         (void)state;
-        DMS = &dms_;
         SetZoneOffsetMinutes(SystemZoneOffsetMinutes());
     }
-    void TearDown(const benchmark::State&) override { DMS = nullptr; }
-
-protected:
-    TDMS dms_;
 };
 
 bool RequireDb(benchmark::State& state) {
@@ -137,8 +132,6 @@ namespace {
 
 // The statements of a run, as the readers build them.
 int PrintSql(const std::string& what) {
-    TDMS dms;
-    DMS = &dms;
     SetZoneOffsetMinutes(SystemZoneOffsetMinutes());
     LoadedDb db;
     LoadDatabase(DbPath(), db);
@@ -156,7 +149,6 @@ int PrintSql(const std::string& what) {
     std::cout << TfbData::BuildQuery("fbData", w.from, w.to) << ";\n";
     if (what == "load") std::cout << "SELECT confName, confVal FROM config;\n";  // the zone colours
     std::cout << TGpsTrack::BuildQuery("gpstrack", w.from, w.to) << ";\n";
-    DMS = nullptr;
     return 0;
 }
 

@@ -32,8 +32,6 @@ static void WindowFirstLoad(benchmark::State& state) {
         state.SkipWithError("CORVELA_BENCH_DB names no database");
         return;
     }
-    TDMS dms;
-    DMS = &dms;
     for (auto _ : state) {
         TfmForm form(QStringList{QString::fromStdString(DbPath())}, QStringLiteral("/nonexistent/CorvelaReader"));
         form.show();
@@ -43,7 +41,6 @@ static void WindowFirstLoad(benchmark::State& state) {
         state.counters["tabs"] = form.TabControl1->count();
         state.ResumeTiming();
     }
-    DMS = nullptr;
 }
 BENCHMARK(WindowFirstLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

@@ -437,7 +437,7 @@ void TfmForm::Anzeige() {
     }
     try {
         clearTabs();
-        RequireDMS().DBFileName = dbPath();
+        DMS.DBFileName = dbPath();
         databaseNamed_ = true;
         GetConfig();
         GetEvents();
@@ -479,8 +479,8 @@ void TfmForm::MN_ABOUTClick() { ShowMessage(AboutText(), false); }
 // --- Selection and figures -----------------------------------------------------
 
 void TfmForm::GetConfig() {
-    TConfig reader;
-    reader.SetDatabaseName(dbPath());
+    TConfig reader(DMS);
+    reader.FillData();
     SetHeadline(qs(reader.GetCaptionText()));
 }
 
@@ -506,7 +506,7 @@ void TfmForm::GetEvents() {
             ~ClearFlag() { ds.Tag = 0; }
         } clearFlag{MDS1};
         MDS1.Tag = 1;
-        reader.SetDataSet(MDS1);
+        reader.SetDataSet(DMS, MDS1);
         MDS1.DisableControls();
         struct Enable {
             TMemDataSet& ds;
@@ -546,10 +546,11 @@ void TfmForm::MDS1AfterScroll(TMemDataSet&) {
 void TfmForm::GetPulsData() {
     TBusyCursor busy;
     TfbData reader;
-    reader.SetDatabaseName(dbPath());
     const TTimeWindow window = TrainingWindow(MDS1);
-    reader.SetDataSet(MDS2, window.from, window.to);
+    reader.SetDataSet(DMS, MDS2, window.from, window.to);
     MDS2.First();
+    // Only the samples' zones need the profile.
+    if (reader.PulsCount > 0) reader.SetHRMax(DMS);
     DrawPulsImage(reader, reader.PulsCount);
     const TPulsTexts t = PulsTexts(reader);
     LabeledEdit7->setText(qs(t.min));
@@ -564,9 +565,8 @@ void TfmForm::GetPulsData() {
 void TfmForm::GetGPSTrack() {
     TBusyCursor busy;
     TGpsTrack reader;
-    reader.SetDatabaseName(dbPath());
     const TTimeWindow window = TrainingWindow(MDS1);
-    reader.SetDataSet(MDS3, window.from, window.to);
+    reader.SetDataSet(DMS, MDS3, window.from, window.to);
     const TTrackView v = TrackView(reader.TrackPoint);
     TrackSummary = v.summary;
     LabeledEdit10->setText(qs(v.speedMin));
@@ -593,7 +593,6 @@ void TfmForm::GetGPSTrack() {
 void TfmForm::GetETRTrack() {
     TBusyCursor busy;
     TGpsTrack reader;
-    reader.SetDatabaseName(dbPath());
     if (!MDS1.Active() || MDS1.RecordCount() == 0) return;
     const double start = MDS1.FieldByName("datum").AsDateTime();
     const double end = MDS1.FieldByName("trainingEnded").AsDateTime();
@@ -710,8 +709,11 @@ void TfmForm::PB_PulsPaint(QPainter& painter) {
     // raise an error over the open dialog.
     if (!PB_Puls->isVisible() || !databaseNamed_) return;
     try {
-        PaintChart(painter, PB_Puls->width(), PB_Puls->height(),
-                   ChartViewFor(CB_Profil->isChecked(), CB_GPS->isChecked()), PD_IMG, PG_IMG, dbPath(),
+        const TChartView view = ChartViewFor(CB_Profil->isChecked(), CB_GPS->isChecked());
+        // The guide lines follow the profile as it is at every paint.
+        TfbData zones;
+        if (view != TChartView::Altitude) zones.SetHRMax(DMS);
+        PaintChart(painter, PB_Puls->width(), PB_Puls->height(), view, PD_IMG, PG_IMG, zones.HRMax,
                    TrackSummary.Altitude.Max, PB_Puls->font());
     } catch (const std::exception& e) {
         // The guide lines read the profile at every paint. Report a failure once

@@ -14,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 
+#include "DM_SQLITE.h"
 #include "MemDataSet.h"
 #include "cl_gpstrack.h"
 
@@ -115,6 +116,7 @@ public:
     TFileDialogSetup OpenDialog1;
     TFileDialogSetup SaveDialog1;
 
+    TDMS DMS;          // the data module: reads the database shown
     TMemDataSet MDS1;  // trainings
     TMemDataSet MDS2;  // heart-rate samples of the selected training
     TMemDataSet MDS3;  // its GPS points, or the profile track

@@ -1,11 +1,10 @@
-// Program entry: the application object, the data module, then the window.
+// Program entry: the application object, then the window with its data module.
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QStringList>
 
 #include "Cleanup.h"
-#include "DM_SQLITE.h"
 #include "Snapshot.h"
 #include "TfmForm.h"
 #include "Translation.h"
@@ -34,8 +33,6 @@ int main(int argc, char** argv) {
         args = args.mid(2);
     }
 
-    TDMS dms;
-    DMS = &dms;
     int rc = 0;
     {
         TfmForm form(args, QApplication::applicationFilePath());
@@ -48,6 +45,5 @@ int main(int argc, char** argv) {
             rc = form.grab().save(screenshot) ? 0 : 1;
         }
     }
-    DMS = nullptr;
     return rc;
 }

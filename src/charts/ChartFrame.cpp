@@ -45,12 +45,12 @@ TChartView ChartViewFor(bool cbProfil, bool cbGps) {
 }
 
 void PaintChart(QPainter& p, int width, int height, TChartView view, const QImage& pulsImage, const QImage& altiImage,
-                const std::string& dbFileName, double altitudeMax, const QFont& font) {
+                int32_t hrMax, double altitudeMax, const QFont& font) {
     p.setRenderHint(QPainter::Antialiasing, false);
     switch (view) {
         case TChartView::Pulse:
             Stretch(p, width, height, pulsImage);
-            PaintPulsLine(p, width, height, dbFileName, font);
+            PaintPulsLine(p, width, height, hrMax, font);
             break;
         case TChartView::Altitude:
             Stretch(p, width, height, altiImage);
@@ -58,14 +58,14 @@ void PaintChart(QPainter& p, int width, int height, TChartView view, const QImag
             break;
         case TChartView::Overlay:
             if (width > 0 && height > 0) p.drawImage(0, 0, Merge(width, height, pulsImage, altiImage));
-            PaintPulsLine(p, width, height, dbFileName, font);
+            PaintPulsLine(p, width, height, hrMax, font);
             PaintAltiLine(p, width, height, altitudeMax, font);
             break;
     }
 }
 
 QImage RenderChart(int width, int height, TChartView view, const QImage& pulsImage, const QImage& altiImage,
-                   const std::string& dbFileName, double altitudeMax, const QFont& font) {
+                   int32_t hrMax, double altitudeMax, const QFont& font) {
     if (width <= 0 || height <= 0) return QImage();
     // What a painter on the paint box starts with: the box's background behind
     // anything not covered, and as the text background of the altitude view.
@@ -74,6 +74,6 @@ QImage RenderChart(int width, int height, TChartView view, const QImage& pulsIma
     img.fill(background);
     QPainter p(&img);
     p.setBackground(background);
-    PaintChart(p, width, height, view, pulsImage, altiImage, dbFileName, altitudeMax, font);
+    PaintChart(p, width, height, view, pulsImage, altiImage, hrMax, altitudeMax, font);
     return img;
 }

@@ -32,14 +32,14 @@ void SetLabelFont(QPainter& p, const QFont& font) {
 
 }  // namespace
 
-void PaintPulsLine(QPainter& p, int width, int height, const std::string& dbFileName, const QFont& font) {
+void PaintPulsLine(QPainter& p, int width, int height, int32_t hrMax, const QFont& font) {
     p.setRenderHint(QPainter::Antialiasing, false);
     SetLabelFont(p, font);
     p.setBrush(Qt::white);
     p.setBackground(Qt::white);  // for the labels, here and in the grid after it
 
-    TfbData zones;  // new each paint, so the profile is read afresh
-    zones.SetDatabaseName(dbFileName);
+    TfbData zones;
+    zones.HRMax = hrMax;
     static const struct {
         int zone;
         QRgb colour;

@@ -16,7 +16,7 @@ constexpr int kPaintBoxHeight = 192;   // PB_Puls
 constexpr int kDefaultClientWidth = 1095;
 
 // Pulse picture: max(clientWidth, pulsCount) wide, 176 high, white, the curve in zone
-// colours. zones answers the zone questions (its first question reads the profile).
+// colours. zones answers the zone questions with its HRMax.
 // Leaves mds2 on its first record.
 QImage DrawPulsImage(TMemDataSet& mds2, TfbData& zones, int32_t pulsCount, int clientWidth);
 
@@ -43,16 +43,17 @@ enum class TChartView { Pulse, Altitude, Overlay };
 // CB_Profil ticked: overlay; else CB_GPS ticked: altitude; else pulse.
 TChartView ChartViewFor(bool cbProfil, bool cbGps);
 
-// Zone guide lines (reads the profile of dbFileName through a fresh TfbData).
-void PaintPulsLine(QPainter& p, int width, int height, const std::string& dbFileName, const QFont& font);
+// Zone guide lines at the zone bounds of hrMax (the profile's maximum heart rate).
+void PaintPulsLine(QPainter& p, int width, int height, int32_t hrMax, const QFont& font);
 // Altitude grid lines every 100 m up to altitudeMax + 20.
 void PaintAltiLine(QPainter& p, int width, int height, double altitudeMax, const QFont& font);
 
 // One paint of PB_Puls of size width × height: the view's picture(s) stretched
 // over the box, then its lines. A null image stands for a picture not yet rendered.
+// hrMax serves the zone guide lines; the altitude view has none.
 void PaintChart(QPainter& p, int width, int height, TChartView view, const QImage& pulsImage, const QImage& altiImage,
-                const std::string& dbFileName, double altitudeMax, const QFont& font);
+                int32_t hrMax, double altitudeMax, const QFont& font);
 
 // The same paint into a new image (for the command-line tool and tests).
 QImage RenderChart(int width, int height, TChartView view, const QImage& pulsImage, const QImage& altiImage,
-                   const std::string& dbFileName, double altitudeMax, const QFont& font);
+                   int32_t hrMax, double altitudeMax, const QFont& font);

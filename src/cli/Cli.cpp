@@ -224,16 +224,16 @@ void RetryWhileChanging(F&& read) {
 
 void loadDatabase(const std::string& path, LoadedDb& db) {
     db.path = path;
-    RequireDMS().DBFileName = path;
+    db.dm.DBFileName = path;
     {
-        TConfig config;
-        config.SetDatabaseName(path);
+        TConfig config(db.dm);
+        config.FillData();
         db.headline = config.GetCaptionText();
     }
     db.tabTexts.clear();
     db.mds1.Tag = 1;
     TTrainingevent reader;
-    reader.SetDataSet(db.mds1);
+    reader.SetDataSet(db.dm, db.mds1);
     db.mds1.First();
     while (!db.mds1.Eof()) {
         db.tabTexts.push_back(DateTimeToStr(db.mds1.FieldByName("datum").AsDateTime()));
@@ -271,13 +271,11 @@ void selectTraining(LoadedDb& db, int64_t index, SelectedTraining& sel) {
     const TTimeWindow w = TrainingWindow(mds1);
 
     sel.puls = std::make_unique<TfbData>();
-    sel.puls->SetDatabaseName(db.path);
-    sel.puls->SetDataSet(sel.mds2, w.from, w.to);
+    sel.puls->SetDataSet(db.dm, sel.mds2, w.from, w.to);
     sel.mds2.First();
 
     TGpsTrack gps;
-    gps.SetDatabaseName(db.path);
-    gps.SetDataSet(sel.mds3, w.from, w.to);
+    gps.SetDataSet(db.dm, sel.mds3, w.from, w.to);
     sel.track = gps.TrackPoint;
     sel.view = TrackView(gps.TrackPoint);
     sel.mds3.First();
@@ -289,13 +287,6 @@ void SelectTraining(LoadedDb& db, int64_t index, SelectedTraining& sel) {
 }
 
 int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
-    TDMS dms;
-    TDMS* previous = DMS;
-    DMS = &dms;
-    struct Restore {
-        TDMS* p;
-        ~Restore() { DMS = p; }
-    } restore{previous};
     try {
         if (argv.empty()) throw UsageError("no command");
         const std::string& name = argv.front();

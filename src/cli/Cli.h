@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "DM_SQLITE.h"
 #include "MemDataSet.h"
 #include "Selection.h"
 #include "cl_fbData.h"
@@ -29,6 +30,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 // A database loaded as the window's load does it: headline and trainings.
 struct LoadedDb {
     std::string path;
+    TDMS dm;  // reads path
     std::string headline;
     TMemDataSet mds1;
     std::vector<std::string> tabTexts;  // one per training, in table order

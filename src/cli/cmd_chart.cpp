@@ -73,14 +73,16 @@ int CmdChart(const Args& args, std::ostream& out, std::ostream&) {
 
     const QuietQt quiet;
     const std::unique_ptr<QGuiApplication> app = EnsureGuiApplication();
+    // The pulse curve's zones and the guide lines come from the profile.
+    sel.puls->SetHRMax(db.dm);
     const int w = static_cast<int>(width);
     // The window renders both pictures at its client width, as wide as the paint box.
     const QImage puls = DrawPulsImage(sel.mds2, *sel.puls, sel.puls->PulsCount, w);
     const QImage alti = DrawAltiImage(sel.mds3, sel.track.Count, sel.track.Altitude.Max, w, kPaintBoxHeight);
     // After a load both check boxes show whether the track has GPS data.
     if (!viewName) view = ChartViewFor(sel.view.gpsTicked, sel.view.gpsTicked);
-    const QImage chart = RenderChart(w, kPaintBoxHeight, view, puls, alti, db.path, sel.view.summary.Altitude.Max,
-                                     QGuiApplication::font());
+    const QImage chart = RenderChart(w, kPaintBoxHeight, view, puls, alti, sel.puls->HRMax,
+                                     sel.view.summary.Altitude.Max, QGuiApplication::font());
     // Encoded in memory and written as the exports are: atomic, never over the
     // database, and a full disk reported once, by the file layer.
     QByteArray png;

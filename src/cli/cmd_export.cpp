@@ -127,7 +127,6 @@ void writeTraining(LoadedDb& db, const ExportOptions& o, const std::string& path
     TMemDataSet& mds1 = db.mds1;
     if (o.profile && mds1.Active() && mds1.RecordCount() > 0) {
         TGpsTrack profile;
-        profile.SetDatabaseName(db.path);
         profile.SetETDataSet(sel.mds3, mds1.FieldByName("datum").AsDateTime(),
                              mds1.FieldByName("trainingEnded").AsDateTime(),
                              static_cast<int32_t>(sel.mds2.RecordCount()), *o.profile);
@@ -159,11 +158,9 @@ void selectFromRows(LoadedDb& db, int64_t index, const TTrainingRows& rows, Sele
     SelectTrainingAt(db.mds1, index);
     sel.summary = SummaryTexts(db.mds1);
     sel.puls = std::make_unique<TfbData>();
-    sel.puls->SetDatabaseName(db.path);
     rows.LoadPuls(*sel.puls, sel.mds2);
     sel.mds2.First();
     TGpsTrack gps;
-    gps.SetDatabaseName(db.path);
     rows.LoadGps(gps, sel.mds3);
     sel.track = gps.TrackPoint;
     sel.view = TrackView(gps.TrackPoint);
@@ -251,7 +248,7 @@ void exportAll(LoadedDb& db, const ExportOptions& o, const std::vector<std::stri
         out << std::flush;
     };
     TBatchLoad batch(std::move(windows));
-    const bool onePass = batch.Run([&](size_t k, const TTrainingRows& rows) {
+    const bool onePass = batch.Run(db.dm, [&](size_t k, const TTrainingRows& rows) {
         write(k, [&](SelectedTraining& sel) { selectFromRows(db, static_cast<int64_t>(k), rows, sel); });
     });
     if (!onePass) {

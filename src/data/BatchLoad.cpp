@@ -86,10 +86,10 @@ void TBatchLoad::route(int64_t t, F&& f) {
 // An ordinary table without any index: every one of its queries scans it in
 // rowid order, whatever its bounds. An index could serve the bounded queries of
 // the readers in timestamp order and the unbounded one here in rowid order.
-bool TBatchLoad::plainTable(const char* table) {
+bool TBatchLoad::plainTable(TDMS& dm, const char* table) {
     TSQLQuery q;
     q.SQL = std::string("SELECT type, sql FROM sqlite_master WHERE tbl_name = '") + table + "' COLLATE NOCASE";
-    RequireDMS().OpenQuery(q);
+    dm.OpenQuery(q);
     const int cType = q.FieldIndex("type"), cSql = q.FieldIndex("sql");
     int tables = 0;
     bool plain = true;
@@ -107,11 +107,11 @@ bool TBatchLoad::plainTable(const char* table) {
 
 // The rows each training's query selects from the table; false when a
 // timestamp is not an integer (SQLite would compare it by other rules).
-bool TBatchLoad::countRows(const char* table, std::vector<uint64_t>& counts) {
+bool TBatchLoad::countRows(TDMS& dm, const char* table, std::vector<uint64_t>& counts) {
     TSQLQuery q;
     q.SQL = std::string("SELECT timestamp, typeof(timestamp) = 'integer' AS whole FROM ") + table +
             TimestampCondition(0, 0);
-    RequireDMS().OpenQuery(q);
+    dm.OpenQuery(q);
     const int cTs = q.FieldIndex("timestamp"), cWhole = q.FieldIndex("whole");
     counts.assign(windows_.size(), 0);
     for (; !q.Eof(); q.Next()) {
@@ -121,9 +121,8 @@ bool TBatchLoad::countRows(const char* table, std::vector<uint64_t>& counts) {
     return true;
 }
 
-bool TBatchLoad::Run(const std::function<void(size_t index, const TTrainingRows& rows)>& ready) {
+bool TBatchLoad::Run(TDMS& dm, const std::function<void(size_t index, const TTrainingRows& rows)>& ready) {
     if (!representable_) return false;
-    TDMS& dm = RequireDMS();
     // Opened first and in the readers' order, with their columns looked up, so
     // that a missing table or column fails as a training's own reads fail.
     dm.SQLQ1.SQL = kFbSql;
@@ -138,8 +137,8 @@ bool TBatchLoad::Run(const std::function<void(size_t index, const TTrainingRows&
               gDist = gps.FieldIndex("distance"), gDir = gps.FieldIndex("direction"), gTs = gps.FieldIndex("timestamp");
 
     std::vector<uint64_t> fbLeft, gpsLeft;
-    if (!plainTable("fbData") || !plainTable("gpstrack") || !countRows("fbData", fbLeft) ||
-        !countRows("gpstrack", gpsLeft)) {
+    if (!plainTable(dm, "fbData") || !plainTable(dm, "gpstrack") || !countRows(dm, "fbData", fbLeft) ||
+        !countRows(dm, "gpstrack", gpsLeft)) {
         TDMS::CloseQuery(gps);
         dm.CloseSQL1();
         return false;

@@ -10,6 +10,7 @@
 
 #include "Selection.h"
 
+class TDMS;
 class TMemDataSet;
 class TfbData;
 class TGpsTrack;
@@ -43,7 +44,7 @@ public:
     // One window per training; the index handed to ready() is its position here.
     explicit TBatchLoad(std::vector<TTimeWindow> windows);
 
-    // Reads fbData and gpstrack of the database that DMS names, each once, and
+    // Reads fbData and gpstrack of the database that dm names, each once, and
     // hands every training to ready() as soon as its last row has been read
     // (so in no particular order, each training once). ready() must not read
     // the database: the read stays open around it.
@@ -51,7 +52,7 @@ public:
     // from the training's own reads: a table with an index (whose range scans
     // deliver another order), timestamps that are not stored as integers, or a
     // bound beyond 64 bits. Errors of the reads are those of the readers.
-    bool Run(const std::function<void(size_t index, const TTrainingRows& rows)>& ready);
+    bool Run(TDMS& dm, const std::function<void(size_t index, const TTrainingRows& rows)>& ready);
 
 private:
     struct Range {
@@ -60,8 +61,8 @@ private:
     };
     template <typename F>
     void route(int64_t t, F&& f);
-    bool plainTable(const char* table);
-    bool countRows(const char* table, std::vector<uint64_t>& counts);
+    bool plainTable(TDMS& dm, const char* table);
+    bool countRows(TDMS& dm, const char* table, std::vector<uint64_t>& counts);
 
     std::vector<TTimeWindow> windows_;
     std::vector<Range> ranges_;   // by lo

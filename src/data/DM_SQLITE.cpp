@@ -4,13 +4,6 @@
 
 #include "Errors.h"
 
-TDMS* DMS = nullptr;
-
-TDMS& RequireDMS() {
-    if (!DMS) throw EDatabaseError("No data module");
-    return *DMS;
-}
-
 namespace {
 bool equalsNoCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;

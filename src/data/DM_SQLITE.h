@@ -79,8 +79,3 @@ private:
     bool preferCopy_ = false;          // it was written while read: read private copies from now on
     std::unique_ptr<snapshot::Copy> copy_;
 };
-
-// The program's data module; created before the window (or the command-line
-// tool's work) and living until the end of the run.
-extern TDMS* DMS;
-TDMS& RequireDMS();

@@ -62,16 +62,11 @@ bool TryStrToInt32(const std::string& text, int32_t& value) {
     return true;
 }
 
-TConfig::TConfig() : TableName("config") {}
-
-void TConfig::SetDatabaseName(const std::string& name) {
-    DatabaseName = name;
-    FillData();
-}
+TConfig::TConfig(TDMS& dm) : TableName("config"), dm_(dm) {}
 
 void TConfig::FillData() {
     Pairs.clear();
-    TDMS& dm = RequireDMS();
+    TDMS& dm = dm_;
     dm.SQLQ1.SQL = "SELECT confName, confVal FROM " + TableName;
     dm.OpenSQL1();
     TSQLQuery& q = dm.SQLQ1;

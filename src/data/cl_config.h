@@ -13,15 +13,15 @@ std::vector<std::string> SplitCommaText(const std::string& text);
 // An optionally signed decimal integer that fits in 32 bits.
 bool TryStrToInt32(const std::string& text, int32_t& value);
 
+class TDMS;
+
 class TConfig {
 public:
-    TConfig();  // Create
+    explicit TConfig(TDMS& dm);  // Create; reads the database that dm names
 
     std::string TableName;
-    std::string DatabaseName;
     std::vector<std::string> Pairs;
 
-    void SetDatabaseName(const std::string& name);  // loads the pairs at once
     void FillData();
     int32_t GetGender();
     int32_t GetAge();
@@ -33,4 +33,5 @@ public:
 
 private:
     void ensureLoaded();
+    TDMS& dm_;
 };

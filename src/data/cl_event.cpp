@@ -46,9 +46,8 @@ void TTrainingevent::AppendEvent(TMemDataSet& ds) {
     ds.SetDateTime(16, e.EndUTC);
 }
 
-void TTrainingevent::SetDataSet(TMemDataSet& ds) {
+void TTrainingevent::SetDataSet(TDMS& dm, TMemDataSet& ds) {
     DefineFields(ds);
-    TDMS& dm = RequireDMS();
     dm.SQLQ1.SQL = "SELECT *, CAST(timestamp AS BIGINT) AS time2 FROM " + TableName;
     dm.OpenSQL1();
     TSQLQuery& q = dm.SQLQ1;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+class TDMS;
 class TMemDataSet;
 
 struct TrainingeventRec {
@@ -21,11 +22,9 @@ public:
     TTrainingevent();  // Create
 
     std::string TableName;
-    std::string DatabaseName;
     TrainingeventRec Event;
 
-    void SetDatabaseName(const std::string& name) { DatabaseName = name; }
-    void SetDataSet(TMemDataSet& ds);
+    void SetDataSet(TDMS& dm, TMemDataSet& ds);
 
     // The 17 fields of MDS1, in order.
     static void DefineFields(TMemDataSet& ds);

@@ -46,9 +46,8 @@ void TfbData::FinishLoad() {
     if (PulsCount > 0) PulsAvg = static_cast<int32_t>(pulsSum_ / PulsCount);
 }
 
-void TfbData::SetDataSet(TMemDataSet& ds, int64_t fromSeconds, int64_t toSeconds) {
+void TfbData::SetDataSet(TDMS& dm, TMemDataSet& ds, int64_t fromSeconds, int64_t toSeconds) {
     DefineFields(ds);
-    TDMS& dm = RequireDMS();
     dm.SQLQ1.SQL = BuildQuery(TableName, fromSeconds, toSeconds);
     dm.OpenSQL1();
     TSQLQuery& q = dm.SQLQ1;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+class TDMS;
 class TMemDataSet;
 
 using TColor = uint32_t;  // 0xRRGGBB
@@ -20,7 +21,6 @@ public:
     virtual ~TfbData() = default;
 
     std::string TableName;
-    std::string DatabaseName;
     int64_t SampleTime = 0;
     double SampleLocalTime = 0;
     double SampleUtcTime = 0;
@@ -31,10 +31,8 @@ public:
     int32_t PulsMax = 0;
     int32_t HRMax = 0;
 
-    void SetDatabaseName(const std::string& name) { DatabaseName = name; }
-
     // Bounds in Unix seconds, UTC, both inclusive; 0 or less leaves a side open.
-    void SetDataSet(TMemDataSet& ds, int64_t fromSeconds, int64_t toSeconds);
+    void SetDataSet(TDMS& dm, TMemDataSet& ds, int64_t fromSeconds, int64_t toSeconds);
     static std::string BuildQuery(const std::string& table, int64_t fromSeconds, int64_t toSeconds);
     static void DefineFields(TMemDataSet& ds);
     // The steps of SetDataSet around its rows, for loaders that read the rows of
@@ -43,8 +41,9 @@ public:
     void AddSample(TMemDataSet& ds, int64_t time2, int32_t puls);
     void FinishLoad();
 
-    // Zones (zones/zones.cpp)
-    void SetHRMax();
+    // Zones (zones/zones.cpp). The zone questions use HRMax as it stands;
+    // SetHRMax computes it from the profile of the database that dm names.
+    void SetHRMax(TDMS& dm);
     TbMinMax GetPulsZoneRange(int32_t zone);
     int32_t GetPulsZone(int32_t puls);
     static TColor GetPulsZoneColor(int32_t zone);

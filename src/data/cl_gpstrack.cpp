@@ -106,9 +106,8 @@ void TGpsTrack::FinishLoad(TMemDataSet&) {
     if (TrackPoint.Count > 0) TrackPoint.GroundSpeed.Avg /= TrackPoint.Count;
 }
 
-void TGpsTrack::SetDataSet(TMemDataSet& ds, int64_t lower, int64_t upper) {
+void TGpsTrack::SetDataSet(TDMS& dm, TMemDataSet& ds, int64_t lower, int64_t upper) {
     InitDataSet(ds);
-    TDMS& dm = RequireDMS();
     dm.SQLQ1.SQL = BuildQuery(TableName, lower, upper);
     dm.OpenSQL1();
     TSQLQuery& q = dm.SQLQ1;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class TDMS;
 class TMemDataSet;
 
 struct TRMM {
@@ -28,14 +29,12 @@ public:
     TGpsTrack();  // Create
 
     std::string TableName;
-    std::string DatabaseName;
     TGpsTrackpoint TrackPoint;
 
-    void SetDatabaseName(const std::string& name) { DatabaseName = name; }
     static void InitDataSet(TMemDataSet& ds);
 
     // Bounds in Unix seconds, UTC, both inclusive; 0 or less leaves a side open.
-    void SetDataSet(TMemDataSet& ds, int64_t lower, int64_t upper);
+    void SetDataSet(TDMS& dm, TMemDataSet& ds, int64_t lower, int64_t upper);
     static std::string BuildQuery(const std::string& table, int64_t lower, int64_t upper);
 
     // Feeds one point (already read) into TrackPoint and appends it to ds.

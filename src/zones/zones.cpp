@@ -13,9 +13,9 @@ int32_t TfbData::ComputeHRMax(int32_t weight, int32_t gender, int32_t age) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(h)));
 }
 
-void TfbData::SetHRMax() {
-    TConfig config;
-    config.SetDatabaseName(DatabaseName);
+void TfbData::SetHRMax(TDMS& dm) {
+    TConfig config(dm);
+    config.FillData();
     const int32_t weight = config.GetWeight();
     const int32_t gender = config.GetGender();
     const int32_t age = config.GetAge();
@@ -23,7 +23,6 @@ void TfbData::SetHRMax() {
 }
 
 TbMinMax TfbData::GetPulsZoneRange(int32_t zone) {
-    if (HRMax == 0) SetHRMax();
     auto bound = [this](int k) { return static_cast<int32_t>(static_cast<int64_t>(HRMax) * k / 10); };
     TbMinMax r;
     switch (zone) {
@@ -39,7 +38,6 @@ TbMinMax TfbData::GetPulsZoneRange(int32_t zone) {
 }
 
 int32_t TfbData::GetPulsZone(int32_t puls) {
-    if (HRMax == 0) SetHRMax();
     for (int32_t zone = 0; zone <= 5; ++zone) {
         const TbMinMax r = GetPulsZoneRange(zone);
         if (r.Min <= puls && puls < r.Max) return zone;

@@ -29,8 +29,6 @@ std::string point(int64_t ms, double lon, double lat, double alt, double speed) 
 }  // namespace
 
 void InitGuiTestRun() {
-    static TDMS dms;
-    DMS = &dms;
     SetZoneOffsetMinutes(120);
     SetCurrentYearForTesting(2016);
 }

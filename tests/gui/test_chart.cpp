@@ -5,6 +5,7 @@
 
 #include "GuiFixture.h"
 #include "charts/Charts.h"
+#include "cl_fbData.h"
 
 class TestChart : public QObject {
     Q_OBJECT
@@ -18,6 +19,15 @@ class TestChart : public QObject {
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get())) return nullptr;
         return w;
+    }
+
+    // The guide lines' maximum heart rate, from the file's profile.
+    int32_t hrMax(TChartView view) const {
+        if (view == TChartView::Altitude) return 0;
+        FixtureDms dms(db_);
+        TfbData zones;
+        zones.SetHRMax(dms);
+        return zones.HRMax;
     }
 
 private slots:
@@ -48,8 +58,8 @@ private slots:
         const QImage painted = w->PB_Puls->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(painted.size(), QSize(w->width(), 192));
         const QImage expected =
-            RenderChart(painted.width(), painted.height(), TChartView(view), w->PD_IMG, w->PG_IMG, db_,
-                        w->TrackSummary.Altitude.Max, w->PB_Puls->font())
+            RenderChart(painted.width(), painted.height(), TChartView(view), w->PD_IMG, w->PG_IMG,
+                        hrMax(TChartView(view)), w->TrackSummary.Altitude.Max, w->PB_Puls->font())
                 .convertToFormat(QImage::Format_RGB32);
         QCOMPARE(painted, expected);
         QVERIFY(w->messages.isEmpty());

@@ -160,7 +160,7 @@ private slots:
         w.FormActivate();
         QVERIFY(w.openAsked.isEmpty());
         QCOMPARE(w.DBFileName, Q(db_));
-        QCOMPARE(Q(DMS->DBFileName), Q(db_));
+        QCOMPARE(Q(w.DMS.DBFileName), Q(db_));
         QCOMPARE(w.SimpleText(), "File: " + Q(db_) + "   Aktivitäten: 4");
         QCOMPARE(w.Label1->text(), QStringLiteral("Männlich (46), Größe: 180cm, Gewicht: 75kg"));
         QCOMPARE(tabTexts(w), (QStringList{"24-5-15 12:15:30", "1-6-15 07:00:00", "7-7-15 18:00:00", "2-8-15"}));
@@ -311,7 +311,7 @@ private slots:
         QCOMPARE((QStringList{w.LabeledEdit1->text(), w.LabeledEdit7->text(), w.LabeledEdit15->text()}), before);
         QCOMPARE(w.PD_IMG, puls);
         QCOMPARE(w.PG_IMG, alti);
-        QCOMPARE(Q(DMS->DBFileName), Q(notDb_));
+        QCOMPARE(Q(w.DMS.DBFileName), Q(notDb_));
 
         // Repainting the chart over the unreadable file raises no box at every paint.
         for (int i = 0; i < 3; ++i) {

@@ -122,13 +122,6 @@ std::vector<std::string> ListDir(const std::string& path) {
     return names;
 }
 
-DmsScope::DmsScope(const std::string& path) : previous_(DMS) {
-    dms_.DBFileName = path;
-    DMS = &dms_;
-}
-
-DmsScope::~DmsScope() { DMS = previous_; }
-
 SqliteConn::SqliteConn(const std::string& path) {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         sqlite3_close(db_);

@@ -42,19 +42,10 @@ std::string FileDigest(const std::string& path);
 // The names in a folder, sorted.
 std::vector<std::string> ListDir(const std::string& path);
 
-// A data module that serves as the program's DMS for the life of the scope,
-// reading the given file.
-class DmsScope {
+// A data module that reads the given file.
+class FixtureDms : public TDMS {
 public:
-    explicit DmsScope(const std::string& path = std::string());
-    ~DmsScope();
-    DmsScope(const DmsScope&) = delete;
-    DmsScope& operator=(const DmsScope&) = delete;
-    TDMS& dms() { return dms_; }
-
-private:
-    TDMS dms_;
-    TDMS* previous_;
+    explicit FixtureDms(const std::string& path = std::string()) { DBFileName = path; }
 };
 
 // An open connection of another program to a database, e.g. a writer that keeps

@@ -146,7 +146,7 @@ TEST(AltiPicture, NoFloatingPointExceptionForAnyMaximum) {
         std::feclearexcept(FE_ALL_EXCEPT);
         feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
         const QImage picture = DrawAltiImage(ds, 5, max, 200);
-        const QImage chart = RenderChart(200, 192, TChartView::Altitude, QImage(), picture, "", max, QFont());
+        const QImage chart = RenderChart(200, 192, TChartView::Altitude, QImage(), picture, 0, max, QFont());
         fedisableexcept(FE_ALL_EXCEPT);
         EXPECT_EQ(picture.width(), 200) << max;
         EXPECT_FALSE(chart.isNull());
@@ -203,9 +203,8 @@ TEST(ReducedCurve, StretchedLooksLikeTheFullPicture) {
     ASSERT_EQ(full.width(), n);
     ASSERT_EQ(reduced.width(), kMaxChartColumns);
 
-    ProfileDb db;
     auto paint = [&](const QImage& picture) {
-        return RenderChart(1095, 192, TChartView::Pulse, picture, QImage(), db.path(), 0, QFont());
+        return RenderChart(1095, 192, TChartView::Pulse, picture, QImage(), zones.HRMax, 0, QFont());
     };
     const QImage a = paint(full), b = paint(reduced);
     int differing = 0;

@@ -27,9 +27,11 @@ QImage WhitePicture(int w, int h) {
     return img;
 }
 
-QImage Render(TChartView view, const QImage& puls, const QImage& alti, const std::string& db, double altMax,
-              int w = W) {
-    return RenderChart(w, H, view, puls, alti, db, altMax, BoxFont());
+// The maximum heart rate whose zone bounds the guide lines mark: 114, 152, 171.
+constexpr int32_t kHRMax = 190;
+
+QImage Render(TChartView view, const QImage& puls, const QImage& alti, int32_t hrMax, double altMax, int w = W) {
+    return RenderChart(w, H, view, puls, alti, hrMax, altMax, BoxFont());
 }
 
 QRgb WindowColour() {
@@ -90,8 +92,7 @@ TEST(ChartView, OverlayWinsThenAltitudeThenPulse) {
 }
 
 TEST(GuideLines, HRMax190GivesRows113_75_56WithLabelsAbove) {
-    ProfileDb db;
-    const QImage chart = Render(TChartView::Pulse, WhitePicture(W, 176), QImage(), db.path(), 480);
+    const QImage chart = Render(TChartView::Pulse, WhitePicture(W, 176), QImage(), kHRMax, 480);
     ASSERT_EQ(chart.size(), QSize(W, H));
     // Right of the labels only the three dotted lines show; no altitude grid.
     EXPECT_EQ(RowsWith(chart, kSilver, 100, W - 1), std::set<int>{113});
@@ -109,24 +110,15 @@ TEST(GuideLines, HRMax190GivesRows113_75_56WithLabelsAbove) {
 }
 
 TEST(GuideLines, LabelsSitOnWhiteOverTheCurve) {
-    ProfileDb db;
     // A teal bar across the label of 114 and its line.
     QImage puls = WhitePicture(W, 176);
     for (int y = 90; y < 110; ++y)
         for (int x = 0; x < W; ++x) puls.setPixel(x, y, 0xFF008080);
-    const QImage chart = Render(TChartView::Pulse, puls, QImage(), db.path(), 0);
+    const QImage chart = Render(TChartView::Pulse, puls, QImage(), kHRMax, 0);
     ExpectLabel(chart, "114", 1, 103, kWhite);
     EXPECT_EQ(Rgb(chart, 600, 110), kTeal);
     EXPECT_EQ(RowsWith(chart, kSilver, 100, W - 1), std::set<int>{113});
     EXPECT_EQ(Colours(chart.copy(100, 113, W - 100, 1)), (std::set<QRgb>{kSilver, kTeal})) << "gaps transparent";
-}
-
-TEST(GuideLines, AFailingProfileReadEndsThePaint) {
-    TDMS* previous = DMS;
-    DMS = nullptr;
-    EXPECT_ANY_THROW(Render(TChartView::Pulse, WhitePicture(W, 176), QImage(), "", 0));
-    EXPECT_NO_THROW(Render(TChartView::Altitude, QImage(), WhitePicture(W, H), "", 480)) << "reads no profile";
-    DMS = previous;
 }
 
 TEST(GridLines, EveryFull100mUpToMaxPlus20) {
@@ -143,11 +135,11 @@ TEST(GridLines, EveryFull100mUpToMaxPlus20) {
         {INFINITY, {}},  // every line on row 192, below the box
     };
     for (const auto& c : cases) {
-        const QImage chart = Render(TChartView::Altitude, QImage(), WhitePicture(W, H), "", c.max);
+        const QImage chart = Render(TChartView::Altitude, QImage(), WhitePicture(W, H), 0, c.max);
         EXPECT_EQ(RowsWith(chart, kSilver, 0, 900), c.rows) << c.max;
     }
     // The profile track (M = 1000): ten lines, the top one for 1000 m at row 51.
-    const QImage profile = Render(TChartView::Altitude, QImage(), WhitePicture(W, H), "", 1000);
+    const QImage profile = Render(TChartView::Altitude, QImage(), WhitePicture(W, H), 0, 1000);
     const std::set<int> rows = RowsWith(profile, kSilver, 0, 900);
     EXPECT_EQ(rows.size(), 10u);
     EXPECT_EQ(*rows.begin(), 51);
@@ -155,7 +147,7 @@ TEST(GridLines, EveryFull100mUpToMaxPlus20) {
 }
 
 TEST(GridLines, LabelsRightAlignedAboveTheLine) {
-    const QImage chart = Render(TChartView::Altitude, QImage(), WhitePicture(W, H), "", 480);
+    const QImage chart = Render(TChartView::Altitude, QImage(), WhitePicture(W, H), 0, 480);
     const int rows[] = {171, 141, 110, 80, 50};
     for (int i = 1; i <= 5; ++i) {
         const QString label = QString::number(i) + "00m";
@@ -168,7 +160,7 @@ TEST(GridLines, LabelsRightAlignedAboveTheLine) {
 TEST(GridLines, AHugeMaximumFillsTheRowsAndStillEnds) {
     // 10^16 lines, most of them on the same rows: every row from the base up to
     // about 46 gets one, and the paint does not walk through all of them.
-    const QImage chart = Render(TChartView::Altitude, QImage(), WhitePicture(W, H), "", 1e18);
+    const QImage chart = Render(TChartView::Altitude, QImage(), WhitePicture(W, H), 0, 1e18);
     const std::set<int> rows = RowsWith(chart, kSilver, 0, 500);
     for (int y = 50; y < H; ++y) EXPECT_TRUE(rows.count(y)) << y;
     EXPECT_LT(*rows.begin(), 50);
@@ -176,13 +168,12 @@ TEST(GridLines, AHugeMaximumFillsTheRowsAndStillEnds) {
 }
 
 TEST(Stretch, PicturesCoverTheWholeBox) {
-    ProfileDb db;
     // 600 samples in a picture 1095 wide: unscaled horizontally, curve ends at 600.
     TMemDataSet ds;
     FillPuls(ds, std::vector<int>(600, 200));
     TfbData zones = Zones190();
     const QImage puls600 = DrawPulsImage(ds, zones, 600, W);
-    const QImage chart = Render(TChartView::Pulse, puls600, QImage(), db.path(), 0);
+    const QImage chart = Render(TChartView::Pulse, puls600, QImage(), kHRMax, 0);
     EXPECT_EQ(Rgb(chart, 600, 28), kRed) << "row 26 of 176 lands at row 28 of 192";
     EXPECT_EQ(Rgb(chart, 601, 28), kWhite);
 
@@ -190,7 +181,7 @@ TEST(Stretch, PicturesCoverTheWholeBox) {
     std::vector<int> values(2190, 100);
     for (size_t i = 1000; i < values.size(); ++i) values[i] = 200;
     FillPuls(ds, values);
-    const QImage wide = Render(TChartView::Pulse, DrawPulsImage(ds, zones, 2190, W), QImage(), db.path(), 0);
+    const QImage wide = Render(TChartView::Pulse, DrawPulsImage(ds, zones, 2190, W), QImage(), kHRMax, 0);
     EXPECT_EQ(Rgb(wide, 490, 28), kWhite);
     EXPECT_EQ(Rgb(wide, 510, 28), kRed);
     EXPECT_EQ(Rgb(wide, W - 1, 28), kRed) << "to the right edge";
@@ -199,20 +190,18 @@ TEST(Stretch, PicturesCoverTheWholeBox) {
     TMemDataSet alt;
     FillAlti(alt, std::vector<double>(W + 5, 480));
     const QImage alti = DrawAltiImage(alt, W + 5, 480, W);
-    const QImage altChart = Render(TChartView::Altitude, QImage(), alti, "", 0);
+    const QImage altChart = Render(TChartView::Altitude, QImage(), alti, 0, 0);
     EXPECT_EQ(RowsNot(altChart, kWhite, 700), (std::set<int>{55, 56}));
 }
 
 TEST(Stretch, NoPictureYetShowsOnlyTheLines) {
-    ProfileDb db;
-    const QImage pulse = Render(TChartView::Pulse, QImage(), QImage(), db.path(), 480);
+    const QImage pulse = Render(TChartView::Pulse, QImage(), QImage(), kHRMax, 480);
     EXPECT_EQ(Colours(pulse.copy(100, 0, W - 100, H)), (std::set<QRgb>{WindowColour(), kSilver, kFuchsia, kRed}));
-    const QImage overlay = Render(TChartView::Overlay, QImage(), QImage(), db.path(), 480);
+    const QImage overlay = Render(TChartView::Overlay, QImage(), QImage(), kHRMax, 480);
     EXPECT_EQ(Colours(overlay.copy(100, 0, 700, H)), (std::set<QRgb>{kWhite, kSilver, kFuchsia, kRed}));
 }
 
 TEST(Overlay, GreyOfThePulsePictureShowsTheAltitudePicture) {
-    ProfileDb db;
     // Handmade pictures of the box's size, so no stretching is involved.
     QImage puls = WhitePicture(W, 176);
     QImage alti = WhitePicture(W, H);
@@ -224,7 +213,7 @@ TEST(Overlay, GreyOfThePulsePictureShowsTheAltitudePicture) {
         puls.setPixel(600, y, 0xFF808080);  // grey: equal components, replaced
         puls.setPixel(700, y, 0xFF808081);  // not quite grey: stays
     }
-    const QImage chart = Render(TChartView::Overlay, puls, alti, db.path(), 0);
+    const QImage chart = Render(TChartView::Overlay, puls, alti, kHRMax, 0);
     EXPECT_EQ(Rgb(chart, 300, 5), 0x000000u) << "white of the pulse picture shows the altitude curve";
     EXPECT_EQ(Rgb(chart, 300, 150), kWhite) << "and the altitude picture's own white";
     EXPECT_EQ(Rgb(chart, 500, 5), kGreen) << "the zone colour stays on top of the altitude curve";
@@ -237,13 +226,12 @@ TEST(Overlay, GreyOfThePulsePictureShowsTheAltitudePicture) {
 }
 
 TEST(Overlay, CurvesFromRealPicturesAndBothLineSets) {
-    ProfileDb db;
     TMemDataSet ds, alt;
     FillPuls(ds, std::vector<int>(800, 200));      // row 26 -> 28
     FillAlti(alt, std::vector<double>(800, 200));  // row 192 - trunc(170 * 146 / 480) = 141
     TfbData zones = Zones190();
     const QImage chart =
-        Render(TChartView::Overlay, DrawPulsImage(ds, zones, 800, W), DrawAltiImage(alt, 800, 480, W), db.path(), 480);
+        Render(TChartView::Overlay, DrawPulsImage(ds, zones, 800, W), DrawAltiImage(alt, 800, 480, W), kHRMax, 480);
     EXPECT_EQ(Rgb(chart, 300, 28), kRed);
     EXPECT_EQ(Rgb(chart, 300, 140), 0x000000u) << "altitude curve under the grid line at 141";
     EXPECT_TRUE(RowsWith(chart, kSilver, 820, 900).count(141)) << "grid line beyond the curves";

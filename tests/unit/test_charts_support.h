@@ -81,7 +81,7 @@ inline std::set<QRgb> Colours(const QImage& img) {
 }
 
 // A companion database whose profile gives HRMax 190 (no weight, gender 0, age 36
-// in the pinned year), made the data module's file for the duration of a test.
+// in the pinned year).
 class ProfileDb {
 public:
     explicit ProfileDb(const std::string& extraSql = "") {
@@ -90,22 +90,14 @@ public:
         MakeDb(path_, std::string(kCompanionSchema) +
                           "INSERT INTO config VALUES ('yearOfBirth','1988'), ('weight','0'), ('gender','0');\n" +
                           extraSql);
-        previous_ = DMS;
-        DMS = &dms_;
-        dms_.DBFileName = path_;
     }
-    ~ProfileDb() {
-        DMS = previous_;
-        SetCurrentYearForTesting(0);
-    }
+    ~ProfileDb() { SetCurrentYearForTesting(0); }
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return dir_.file(name); }
 
 private:
     TempDir dir_;
     std::string path_;
-    TDMS dms_;
-    TDMS* previous_ = nullptr;
 };
 
 }  // namespace charttest

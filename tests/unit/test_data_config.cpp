@@ -89,17 +89,16 @@ TEST_F(ConfigTest, HeadlineOfAFullProfile) {
                                      {"weight", "80"},
                                      {"weightUnit", "kg"},
                                      {"language", "de"}});
-    DmsScope dms(path);
-    TConfig config;
+    FixtureDms dms(path);
+    TConfig config(dms);
     EXPECT_EQ(config.TableName, "config");
-    config.SetDatabaseName(path);
-    EXPECT_EQ(config.DatabaseName, path);
+    config.FillData();
     EXPECT_EQ(config.Pairs.size(), 7u);  // loaded at once
     EXPECT_EQ(config.GetCaptionText(), "Männlich (40), Größe: 180cm, Gewicht: 80kg");
     EXPECT_EQ(config.GetGender(), 0);
     EXPECT_EQ(config.GetAge(), 40);
     EXPECT_EQ(config.GetWeight(), 80);
-    EXPECT_FALSE(dms.dms().Connected());  // the read closed what it opened
+    EXPECT_FALSE(dms.Connected());  // the read closed what it opened
 }
 
 TEST_F(ConfigTest, SettingsAndTheirDefaults) {
@@ -136,9 +135,9 @@ TEST_F(ConfigTest, SettingsAndTheirDefaults) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = makeDb(c.rows);
-        DmsScope dms(path);
-        TConfig config;
-        config.SetDatabaseName(path);
+        FixtureDms dms(path);
+        TConfig config(dms);
+        config.FillData();
         EXPECT_EQ(config.GetGender(), c.gender);
         EXPECT_EQ(config.GetAge(), c.age);
         EXPECT_EQ(config.GetWeight(), c.weight);
@@ -148,9 +147,9 @@ TEST_F(ConfigTest, SettingsAndTheirDefaults) {
 
 TEST_F(ConfigTest, AgeCountsCalendarYearsOnly) {
     const std::string path = makeDb({{"yearOfBirth", "1990"}});
-    DmsScope dms(path);
-    TConfig config;
-    config.SetDatabaseName(path);
+    FixtureDms dms(path);
+    TConfig config(dms);
+    config.FillData();
     for (int year : {2015, 2016, 1990}) {
         SetCurrentYearForTesting(year);
         EXPECT_EQ(config.GetAge(), year - 1990);
@@ -159,9 +158,9 @@ TEST_F(ConfigTest, AgeCountsCalendarYearsOnly) {
 
 TEST_F(ConfigTest, AnEmptyListIsLoadedAgainByEveryGetter) {
     const std::string path = makeDb({});
-    DmsScope dms(path);
-    TConfig config;
-    config.SetDatabaseName(path);
+    FixtureDms dms(path);
+    TConfig config(dms);
+    config.FillData();
     EXPECT_TRUE(config.Pairs.empty());
     EXPECT_EQ(config.GetWeight(), 0);
     // The profile appears in the file: the next getter reads it, as the list was empty.
@@ -182,9 +181,9 @@ TEST_F(ConfigTest, ValuesWithCommasBlanksAndQuotes) {
                                      {"\"note", "a"},
                                      {"gender", "1\""},
                                      {"yearOfBirth", "1980"}});
-    DmsScope dms(path);
-    TConfig config;
-    config.SetDatabaseName(path);
+    FixtureDms dms(path);
+    TConfig config(dms);
+    config.FillData();
     EXPECT_EQ(config.Pairs, (Entries{"height=1", "80", "heightUnit=\"cm\"", "weight=80", "5", "weightUnit=k'g",
                                      "note=a, gender=1", "yearOfBirth=1980"}));
     // The quoted entry swallowed the gender row, so the default holds.
@@ -199,9 +198,9 @@ TEST_F(ConfigTest, NullsReadAsEmptyTexts) {
                      "INSERT INTO config VALUES (NULL, NULL);"
                      "INSERT INTO config VALUES ('weight', NULL);"
                      "INSERT INTO config VALUES (NULL, '75');");
-    DmsScope dms(path);
-    TConfig config;
-    config.SetDatabaseName(path);
+    FixtureDms dms(path);
+    TConfig config(dms);
+    config.FillData();
     EXPECT_EQ(config.Pairs, (Entries{"=", "weight=", "=75"}));
     EXPECT_EQ(config.GetWeight(), 0);
     EXPECT_EQ(config.GetCaptionText(), "Männlich (0), Größe: , Gewicht: ");
@@ -210,10 +209,10 @@ TEST_F(ConfigTest, NullsReadAsEmptyTexts) {
 TEST_F(ConfigTest, AFailedReadLeavesTheListEmptyAndPassesTheError) {
     const std::string path = dir_.file("noconfig.sqlite");
     MakeDb(path, "CREATE TABLE other (x);");
-    DmsScope dms(path);
-    TConfig config;
+    FixtureDms dms(path);
+    TConfig config(dms);
     try {
-        config.SetDatabaseName(path);
+        config.FillData();
         FAIL() << "no error";
     } catch (const EDatabaseError& e) {
         EXPECT_NE(std::string(e.what()).find("no such table: config"), std::string::npos) << e.what();

@@ -15,7 +15,10 @@
 #include "Errors.h"
 #include "FixtureDb.h"
 #include "MemDataSet.h"
+#include "cl_config.h"
+#include "cl_event.h"
 #include "cl_fbData.h"
+#include "cl_gpstrack.h"
 #include "cl_lib.h"
 
 namespace fs = std::filesystem;
@@ -71,13 +74,13 @@ protected:
 
     // The heart rates of every sample, read as the window reads them.
     std::vector<int> pulses(const std::string& path) {
-        DmsScope dms(path);
-        return pulsesVia(dms.dms());
+        FixtureDms dms(path);
+        return pulsesVia(dms);
     }
     std::vector<int> pulsesVia(TDMS& dms) {
         TfbData reader;
         TMemDataSet mds2;
-        reader.SetDataSet(mds2, 0, 0);
+        reader.SetDataSet(dms, mds2, 0, 0);
         EXPECT_FALSE(dms.Connected());
         std::vector<int> out;
         for (mds2.First(); !mds2.Eof(); mds2.Next()) out.push_back(mds2.FieldByName("puls").AsInteger());
@@ -110,8 +113,8 @@ TEST_F(DmsTest, EachReadOpensTheFileNamedThen) {
     MakeDb(b, std::string(kCompanionSchema) + samples(kS, 3, 62));
     WriteFile(bad, "this is a text file, not a database\n");
 
-    DmsScope scope(a);
-    TDMS& dms = scope.dms();
+    FixtureDms scope(a);
+    TDMS& dms = scope;
     EXPECT_EQ(pulsesVia(dms), (std::vector<int>{61, 61}));
     dms.DBFileName = b;
     EXPECT_EQ(pulsesVia(dms), (std::vector<int>{62, 62, 62}));
@@ -121,7 +124,7 @@ TEST_F(DmsTest, EachReadOpensTheFileNamedThen) {
     TfbData reader;
     TMemDataSet mds2;
     try {
-        reader.SetDataSet(mds2, 0, 0);
+        reader.SetDataSet(dms, mds2, 0, 0);
         FAIL() << "no error";
     } catch (const EDatabaseError& e) {
         EXPECT_NE(std::string(e.what()).find("file is not a database"), std::string::npos) << e.what();
@@ -130,11 +133,56 @@ TEST_F(DmsTest, EachReadOpensTheFileNamedThen) {
     EXPECT_EQ(pulsesVia(dms), (std::vector<int>{61, 61}));
 }
 
+// Each reader reads the database of the data module it is handed, also with
+// another one open in the same process, read by turns.
+TEST_F(DmsTest, TwoDatabasesSideBySideEachReaderReadsItsOwn) {
+    const std::string a = dir_.file("a.sqlite"), b = dir_.file("b.sqlite");
+    MakeDb(a, std::string(kCompanionSchema) + InsertConfig("weight", "60") + InsertTraining(kS * 1000, 60) +
+                  samples(kS, 2, 61) + InsertPoint(kS * 1000, 13, 51, 100, 1));
+    MakeDb(b, std::string(kCompanionSchema) + InsertConfig("weight", "90") + InsertTraining(kS * 1000, 60) +
+                  InsertTraining((kS + 30) * 1000, 60) + samples(kS, 3, 62) + InsertPoint(kS * 1000, 13, 51, 200, 1) +
+                  InsertPoint((kS + 1) * 1000, 13, 51, 300, 1));
+    FixtureDms dmA(a), dmB(b);
+    for (int round = 0; round < 2; ++round) {
+        TConfig configA(dmA), configB(dmB);
+        EXPECT_EQ(configA.GetWeight(), 60);
+        EXPECT_EQ(configB.GetWeight(), 90);
+        TMemDataSet mds1a, mds1b;
+        TTrainingevent events;
+        events.SetDataSet(dmA, mds1a);
+        events.SetDataSet(dmB, mds1b);
+        EXPECT_EQ(mds1a.RecordCount(), 1);
+        EXPECT_EQ(mds1b.RecordCount(), 2);
+        EXPECT_EQ(pulsesVia(dmB), (std::vector<int>{62, 62, 62}));
+        EXPECT_EQ(pulsesVia(dmA), (std::vector<int>{61, 61}));
+        TMemDataSet mds3;
+        TGpsTrack gps;
+        gps.SetDataSet(dmB, mds3, 0, 0);
+        EXPECT_EQ(gps.TrackPoint.Altitude.Max, 300);
+        gps.SetDataSet(dmA, mds3, 0, 0);
+        EXPECT_EQ(gps.TrackPoint.Altitude.Max, 100);
+        TfbData zones;
+        zones.SetHRMax(dmA);
+        const int32_t hrA = zones.HRMax;
+        zones.SetHRMax(dmB);
+        EXPECT_NE(zones.HRMax, hrA);  // the weights differ
+    }
+    // The command-line tool's loads, each with a data module of its own.
+    LoadedDb loadA, loadB;
+    LoadDatabase(a, loadA);
+    LoadDatabase(b, loadB);
+    SelectedTraining selA, selB;
+    SelectTraining(loadB, 0, selB);
+    SelectTraining(loadA, 0, selA);
+    EXPECT_EQ(selA.puls->PulsMax, 61);
+    EXPECT_EQ(selB.puls->PulsMax, 62);
+}
+
 TEST_F(DmsTest, AnEmptyTableEndsAtOnceAndTheConnectionCloses) {
     const std::string path = dir_.file("empty.sqlite");
     MakeDb(path, kCompanionSchema);
-    DmsScope scope(path);
-    TDMS& dms = scope.dms();
+    FixtureDms scope(path);
+    TDMS& dms = scope;
     dms.SQLQ1.SQL = "SELECT * FROM fbData";
     dms.OpenSQL1();
     EXPECT_TRUE(dms.Connected());
@@ -147,23 +195,23 @@ TEST_F(DmsTest, AnEmptyTableEndsAtOnceAndTheConnectionCloses) {
 }
 
 TEST_F(DmsTest, WithoutAFileNameNothingOpensAndTheQueryIsInactive) {
-    DmsScope scope;
-    TDMS& dms = scope.dms();
+    FixtureDms scope;
+    TDMS& dms = scope;
     EXPECT_EQ(dms.SQLQ1.SQL, "select * from config");
     dms.OpenSQL1();
     EXPECT_FALSE(dms.Connected());
     EXPECT_THROW(dms.SQLQ1.Eof(), EDatabaseError);
     TfbData reader;
     TMemDataSet mds2;
-    EXPECT_THROW(reader.SetDataSet(mds2, 0, 0), EDatabaseError);
+    EXPECT_THROW(reader.SetDataSet(dms, mds2, 0, 0), EDatabaseError);
 }
 
 TEST_F(DmsTest, OnlyReadingStatementsRunAndAMissingFileIsNotCreated) {
     const std::string path = dir_.file("pulsedb.sqlite");
     MakeDb(path, std::string(kCompanionSchema) + samples(kS, 2, 70));
     const auto before = folderState(dir_.path());
-    DmsScope scope(path);
-    TDMS& dms = scope.dms();
+    FixtureDms scope(path);
+    TDMS& dms = scope;
     for (const char* sql : {"DELETE FROM fbData", "CREATE TABLE x (y)", "INSERT INTO fbData VALUES (1, 2, 3, 4)",
                             "PRAGMA journal_mode=DELETE", "DROP TABLE config"}) {
         SCOPED_TRACE(sql);
@@ -191,16 +239,16 @@ TEST_F(DmsTest, RowsThatSitOnlyInTheWalFileAreShownAndNothingChanges) {
     ASSERT_GT(fs::file_size(userDir + "/pulsedb.sqlite-wal"), 0u);
 
     {
-        DmsScope scope(userDir + "/pulsedb.sqlite");
-        EXPECT_EQ(pulsesVia(scope.dms()), kAllRows);
-        EXPECT_EQ(pulsesVia(scope.dms()), kAllRows);  // again, from the kept copy
+        FixtureDms scope(userDir + "/pulsedb.sqlite");
+        EXPECT_EQ(pulsesVia(scope), kAllRows);
+        EXPECT_EQ(pulsesVia(scope), kAllRows);  // again, from the kept copy
         // A change of the -wal file is seen by the next read.
         writer->Exec(samples(kS + 5, 1, 90));
         fs::copy_file(writerDir + "/pulsedb.sqlite-wal", userDir + "/pulsedb.sqlite-wal",
                       fs::copy_options::overwrite_existing);
         std::vector<int> more = kAllRows;
         more.push_back(90);
-        EXPECT_EQ(pulsesVia(scope.dms()), more);
+        EXPECT_EQ(pulsesVia(scope), more);
     }
     // The private copy goes with the data module.
     EXPECT_EQ(ListDir(tmp.path()), std::vector<std::string>{});
@@ -295,10 +343,10 @@ TEST_F(DmsTest, AHotJournalIsRolledBackInAPrivateCopy) {
     writer.Exec("ROLLBACK;");
 
     const auto before = folderState(userDir);
-    DmsScope scope(userDir + "/pulsedb.sqlite");
+    FixtureDms dms(userDir + "/pulsedb.sqlite");
     TfbData reader;
     TMemDataSet mds2;
-    reader.SetDataSet(mds2, 0, 0);
+    reader.SetDataSet(dms, mds2, 0, 0);
     EXPECT_EQ(reader.PulsCount, 3000);
     EXPECT_EQ(reader.PulsMax, 70);  // none of the half-written 200s
     EXPECT_EQ(folderState(userDir), before);

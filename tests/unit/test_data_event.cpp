@@ -18,9 +18,9 @@ constexpr double kSecond = 1.0 / 86400.0;
 class TrainingeventTest : public CompanionDbTest {
 protected:
     void load(const std::string& path) {
-        DmsScope dms(path);
+        FixtureDms dms(path);
         TTrainingevent reader;
-        reader.SetDataSet(mds1_);
+        reader.SetDataSet(dms, mds1_);
     }
 
     double num(const char* field) const { return mds1_.FieldByName(field).AsFloat(); }

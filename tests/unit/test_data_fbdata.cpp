@@ -53,18 +53,17 @@ TEST_F(FbDataTest, LoadsTheSamplesOfTheWindowWithTheirFigures) {
     const std::string path = makeDb(InsertSample((kS + 15) * 1000, 82) + InsertSample((kS + 10) * 1000 - 1, 50) +
                                     InsertSample((kS + 10) * 1000, 80) + InsertSample((kS + 20) * 1000, 81) +
                                     InsertSample((kS + 20) * 1000 + 500, 60) + InsertSample((kS + 12) * 1000, 90));
-    DmsScope dms(path);
+    FixtureDms dms(path);
     TfbData reader;
     EXPECT_EQ(reader.TableName, "fbData");
-    reader.SetDatabaseName(path);
-    reader.SetDataSet(mds2_, kS + 10, kS + 20);
+    reader.SetDataSet(dms, mds2_, kS + 10, kS + 20);
     // The begin second whole, of the end second only its first millisecond; row order kept.
     EXPECT_EQ(pulses(), (std::vector<int>{82, 80, 81, 90}));
     EXPECT_EQ(reader.PulsCount, 4);
     EXPECT_EQ(reader.PulsMin, 80);
     EXPECT_EQ(reader.PulsMax, 90);
     EXPECT_EQ(reader.PulsAvg, 83);  // 333 / 4, the remainder dropped
-    EXPECT_FALSE(dms.dms().Connected());
+    EXPECT_FALSE(dms.Connected());
 
     ASSERT_EQ(mds2_.FieldCount(), 2);
     EXPECT_EQ(mds2_.FieldDef(0).Name, "datum");
@@ -73,7 +72,7 @@ TEST_F(FbDataTest, LoadsTheSamplesOfTheWindowWithTheirFigures) {
     EXPECT_EQ(mds2_.FieldDef(1).DataType, TFieldType::ftInteger);
 
     // The same object loads again from scratch: every sample, no window.
-    reader.SetDataSet(mds2_, 0, 0);
+    reader.SetDataSet(dms, mds2_, 0, 0);
     EXPECT_EQ(pulses(), (std::vector<int>{82, 50, 80, 81, 60, 90}));
     EXPECT_EQ(reader.PulsCount, 6);
     EXPECT_EQ(reader.PulsMin, 50);
@@ -97,9 +96,9 @@ TEST_F(FbDataTest, FiguresOfSmallSets) {
         std::string rows;
         for (size_t i = 0; i < c.hr.size(); ++i) rows += InsertSample((kS + static_cast<int64_t>(i)) * 1000, c.hr[i]);
         const std::string path = makeDb(rows);
-        DmsScope dms(path);
+        FixtureDms dms(path);
         TfbData reader;
-        reader.SetDataSet(mds2_, 0, 0);
+        reader.SetDataSet(dms, mds2_, 0, 0);
         EXPECT_EQ(pulses(), c.hr);
         EXPECT_EQ(reader.PulsCount, c.count);
         EXPECT_EQ(reader.PulsMin, c.min);
@@ -113,9 +112,9 @@ TEST_F(FbDataTest, SampleTimesAreLocalWholeSeconds) {
     SetZoneOffsetMinutes(120);
     const std::string path = makeDb(InsertSample(kS * 1000 + 1, 70) + InsertSample(kS * 1000 + 999, 71) +
                                     InsertSample((kS + 1) * 1000, 72));
-    DmsScope dms(path);
+    FixtureDms dms(path);
     TfbData reader;
-    reader.SetDataSet(mds2_, 0, 0);
+    reader.SetDataSet(dms, mds2_, 0, 0);
     std::vector<std::string> times;
     for (mds2_.First(); !mds2_.Eof(); mds2_.Next()) times.push_back(DateTimeToStr(mds2_.FieldByName("datum").AsDateTime()));
     // Two samples 998 ms apart in one second share their date-time.
@@ -132,9 +131,9 @@ TEST_F(FbDataTest, OddValuesAreReadNotDropped) {
         "INSERT INTO fbData (timestamp, correctedHr) VALUES (NULL, 99);"
         "INSERT INTO fbData (timestamp, correctedHr) VALUES (0, 98);"
         "INSERT INTO fbData (timestamp, correctedHr) VALUES (-5000, 97);");
-    DmsScope dms(path);
+    FixtureDms dms(path);
     TfbData reader;
-    reader.SetDataSet(mds2_, 0, 0);
+    reader.SetDataSet(dms, mds2_, 0, 0);
     // Only positive timestamps match; what the database cannot read as a number is 0.
     EXPECT_EQ(pulses(), (std::vector<int>{0, 0, 71}));
     EXPECT_EQ(reader.PulsMin, 0);
@@ -148,10 +147,10 @@ TEST_F(FbDataTest, AMissingTableFailsWithTheTableEmptiedAndDefined) {
     mds2_.AddField("old", TFieldType::ftFloat);
     mds2_.Open();
     mds2_.Append();
-    DmsScope dms(path);
+    FixtureDms dms(path);
     TfbData reader;
     try {
-        reader.SetDataSet(mds2_, 0, 0);
+        reader.SetDataSet(dms, mds2_, 0, 0);
         FAIL() << "no error";
     } catch (const EDatabaseError& e) {
         EXPECT_NE(std::string(e.what()).find("no such table: fbData"), std::string::npos) << e.what();
@@ -161,5 +160,5 @@ TEST_F(FbDataTest, AMissingTableFailsWithTheTableEmptiedAndDefined) {
     EXPECT_EQ(mds2_.RecordCount(), 0);
 
     MakeDb(path, "CREATE TABLE fbData (timestamp INTEGER, rawHr INTEGER);");
-    EXPECT_THROW(reader.SetDataSet(mds2_, 0, 0), EDatabaseError);
+    EXPECT_THROW(reader.SetDataSet(dms, mds2_, 0, 0), EDatabaseError);
 }

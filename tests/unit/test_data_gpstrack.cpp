@@ -33,9 +33,9 @@ protected:
             rows += InsertPoint(t, p.lon, p.lat, p.alt, p.speed, p.distance, p.direction);
             t += 1000;
         }
-        DmsScope dms(makeDb(rows));
+        FixtureDms dms(makeDb(rows));
         TGpsTrack reader;
-        reader.SetDataSet(mds3_, 0, 0);
+        reader.SetDataSet(dms, mds3_, 0, 0);
         return reader.TrackPoint;
     }
 
@@ -137,9 +137,9 @@ TEST_F(GpsTrackTest, EveryColumnLandsInItsFieldAndTheRecordTracksTheLastPoint) {
 
 TEST_F(GpsTrackTest, NoPointInTheWindow) {
     const std::string path = makeDb(InsertPoint(kS * 1000, 13, 51, 100, 1) + InsertPoint((kS + 30) * 1000, 13, 51, 100, 1));
-    DmsScope dms(path);
+    FixtureDms dms(path);
     TGpsTrack reader;
-    reader.SetDataSet(mds3_, kS + 1, kS + 29);
+    reader.SetDataSet(dms, mds3_, kS + 1, kS + 29);
     EXPECT_TRUE(mds3_.Active());
     EXPECT_EQ(mds3_.FieldCount(), 7);
     EXPECT_EQ(mds3_.RecordCount(), 0);
@@ -150,7 +150,7 @@ TEST_F(GpsTrackTest, NoPointInTheWindow) {
 
     // Both bounds are inclusive.
     TGpsTrack again;
-    again.SetDataSet(mds3_, kS, kS + 30);
+    again.SetDataSet(dms, mds3_, kS, kS + 30);
     EXPECT_EQ(again.TrackPoint.Count, 2);
 }
 
@@ -159,9 +159,9 @@ TEST_F(GpsTrackTest, NullsAndTextReadAsZero) {
         "INSERT INTO gpstrack (timestamp) VALUES (1420070400000);"
         "INSERT INTO gpstrack (timestamp, longnitude, latitude, altitude, groundspeed) "
         "VALUES (1420070401000, 'east', '51.5x', 'high', 'fast');");
-    DmsScope dms(path);
+    FixtureDms dms(path);
     TGpsTrack reader;
-    reader.SetDataSet(mds3_, 0, 0);
+    reader.SetDataSet(dms, mds3_, 0, 0);
     EXPECT_EQ(reader.TrackPoint.Count, 2);
     EXPECT_EQ(column("longitude"), (std::vector<double>{0, 0}));
     EXPECT_EQ(column("latitude"), (std::vector<double>{0, 51.5}));  // the database reads the leading number
@@ -175,10 +175,10 @@ TEST_F(GpsTrackTest, AMissingColumnFails) {
         MakeDb(path, std::string("CREATE TABLE gpstrack (timestamp INTEGER, longnitude REAL, latitude REAL, "
                                  "altitude REAL, groundspeed REAL, distance REAL);") +
                          rows);
-        DmsScope dms(path);
+        FixtureDms dms(path);
         TGpsTrack reader;
         try {
-            reader.SetDataSet(mds3_, 0, 0);
+            reader.SetDataSet(dms, mds3_, 0, 0);
             FAIL() << "no error";
         } catch (const EDatabaseError& e) {
             EXPECT_NE(std::string(e.what()).find("direction"), std::string::npos) << e.what();

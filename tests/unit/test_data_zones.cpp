@@ -87,56 +87,51 @@ std::string profileDb(const TempDir& dir, const std::string& rows) {
 
 }  // namespace
 
-TEST(Zones, MaximumFromTheProfileIsReadOncePerObject) {
+TEST(Zones, MaximumComesFromTheProfileOfTheDataModuleGiven) {
     SetCurrentYearForTesting(2015);
     TempDir dir;
     const std::string path = profileDb(
         dir, InsertConfig("gender", "1") + InsertConfig("yearOfBirth", "1985") + InsertConfig("weight", "70"));
-    DmsScope dms(path);
+    FixtureDms dms(path);
     TfbData reader;
-    reader.SetDatabaseName(path);
     EXPECT_EQ(reader.HRMax, 0);
-    EXPECT_EQ(reader.GetPulsZone(150), 3);  // computes it on first need
+    reader.SetHRMax(dms);
     EXPECT_EQ(reader.HRMax, 191);
+    EXPECT_EQ(reader.GetPulsZone(150), 3);
     EXPECT_EQ(reader.GetPulsZoneRange(5).Min, 171);
 
-    // A changed profile does not reach an object that has its maximum already.
+    // A changed profile reaches an object only when it asks again.
     ExecDb(path, "UPDATE config SET confVal = '0' WHERE confName = 'weight';");
     EXPECT_EQ(reader.GetPulsZoneRange(5).Min, 171);
-    TfbData fresh;
-    fresh.SetDatabaseName(path);
-    fresh.SetHRMax();
-    EXPECT_EQ(fresh.HRMax, 196);  // 223 - 0.9 * 30
+    reader.SetHRMax(dms);
+    EXPECT_EQ(reader.HRMax, 196);  // 223 - 0.9 * 30
 
     // No profile at all: 226.
-    const std::string empty = profileDb(dir, "");
-    dms.dms().DBFileName = empty;
-    TfbData none;
-    none.SetDatabaseName(empty);
-    EXPECT_EQ(none.GetPulsZoneRange(0).Max, 113);
-    EXPECT_EQ(none.HRMax, 226);
+    TempDir other;
+    FixtureDms none(profileDb(other, ""));
+    TfbData fresh;
+    fresh.SetHRMax(none);
+    EXPECT_EQ(fresh.GetPulsZoneRange(0).Max, 113);
+    EXPECT_EQ(fresh.HRMax, 226);
     SetCurrentYearForTesting(0);
 }
 
-TEST(Zones, AMaximumOfZeroIsComputedAgainAndAFailureKeepsItZero) {
+TEST(Zones, AMaximumOfZeroPutsEveryRateInTheTopZoneAndAFailedReadKeepsIt) {
     SetCurrentYearForTesting(2015);
     TempDir dir;
-    // Born 1789: 226 - 226 = 0, so every question reads the profile again.
+    // Born 1789: 226 - 226 = 0, so every bound is 0 and only zone 5 matches.
     const std::string path = profileDb(dir, InsertConfig("yearOfBirth", "1789"));
-    DmsScope dms(path);
+    FixtureDms dms(path);
     TfbData reader;
-    reader.SetDatabaseName(path);
-    EXPECT_EQ(reader.GetPulsZone(10), 5);  // every bound is 0: only zone 5 matches
+    reader.SetHRMax(dms);
     EXPECT_EQ(reader.HRMax, 0);
-    ExecDb(path, "UPDATE config SET confVal = '1815';");
-    EXPECT_EQ(reader.GetPulsZone(10), 0);
-    EXPECT_EQ(reader.HRMax, 26);
+    EXPECT_EQ(reader.GetPulsZone(10), 5);
 
     MakeDb(path, "CREATE TABLE other (x);");
     TfbData broken;
-    broken.SetDatabaseName(path);
-    EXPECT_THROW(broken.GetPulsZone(100), EDatabaseError);
-    EXPECT_EQ(broken.HRMax, 0);
+    broken.HRMax = 150;
+    EXPECT_THROW(broken.SetHRMax(dms), EDatabaseError);
+    EXPECT_EQ(broken.HRMax, 150);
     EXPECT_EQ(TfbData::GetPulsZoneColor(3), 0x008000u);  // needs no profile
     SetCurrentYearForTesting(0);
 }

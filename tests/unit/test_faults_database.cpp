@@ -44,7 +44,6 @@ TEST(FaultsDatabase, ChangedBetweenLoadAndSelection) {
         TempDir dir;
         const std::string path = dir.file("pulsedb.sqlite");
         MakeDb(path, TwoTrainingsSql());
-        DmsScope scope;
         LoadedDb db;
         LoadDatabase(path, db);
         ASSERT_EQ(db.tabTexts.size(), 2u);

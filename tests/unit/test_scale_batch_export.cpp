@@ -88,13 +88,12 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // The one pass over the database: whether it runs, and which trainings it hands over.
 bool OnePass(const std::string& path, std::vector<size_t>* handed = nullptr) {
-    DmsScope dms(path);
     LoadedDb db;
     LoadDatabase(path, db);
     std::vector<TTimeWindow> windows;
     for (db.mds1.First(); !db.mds1.Eof(); db.mds1.Next()) windows.push_back(TrainingWindow(db.mds1));
     TBatchLoad batch(windows);
-    return batch.Run([&](size_t k, const TTrainingRows&) {
+    return batch.Run(db.dm, [&](size_t k, const TTrainingRows&) {
         if (handed) handed->push_back(k);
     });
 }
