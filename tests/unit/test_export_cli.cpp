@@ -161,7 +161,6 @@ TEST_F(ExportCli, FitTakesTheTcxOptions) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, dir_.file("t.fit") + "\n");
 
-        DmsScope dms(db_);
         LoadedDb db;
         LoadDatabase(db_, db);
         SelectedTraining sel;

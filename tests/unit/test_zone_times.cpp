@@ -63,11 +63,11 @@ TEST(ZoneTimes, ZonesFollowTheProfileOfTheDatabase) {
     const std::string db = dir.file("z.sqlite");
     // Weight 0, gender 1, age 30: HRMax 223 - 27 = 196; bounds 98, 117, 137, 156, 176.
     MakeDb(db, std::string(kCompanionSchema) + InsertConfig("gender", "1") + InsertConfig("yearOfBirth", "1985"));
-    DmsScope scope(db);
+    FixtureDms dms(db);
     TMemDataSet puls;
     FillPuls(puls, {{At(10, 0, 0), 97}, {At(10, 0, 1), 98}, {At(10, 0, 2), 176}});
     TfbData zones;
-    zones.SetDatabaseName(db);
+    zones.SetHRMax(dms);
     EXPECT_EQ(ZoneTimes(puls, zones).ms, (std::array<int64_t, 6>{1000, 1000, 0, 0, 0, 1000}));
     SetCurrentYearForTesting(0);
 }
