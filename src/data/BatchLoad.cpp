@@ -42,9 +42,9 @@ void TTrainingRows::LoadGps(TGpsTrack& reader, TMemDataSet& mds3) const {
     reader.FinishLoad(mds3);
 }
 
-TBatchLoad::TBatchLoad(std::vector<TTimeWindow> windows) : windows_(std::move(windows)) {
-    for (size_t k = 0; k < windows_.size(); ++k) {
-        const TTimeWindow& w = windows_[k];
+TWindowRouter::TWindowRouter(const std::vector<TTimeWindow>& windows) {
+    for (size_t k = 0; k < windows.size(); ++k) {
+        const TTimeWindow& w = windows[k];
         // The readers append "000" to the seconds; beyond 64 bits SQLite would
         // compare with a float.
         if (w.from > kMax / 1000 || w.to > kMax / 1000) {
@@ -61,27 +61,7 @@ TBatchLoad::TBatchLoad(std::vector<TTimeWindow> windows) : windows_(std::move(wi
         maxHi_[i] = std::max(ranges_[i].hi, i > 0 ? maxHi_[i - 1] : ranges_[i].hi);
 }
 
-// Calls f for every training whose range holds t. The rows come mostly in time
-// order, so the place among the ranges is looked for next to the last one first.
-template <typename F>
-void TBatchLoad::route(int64_t t, F&& f) {
-    const size_t n = ranges_.size();
-    size_t end;  // ranges_[0, end) begin at or before t
-    auto endsAt = [&](size_t e) { return e > 0 && e <= n && ranges_[e - 1].lo <= t && (e == n || ranges_[e].lo > t); };
-    if (endsAt(last_ + 1))
-        end = last_ + 1;
-    else if (endsAt(last_ + 2))
-        end = last_ + 2;
-    else
-        end = static_cast<size_t>(
-            std::upper_bound(ranges_.begin(), ranges_.end(), t, [](int64_t v, const Range& r) { return v < r.lo; }) -
-            ranges_.begin());
-    if (end > 0) last_ = end - 1;
-    for (size_t j = end; j-- > 0 && maxHi_[j] >= t;)
-        if (ranges_[j].hi >= t) f(ranges_[j].training);
-    for (const Range& r : wide_)
-        if (r.lo <= t && t <= r.hi) f(r.training);
-}
+TBatchLoad::TBatchLoad(std::vector<TTimeWindow> windows) : windows_(std::move(windows)), router_(windows_) {}
 
 // An ordinary table without any index: every one of its queries scans it in
 // rowid order, whatever its bounds. An index could serve the bounded queries of
@@ -116,25 +96,25 @@ bool TBatchLoad::countRows(TDMS& dm, const char* table, std::vector<uint64_t>& c
     counts.assign(windows_.size(), 0);
     for (; !q.Eof(); q.Next()) {
         if (q.AsLargeInt(cWhole) != 1) return false;
-        route(q.AsLargeInt(cTs), [&](uint32_t k) { ++counts[k]; });
+        router_.Route(q.AsLargeInt(cTs), [&](uint32_t k) { ++counts[k]; });
     }
     return true;
 }
 
 bool TBatchLoad::Run(TDMS& dm, const std::function<void(size_t index, const TTrainingRows& rows)>& ready) {
-    if (!representable_) return false;
+    if (!router_.Representable()) return false;
     // Opened first and in the readers' order, with their columns looked up, so
     // that a missing table or column fails as a training's own reads fail.
     dm.SQLQ1.SQL = kFbSql;
     dm.OpenSQL1();
     TSQLQuery& fb = dm.SQLQ1;
-    const int fHr = fb.FieldIndex("correctedHr"), fTime2 = fb.FieldIndex("time2"), fTs = fb.FieldIndex("timestamp");
+    const TfbData::Columns fc(fb);
+    const int fTs = fb.FieldIndex("timestamp");
     TSQLQuery gps;
     gps.SQL = TGpsTrack::BuildQuery("gpstrack", 0, 0);
     dm.OpenQuery(gps);
-    const int gTime2 = gps.FieldIndex("time2"), gLon = gps.FieldIndex("longnitude"), gLat = gps.FieldIndex("latitude"),
-              gAlt = gps.FieldIndex("altitude"), gSpeed = gps.FieldIndex("groundspeed"),
-              gDist = gps.FieldIndex("distance"), gDir = gps.FieldIndex("direction"), gTs = gps.FieldIndex("timestamp");
+    const TGpsTrack::Columns gc(gps);
+    const int gTs = gps.FieldIndex("timestamp");
 
     std::vector<uint64_t> fbLeft, gpsLeft;
     if (!plainTable(dm, "fbData") || !plainTable(dm, "gpstrack") || !countRows(dm, "fbData", fbLeft) ||
@@ -159,8 +139,8 @@ bool TBatchLoad::Run(TDMS& dm, const std::function<void(size_t index, const TTra
     // time order and few are held at once.
     while (!fb.Eof() || !gps.Eof()) {
         if (gps.Eof() || (!fb.Eof() && fb.AsLargeInt(fTs) <= gps.AsLargeInt(gTs))) {
-            const TTrainingRows::Sample s{fb.AsLargeInt(fTime2), fb.AsInteger(fHr)};
-            route(fb.AsLargeInt(fTs), [&](uint32_t k) {
+            const TTrainingRows::Sample s{fb.AsLargeInt(fc.time2), fb.AsInteger(fc.hr)};
+            router_.Route(fb.AsLargeInt(fTs), [&](uint32_t k) {
                 if (fbLeft[k] == 0) throw changed();
                 std::vector<TTrainingRows::Sample>& v = rows[k].samples_;
                 if (v.empty()) v.reserve(fbLeft[k]);
@@ -169,10 +149,10 @@ bool TBatchLoad::Run(TDMS& dm, const std::function<void(size_t index, const TTra
             });
             fb.Next();
         } else {
-            const TTrainingRows::Point p{gps.AsLargeInt(gTime2), gps.AsFloat(gLon),   gps.AsFloat(gLat),
-                                         gps.AsFloat(gAlt),      gps.AsFloat(gSpeed), gps.AsFloat(gDist),
-                                         gps.AsFloat(gDir)};
-            route(gps.AsLargeInt(gTs), [&](uint32_t k) {
+            const TTrainingRows::Point p{gps.AsLargeInt(gc.time2), gps.AsFloat(gc.lon),   gps.AsFloat(gc.lat),
+                                         gps.AsFloat(gc.alt),      gps.AsFloat(gc.speed), gps.AsFloat(gc.dist),
+                                         gps.AsFloat(gc.dir)};
+            router_.Route(gps.AsLargeInt(gTs), [&](uint32_t k) {
                 if (gpsLeft[k] == 0) throw changed();
                 std::vector<TTrainingRows::Point>& v = rows[k].points_;
                 if (v.empty()) v.reserve(gpsLeft[k]);

@@ -26,6 +26,7 @@ public:
 
     // Columns by name, without regard to letter case; throws when absent.
     int FieldIndex(const std::string& name) const;
+    int FieldCount() const { return static_cast<int>(names_.size()); }
     // NULL reads as 0 or ""; SQLite converts text in numeric columns.
     int64_t AsLargeInt(int column) const;
     int32_t AsInteger(int column) const;

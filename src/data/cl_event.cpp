@@ -53,7 +53,8 @@ void TTrainingevent::SetDataSet(TDMS& dm, TMemDataSet& ds) {
     TSQLQuery& q = dm.SQLQ1;
     // Columns are looked up before the first row, so a table that lacks one
     // fails also while it is empty.
-    const int cTime = q.FieldIndex("time2"), cType = q.FieldIndex("eventType"),
+    // time2 by its place, the last: a column of the table may bear that name too.
+    const int cTime = q.FieldCount() - 1, cType = q.FieldIndex("eventType"),
               cTraining = q.FieldIndex("trainingTime"), cCal = q.FieldIndex("caloriesBurned"),
               cMaxHR = q.FieldIndex("maxHR"), cAvgHR = q.FieldIndex("avgHR"),
               cIntensity = q.FieldIndex("trainingIntensity"), cEffect = q.FieldIndex("trainingEffect"),

@@ -6,9 +6,16 @@
 
 TfbData::TfbData() : TableName("fbData") {}
 
+const char* const TfbData::SelectList = "correctedHr, CAST(timestamp AS BIGINT) AS time2";
+
 std::string TfbData::BuildQuery(const std::string& table, int64_t fromSeconds, int64_t toSeconds) {
-    return "SELECT correctedHr, CAST(timestamp AS BIGINT) AS time2 FROM " + table +
-           TimestampCondition(fromSeconds, toSeconds);
+    return std::string("SELECT ") + SelectList + " FROM " + table + TimestampCondition(fromSeconds, toSeconds);
+}
+
+TfbData::Columns::Columns(const TSQLQuery& q) : time2(q.FieldIndex("time2")), hr(q.FieldIndex("correctedHr")) {}
+
+void TfbData::AddRow(TMemDataSet& ds, const TSQLQuery& q, const Columns& c) {
+    AddSample(ds, q.AsLargeInt(c.time2), q.AsInteger(c.hr));
 }
 
 void TfbData::DefineFields(TMemDataSet& ds) {
@@ -52,12 +59,8 @@ void TfbData::SetDataSet(TDMS& dm, TMemDataSet& ds, int64_t fromSeconds, int64_t
     dm.OpenSQL1();
     TSQLQuery& q = dm.SQLQ1;
     StartLoad();
-    const int cTime = q.FieldIndex("time2");
-    const int cHr = q.FieldIndex("correctedHr");
-    while (!q.Eof()) {
-        AddSample(ds, q.AsLargeInt(cTime), q.AsInteger(cHr));
-        q.Next();
-    }
+    const Columns c(q);
+    for (; !q.Eof(); q.Next()) AddRow(ds, q, c);
     FinishLoad();
     dm.CloseSQL1();
 }

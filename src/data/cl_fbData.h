@@ -7,6 +7,7 @@
 
 class TDMS;
 class TMemDataSet;
+class TSQLQuery;
 
 using TColor = uint32_t;  // 0xRRGGBB
 
@@ -34,6 +35,13 @@ public:
     // Bounds in Unix seconds, UTC, both inclusive; 0 or less leaves a side open.
     void SetDataSet(TDMS& dm, TMemDataSet& ds, int64_t fromSeconds, int64_t toSeconds);
     static std::string BuildQuery(const std::string& table, int64_t fromSeconds, int64_t toSeconds);
+    // What every load of the table selects, and where its values stand.
+    static const char* const SelectList;
+    struct Columns {
+        explicit Columns(const TSQLQuery& q);  // throws the reader's error for a missing column
+        int time2, hr;
+    };
+    void AddRow(TMemDataSet& ds, const TSQLQuery& q, const Columns& c);
     static void DefineFields(TMemDataSet& ds);
     // The steps of SetDataSet around its rows, for loaders that read the rows of
     // many trainings at once: StartLoad, AddSample per row in table order, FinishLoad.

@@ -42,8 +42,20 @@ void TGpsTrack::InitDataSet(TMemDataSet& ds) {
     ds.Open();
 }
 
+const char* const TGpsTrack::SelectList = "*, CAST(timestamp AS BIGINT) AS time2";
+
 std::string TGpsTrack::BuildQuery(const std::string& table, int64_t lower, int64_t upper) {
-    return "SELECT *, CAST(timestamp AS BIGINT) AS time2 FROM " + table + TimestampCondition(lower, upper);
+    return std::string("SELECT ") + SelectList + " FROM " + table + TimestampCondition(lower, upper);
+}
+
+TGpsTrack::Columns::Columns(const TSQLQuery& q)
+    : time2(q.FieldCount() - 1), lon(q.FieldIndex("longnitude")), lat(q.FieldIndex("latitude")),
+      alt(q.FieldIndex("altitude")), speed(q.FieldIndex("groundspeed")), dist(q.FieldIndex("distance")),
+      dir(q.FieldIndex("direction")) {}
+
+void TGpsTrack::AddRow(TMemDataSet& ds, const TSQLQuery& q, const Columns& c) {
+    AddPoint(ds, q.AsLargeInt(c.time2), q.AsFloat(c.lon), q.AsFloat(c.lat), q.AsFloat(c.alt), q.AsFloat(c.speed),
+             q.AsFloat(c.dist), q.AsFloat(c.dir));
 }
 
 void TGpsTrack::AddPoint(TMemDataSet& ds, int64_t time2, double lon, double lat, double alt, double speed,
@@ -114,14 +126,8 @@ void TGpsTrack::SetDataSet(TDMS& dm, TMemDataSet& ds, int64_t lower, int64_t upp
     TrackPoint.Count = 0;
     // Columns are looked up before the first row, so a table that lacks one
     // fails also while it is empty.
-    const int cTime = q.FieldIndex("time2"), cLon = q.FieldIndex("longnitude"), cLat = q.FieldIndex("latitude"),
-              cAlt = q.FieldIndex("altitude"), cSpeed = q.FieldIndex("groundspeed"), cDist = q.FieldIndex("distance"),
-              cDir = q.FieldIndex("direction");
-    while (!q.Eof()) {
-        AddPoint(ds, q.AsLargeInt(cTime), q.AsFloat(cLon), q.AsFloat(cLat), q.AsFloat(cAlt), q.AsFloat(cSpeed),
-                 q.AsFloat(cDist), q.AsFloat(cDir));
-        q.Next();
-    }
+    const Columns c(q);
+    for (; !q.Eof(); q.Next()) AddRow(ds, q, c);
     FinishLoad(ds);
     dm.CloseSQL1();
 }

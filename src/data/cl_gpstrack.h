@@ -8,6 +8,7 @@
 
 class TDMS;
 class TMemDataSet;
+class TSQLQuery;
 
 struct TRMM {
     double Value = 0, Min = 0, Max = 0, Avg = 0, Sum = 0;
@@ -36,6 +37,14 @@ public:
     // Bounds in Unix seconds, UTC, both inclusive; 0 or less leaves a side open.
     void SetDataSet(TDMS& dm, TMemDataSet& ds, int64_t lower, int64_t upper);
     static std::string BuildQuery(const std::string& table, int64_t lower, int64_t upper);
+    // What every load of the table selects, and where its values stand: time2
+    // by its place, the last, as a column of the table may bear that name too.
+    static const char* const SelectList;
+    struct Columns {
+        explicit Columns(const TSQLQuery& q);  // throws the reader's error for a missing column
+        int time2, lon, lat, alt, speed, dist, dir;
+    };
+    void AddRow(TMemDataSet& ds, const TSQLQuery& q, const Columns& c);
 
     // Feeds one point (already read) into TrackPoint and appends it to ds.
     void AddPoint(TMemDataSet& ds, int64_t time2, double lon, double lat, double alt, double speed,
