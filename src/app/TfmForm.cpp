@@ -506,6 +506,7 @@ void TfmForm::GetEvents() {
             ~ClearFlag() { ds.Tag = 0; }
         } clearFlag{MDS1};
         MDS1.Tag = 1;
+        RowIndex.Reset({});
         reader.SetDataSet(DMS, MDS1);
         MDS1.DisableControls();
         struct Enable {
@@ -513,11 +514,14 @@ void TfmForm::GetEvents() {
             ~Enable() { ds.EnableControls(); }
         } enable{MDS1};
         const QSignalBlocker block(TabControl1);  // adding tabs selects nothing
+        std::vector<TTimeWindow> windows;
         MDS1.First();
         while (!MDS1.Eof()) {
             TabControl1->addTab(qs(DateTimeToStr(MDS1.FieldByName("datum").AsDateTime())));
+            windows.push_back(TrainingWindow(MDS1));
             MDS1.Next();
         }
+        RowIndex.Reset(std::move(windows));
         MDS1.First();
         if (TabControl1->count() > 0) TabControl1->setCurrentIndex(0);
     }
@@ -547,7 +551,7 @@ void TfmForm::GetPulsData() {
     TBusyCursor busy;
     TfbData reader;
     const TTimeWindow window = TrainingWindow(MDS1);
-    reader.SetDataSet(DMS, MDS2, window.from, window.to);
+    RowIndex.SetPulsData(DMS, window, reader, MDS2);
     MDS2.First();
     // Only the samples' zones need the profile.
     if (reader.PulsCount > 0) reader.SetHRMax(DMS);
@@ -566,7 +570,7 @@ void TfmForm::GetGPSTrack() {
     TBusyCursor busy;
     TGpsTrack reader;
     const TTimeWindow window = TrainingWindow(MDS1);
-    reader.SetDataSet(DMS, MDS3, window.from, window.to);
+    RowIndex.SetGpsData(DMS, window, reader, MDS3);
     const TTrackView v = TrackView(reader.TrackPoint);
     TrackSummary = v.summary;
     LabeledEdit10->setText(qs(v.speedMin));

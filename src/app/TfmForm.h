@@ -16,6 +16,7 @@
 
 #include "DM_SQLITE.h"
 #include "MemDataSet.h"
+#include "TrainingIndex.h"
 #include "cl_gpstrack.h"
 
 class QAction;
@@ -117,6 +118,7 @@ public:
     TFileDialogSetup SaveDialog1;
 
     TDMS DMS;          // the data module: reads the database shown
+    TTrainingIndex RowIndex;  // where each training's rows lie, built by the first selection
     TMemDataSet MDS1;  // trainings
     TMemDataSet MDS2;  // heart-rate samples of the selected training
     TMemDataSet MDS3;  // its GPS points, or the profile track

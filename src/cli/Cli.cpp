@@ -229,16 +229,20 @@ void loadDatabase(const std::string& path, LoadedDb& db) {
         TConfig config(db.dm);
         config.FillData();
         db.headline = config.GetCaptionText();
+        db.hrMax = TfbData::ComputeHRMax(config.GetWeight(), config.GetGender(), config.GetAge());
     }
     db.tabTexts.clear();
     db.mds1.Tag = 1;
     TTrainingevent reader;
     reader.SetDataSet(db.dm, db.mds1);
+    std::vector<TTimeWindow> windows;
     db.mds1.First();
     while (!db.mds1.Eof()) {
         db.tabTexts.push_back(DateTimeToStr(db.mds1.FieldByName("datum").AsDateTime()));
+        windows.push_back(TrainingWindow(db.mds1));
         db.mds1.Next();
     }
+    db.index.Reset(std::move(windows));
     db.mds1.First();
     db.mds1.Tag = 0;
 }
@@ -271,11 +275,12 @@ void selectTraining(LoadedDb& db, int64_t index, SelectedTraining& sel) {
     const TTimeWindow w = TrainingWindow(mds1);
 
     sel.puls = std::make_unique<TfbData>();
-    sel.puls->SetDataSet(db.dm, sel.mds2, w.from, w.to);
+    db.index.SetPulsData(db.dm, w, *sel.puls, sel.mds2);
+    sel.puls->HRMax = db.hrMax;
     sel.mds2.First();
 
     TGpsTrack gps;
-    gps.SetDataSet(db.dm, sel.mds3, w.from, w.to);
+    db.index.SetGpsData(db.dm, w, gps, sel.mds3);
     sel.track = gps.TrackPoint;
     sel.view = TrackView(gps.TrackPoint);
     sel.mds3.First();

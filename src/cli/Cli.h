@@ -15,6 +15,7 @@
 #include "DM_SQLITE.h"
 #include "MemDataSet.h"
 #include "Selection.h"
+#include "TrainingIndex.h"
 #include "cl_fbData.h"
 #include "cl_gpstrack.h"
 
@@ -32,8 +33,10 @@ struct LoadedDb {
     std::string path;
     TDMS dm;  // reads path
     std::string headline;
+    int32_t hrMax = 0;  // the profile's maximum heart rate, for the zones
     TMemDataSet mds1;
     std::vector<std::string> tabTexts;  // one per training, in table order
+    TTrainingIndex index;               // where each training's rows lie, built by the first selection
 };
 // Throws with a message fit for "Fehler: " when the file is missing or unreadable.
 void LoadDatabase(const std::string& path, LoadedDb& db);
@@ -43,7 +46,7 @@ void LoadDatabase(const std::string& path, LoadedDb& db);
 struct SelectedTraining {
     TSummaryTexts summary;
     TMemDataSet mds2, mds3;
-    std::unique_ptr<TfbData> puls;  // the reader that loaded MDS2, with its figures
+    std::unique_ptr<TfbData> puls;  // the reader that loaded MDS2, with its figures and the profile's HRMax
     TGpsTrackpoint track;           // the GPS reader's record before the limit rule
     TTrackView view;
 };

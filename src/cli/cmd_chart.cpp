@@ -73,8 +73,6 @@ int CmdChart(const Args& args, std::ostream& out, std::ostream&) {
 
     const QuietQt quiet;
     const std::unique_ptr<QGuiApplication> app = EnsureGuiApplication();
-    // The pulse curve's zones and the guide lines come from the profile.
-    sel.puls->SetHRMax(db.dm);
     const int w = static_cast<int>(width);
     // The window renders both pictures at its client width, as wide as the paint box.
     const QImage puls = DrawPulsImage(sel.mds2, *sel.puls, sel.puls->PulsCount, w);

@@ -159,6 +159,7 @@ void selectFromRows(LoadedDb& db, int64_t index, const TTrainingRows& rows, Sele
     sel.summary = SummaryTexts(db.mds1);
     sel.puls = std::make_unique<TfbData>();
     rows.LoadPuls(*sel.puls, sel.mds2);
+    sel.puls->HRMax = db.hrMax;
     sel.mds2.First();
     TGpsTrack gps;
     rows.LoadGps(gps, sel.mds3);

@@ -16,6 +16,7 @@
 
 #include "BatchLoad.h"
 #include "Cli.h"
+#include "cl_event.h"
 #include "FixtureDb.h"
 #include "test_export_support.h"
 
@@ -125,6 +126,57 @@ void ExpectAllMatchesOneByOne(const std::string& db, const std::vector<std::stri
     }
 }
 
+// Every value of every record, in order.
+std::vector<std::string> Dump(TMemDataSet& ds) {
+    std::vector<std::string> out;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        std::ostringstream row;
+        row.precision(17);
+        for (int i = 0; i < ds.FieldCount(); ++i) row << ds.FieldByName(ds.FieldDef(i).Name).AsFloat() << ' ';
+        out.push_back(row.str());
+    }
+    return out;
+}
+
+std::string Figures(const TfbData& f, const TGpsTrack& g) {
+    const TGpsTrackpoint& t = g.TrackPoint;
+    std::ostringstream s;
+    s.precision(17);
+    s << f.PulsCount << ' ' << f.PulsMin << ' ' << f.PulsMax << ' ' << f.PulsAvg << ' ' << t.Count << ' '
+      << t.Altitude.Min << ' ' << t.Altitude.Max << ' ' << t.GroundSpeed.Min << ' ' << t.GroundSpeed.Max << ' '
+      << t.GroundSpeed.Avg << ' ' << t.Distance.Sum << ' ' << t.Ascent << ' ' << t.Descent << ' '
+      << t.Latitude.Min << ' ' << t.Longitude.Max;
+    return s.str();
+}
+
+// Every training selected through the index (twice, so the second comes from
+// the index built by the first) and by its own reads: the same records and
+// figures. Returns whether the index served the selections.
+bool IndexMatchesOwnReads(const std::string& path) {
+    LoadedDb db;
+    LoadDatabase(path, db);
+    bool served = true;
+    for (int round = 0; round < 2; ++round) {
+        for (db.mds1.First(); !db.mds1.Eof(); db.mds1.Next()) {
+            const TTimeWindow w = TrainingWindow(db.mds1);
+            TMemDataSet mds2, mds3, own2, own3;
+            TfbData puls, ownPuls;
+            TGpsTrack gps, ownGps;
+            db.index.SetPulsData(db.dm, w, puls, mds2);
+            served = served && db.index.LastServed();
+            db.index.SetGpsData(db.dm, w, gps, mds3);
+            served = served && db.index.LastServed();
+            ownPuls.SetDataSet(db.dm, own2, w.from, w.to);
+            ownGps.SetDataSet(db.dm, own3, w.from, w.to);
+            EXPECT_EQ(Dump(mds2), Dump(own2)) << w.from;
+            EXPECT_EQ(Dump(mds3), Dump(own3)) << w.from;
+            EXPECT_EQ(Figures(puls, gps), Figures(ownPuls, ownGps)) << w.from;
+        }
+    }
+    EXPECT_LE(db.index.Builds(), 1);
+    return served;
+}
+
 const std::vector<std::vector<std::string>> kOptionSets = {
     {"--format", "tcx"},
     {"--format", "tcx", "--gps", "on"},
@@ -142,6 +194,7 @@ TEST(BatchExport, EveryFileOfTheSampleDatabaseIsTheOneTrainingsOwn) {
     std::vector<size_t> handed;
     ASSERT_TRUE(OnePass(db, &handed));
     EXPECT_EQ(handed.size(), 12u);
+    EXPECT_TRUE(IndexMatchesOwnReads(db));
     for (const auto& options : kOptionSets) ExpectAllMatchesOneByOne(db, options, dir);
 }
 
@@ -154,6 +207,7 @@ TEST(BatchExport, OutOfOrderRowsOverlapsAndSharedStartsLandAsTheirOwnReadsHaveTh
     ASSERT_TRUE(OnePass(db, &handed));
     EXPECT_EQ(std::set<size_t>(handed.begin(), handed.end()), (std::set<size_t>{0, 1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(handed.size(), 7u);
+    EXPECT_TRUE(IndexMatchesOwnReads(db));
     for (const auto& options : kOptionSets) ExpectAllMatchesOneByOne(db, options, dir);
 }
 
@@ -181,7 +235,91 @@ TEST(BatchExport, DatabasesThatNeedTheirOwnReadsPerTraining) {
         const std::string db = dir.file("db.sqlite");
         MakeDb(db, TrickyDbSql() + c.extra);
         EXPECT_FALSE(OnePass(db));
+        EXPECT_FALSE(IndexMatchesOwnReads(db));
         ExpectAllMatchesOneByOne(db, {"--format", "tcx"}, dir);
+    }
+}
+
+// Columns that take the names the reads give their own values: a time2 whose
+// values differ, and the names of the rowid (the index then uses another, or
+// leaves the reads to each training when all three are taken).
+TEST(TrainingIndex, ColumnsNamedLikeComputedValuesChangeNothing) {
+    ZoneOffset zone(60);
+    TempDir dir;
+    const std::string plain = dir.file("plain.sqlite");
+    MakeDb(plain, TrickyDbSql());
+    LoadedDb reference;
+    LoadDatabase(plain, reference);
+    const struct {
+        const char* what;
+        std::string extra;
+        bool served;
+    } cases[] = {
+        {"time2", "ALTER TABLE trainingevent ADD COLUMN time2 INTEGER DEFAULT 86400000;"
+                  "ALTER TABLE gpstrack ADD COLUMN time2 INTEGER DEFAULT 5;"
+                  "ALTER TABLE fbData ADD COLUMN time2 INTEGER DEFAULT 7;", true},
+        {"rowid", "ALTER TABLE fbData ADD COLUMN rowid INTEGER DEFAULT 1;"
+                  "ALTER TABLE gpstrack ADD COLUMN _rowid_ INTEGER DEFAULT 1;", true},
+        {"every rowid name", "ALTER TABLE gpstrack ADD COLUMN rowid INTEGER DEFAULT 1;"
+                             "ALTER TABLE gpstrack ADD COLUMN _rowid_ INTEGER DEFAULT 1;"
+                             "ALTER TABLE gpstrack ADD COLUMN oid INTEGER DEFAULT 1;", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file(std::string(c.what) + ".sqlite");
+        MakeDb(path, TrickyDbSql() + c.extra);
+        LoadedDb db;
+        LoadDatabase(path, db);
+        EXPECT_EQ(Dump(db.mds1), Dump(reference.mds1));
+        EXPECT_EQ(IndexMatchesOwnReads(path), c.served);
+        for (int64_t k = 0; k < static_cast<int64_t>(db.tabTexts.size()); ++k) {
+            SelectedTraining a, b;
+            SelectTraining(db, k, a);
+            SelectTraining(reference, k, b);
+            EXPECT_EQ(Dump(a.mds2), Dump(b.mds2)) << k;
+            EXPECT_EQ(Dump(a.mds3), Dump(b.mds3)) << k;
+        }
+    }
+}
+
+// The index belongs to one version of the file: replaced, grown by a writer
+// (also one that keeps its rows in the -wal file), the next selection reads
+// the rows that are there now.
+TEST(TrainingIndex, AChangedFileIsIndexedAgainBeforeTheNextSelection) {
+    ZoneOffset zone(0);
+    TempDir dir;
+    const std::string path = dir.file("pulsedb.sqlite");
+    MakeDb(path, TrickyDbSql());
+    LoadedDb db;
+    LoadDatabase(path, db);
+    SelectedTraining first;
+    SelectTraining(db, 1, first);
+    ASSERT_TRUE(db.index.LastServed());
+    EXPECT_EQ(db.index.Builds(), 1);
+    SelectTraining(db, 2, first);
+    EXPECT_EQ(db.index.Builds(), 1);
+
+    const int64_t b = UtcMs(2015, 5, 24, 8, 0, 0);  // training 2 (B) starts here
+    const auto pulses = [&](int64_t k) {
+        SelectedTraining sel;
+        SelectTraining(db, k, sel);
+        EXPECT_TRUE(db.index.LastServed());
+        std::vector<int> out;
+        for (sel.mds2.First(); !sel.mds2.Eof(); sel.mds2.Next()) out.push_back(sel.mds2.FieldByName("puls").AsInteger());
+        return out;
+    };
+    MakeDb(path, std::string(kCompanionSchema) + InsertSample(b + 5000, 171) + InsertSample(b + 1000, 172));
+    EXPECT_EQ(pulses(1), (std::vector<int>{171, 172}));
+    EXPECT_EQ(db.index.Builds(), 2);
+
+    {
+        SqliteConn writer(path);
+        writer.Exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;");
+        writer.Exec(InsertSample(b + 3000, 173));
+        EXPECT_EQ(pulses(1), (std::vector<int>{171, 172, 173}));
+        EXPECT_EQ(db.index.Builds(), 3);
+        EXPECT_EQ(pulses(1), (std::vector<int>{171, 172, 173}));
+        EXPECT_EQ(db.index.Builds(), 3);
     }
 }
 
