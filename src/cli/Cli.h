@@ -53,9 +53,8 @@ struct SelectedTraining {
 // index is 0-based; with no trainings, index 0 loads every sample and point.
 void SelectTraining(LoadedDb& db, int64_t index, SelectedTraining& sel);
 
-// Every training selected in turn, as SelectTraining would, with one pass over
-// each table where the database allows it; each once, in no particular order.
-// each() must not read the database; MDS1 rests on the training's record.
+// Every training selected in turn, in table order, through the training index;
+// MDS1 rests on the training's record.
 void ForEachTraining(LoadedDb& db, const std::function<void(size_t index, SelectedTraining& sel)>& each);
 
 // --training N (1-based) checked against the database; throws for a number out of range.

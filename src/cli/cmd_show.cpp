@@ -54,9 +54,8 @@ int CmdShow(const Args& args, std::ostream& out, std::ostream&) {
     LoadedDb db;
     LoadDatabase(path, db);
 
-    // The profile is read before the trainings: the one-pass load allows no other read.
     TfbData profile;
-    profile.SetDatabaseName(db.path);
+    profile.HRMax = db.hrMax;
     const TZoneOf zoneOf(profile);
 
     std::unique_ptr<TTrainingTable> table;
