@@ -82,6 +82,22 @@ BENCHMARK_DEFINE_F(DbFixture, SelectTraining)(benchmark::State& state) {
 }
 BENCHMARK_REGISTER_F(DbFixture, SelectTraining)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// A later selection: the first one built the training index, this one reads
+// only the training's own rows through it.
+BENCHMARK_DEFINE_F(DbFixture, SelectAfterFirstLoad)(benchmark::State& state) {
+    if (!RequireDb(state)) return;
+    LoadedDb db;
+    LoadDatabase(DbPath(), db);
+    ShowTraining(db, 0);
+    const int64_t index = SelectIndex(db);
+    for (auto _ : state) {
+        Pictures p = ShowTraining(db, index);
+        benchmark::DoNotOptimize(p.puls.constBits());
+        benchmark::DoNotOptimize(p.alti.constBits());
+    }
+}
+BENCHMARK_REGISTER_F(DbFixture, SelectAfterFirstLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Target 2: the first load: headline, trainings and their tab texts, first training shown.
 BENCHMARK_DEFINE_F(DbFixture, FirstLoad)(benchmark::State& state) {
     if (!RequireDb(state)) return;
