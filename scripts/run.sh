@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and shows a companion database: in the
 # window where a display exists, otherwise with the command-line tool (list,
-# then every training exported in all three formats to ./export/).
+# then every training exported in every format to ./export/).
 # Without an argument a sample database is made first.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -23,6 +23,6 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 build/src/corvela list "$db"
 mkdir -p export
-for fmt in tcx gpx html; do
+for fmt in tcx gpx html fit; do
   build/src/corvela export "$db" --format "$fmt" --all --dir export
 done
