@@ -1,6 +1,5 @@
 #include <climits>
 #include <ostream>
-#include <streambuf>
 
 #include "Cli.h"
 #include "export/ExportFiles.h"
@@ -14,26 +13,6 @@ TTableFormat tableFormat(const Args& args, const char* allowed) {
     throw UsageError(std::string("--format takes ") + allowed + ", not \"" + f + "\"");
 }
 
-// The table's blocks pass straight to the output file.
-class OutputBuf final : public std::streambuf {
-public:
-    explicit OutputBuf(TOutput& out) : out_(out) {}
-
-protected:
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        out_.Write({s, static_cast<size_t>(n)});
-        return n;
-    }
-    int_type overflow(int_type c) override {
-        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-        const char ch = traits_type::to_char_type(c);
-        out_.Write({&ch, 1});
-        return c;
-    }
-
-private:
-    TOutput& out_;
-};
 }  // namespace
 
 int CmdSamples(const Args& args, std::ostream& out, std::ostream&) {
@@ -51,7 +30,7 @@ int CmdSamples(const Args& args, std::ostream& out, std::ostream&) {
     }
     // Atomic, bounded in memory, and never the database or its side files.
     TFileOutput target(*file, db.path);
-    OutputBuf buf(target);
+    TOutputStreamBuf buf(target);
     std::ostream stream(&buf);
     stream.exceptions(std::ios::badbit);  // the output's own error reaches the caller as it was thrown
     WriteSampleTable(sel.mds2, sel.mds3, *sel.puls, format, stream);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,28 @@ public:
 
 private:
     std::ostream& os_;
+};
+
+// A stream buffer whose blocks pass straight to an output, for writers and
+// tables that emit into a std::ostream.
+class TOutputStreamBuf final : public std::streambuf {
+public:
+    explicit TOutputStreamBuf(TOutput& out) : out_(out) {}
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        out_.Write({s, static_cast<size_t>(n)});
+        return n;
+    }
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char ch = traits_type::to_char_type(c);
+        out_.Write({&ch, 1});
+        return c;
+    }
+
+private:
+    TOutput& out_;
 };
 
 // One output file, written so that it is either complete or as it was.

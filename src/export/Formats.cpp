@@ -2,7 +2,6 @@
 
 #include <array>
 #include <ostream>
-#include <streambuf>
 #include <vector>
 
 #include "Fit.h"
@@ -14,31 +13,10 @@ const std::array<TExportFormat, 4> kFormats{{
     {"html", "html", "OSM Website (*.html)|*.html", &WriteMapPage, false},
     {"fit", "fit", "FIT-Datei (*.fit)|*.fit", &WriteFitFile, true},
 }};
-
-// The FIT writer emits into a stream; its blocks pass straight to the output.
-class OutputBuf final : public std::streambuf {
-public:
-    explicit OutputBuf(TOutput& out) : out_(out) {}
-
-protected:
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        out_.Write({s, static_cast<size_t>(n)});
-        return n;
-    }
-    int_type overflow(int_type c) override {
-        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-        const char ch = traits_type::to_char_type(c);
-        out_.Write({&ch, 1});
-        return c;
-    }
-
-private:
-    TOutput& out_;
-};
 }  // namespace
 
 void WriteFitFile(const TExportInput& in, TOutput& out) {
-    OutputBuf buf(out);
+    TOutputStreamBuf buf(out);
     std::ostream stream(&buf);
     // The output's own error (a full disk, say) reaches the caller as it was thrown.
     stream.exceptions(std::ios::badbit);
