@@ -83,12 +83,13 @@ protected:
 
     ProcessResult Run(std::vector<std::string> args, const std::vector<std::string>& prefix = {}) {
         std::vector<std::string> argv = prefix;
-        for (const std::string& a : {kCorvela, std::string("export"), db_, std::string("--format"), std::string("gpx")})
+        for (const std::string& a : {program_, std::string("export"), db_, std::string("--format"), std::string("gpx")})
             argv.push_back(a);
         argv.insert(argv.end(), args.begin(), args.end());
         return RunProcess(argv, {"TMPDIR=" + tmpDir_});
     }
 
+    std::string program_ = kCorvela;
     TempDir dir_;
     std::string dbDir_ = dir_.file("db"), outDir_ = dir_.file("out"), tmpDir_ = dir_.file("tmp");
     std::string db_ = dbDir_ + "/pulsedb.sqlite";
@@ -247,9 +248,18 @@ TEST_F(ExportTargets, ReadOnlyFolderWithAWritableFileIsWrittenInPlace) {
     const std::string target = outDir_ + "/kept.gpx";
     WriteFile(target, "an older export\n");
     ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
-    const ProcessResult probe = RunProcess(
-        {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/test", "-x", kCorvela});
-    if (probe.status != 0) GTEST_SKIP() << "the program is out of reach of user 65534 here";
+    auto reachable = [](const std::string& program) {
+        return RunProcess({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/test",
+                           "-x", program})
+                   .status == 0;
+    };
+    // A build inside a private folder is out of reach of "nobody"; a copy of the program is not.
+    if (!reachable(program_)) {
+        program_ = dir_.file("corvela");
+        fs::copy_file(kCorvela, program_);
+        ASSERT_EQ(::chmod(program_.c_str(), 0755), 0);
+    }
+    if (!reachable(program_)) GTEST_SKIP() << "the program is out of reach of user 65534 here";
 
     const auto dbBefore = Snapshot(dbDir_);
     const ProcessResult r =
