@@ -55,6 +55,11 @@ void TSQLQuery::open(sqlite3* db) {
 
 void TSQLQuery::close() {
     if (stmt_) sqlite3_finalize(stmt_);
+    if (ownsDb_ && db_) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db_);
+    }
+    ownsDb_ = false;
     stmt_ = nullptr;
     db_ = nullptr;
     owner_ = nullptr;
@@ -94,6 +99,18 @@ int64_t TSQLQuery::AsLargeInt(int column) const {
 
 int32_t TSQLQuery::AsInteger(int column) const {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(AsLargeInt(column))));
+}
+
+TSQLQuery::Storage TSQLQuery::StorageOf(int column) const {
+    checkActive();
+    if (eof_) return Storage::Null;
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER: return Storage::Integer;
+    case SQLITE_FLOAT: return Storage::Float;
+    case SQLITE_TEXT: return Storage::Text;
+    case SQLITE_BLOB: return Storage::Blob;
+    default: return Storage::Null;
+    }
 }
 
 double TSQLQuery::AsFloat(int column) const {
@@ -161,29 +178,39 @@ void TDMS::checkFailure(const std::string& message) {
     throw EDatabaseChanged("Die Datenbank hat sich beim Lesen geändert: " + message);
 }
 
-void TDMS::OpenSQL1() {
-    if (DBFileName.empty()) return;
-    closeRead();
-    const std::string uri = openTarget();
+// A read connection that has begun its transaction; throws on failure.
+sqlite3* TDMS::connect(const std::string& uri) {
     sqlite3* db = nullptr;
     // Only a private copy is ever opened writable; the statements stay reading ones.
     const int mode = copy_ && copy_->writable() ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-    const int rc = sqlite3_open_v2(uri.c_str(), &db, mode | SQLITE_OPEN_URI, nullptr);
+    // One thread uses a connection at a time, so SQLite's own locking is spared.
+    const int rc = sqlite3_open_v2(uri.c_str(), &db, mode | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close_v2(db);
-        checkFailure(msg);
         throw EDatabaseError(msg);
     }
-    SQLC_ = db;
     // The app's tables are plain tables; a view in their place could make a SELECT endless.
-    sqlite3_db_config(SQLC_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     char* err = nullptr;
-    if (sqlite3_exec(SQLC_, "BEGIN", nullptr, nullptr, &err) != SQLITE_OK) {
-        const std::string msg = err ? err : sqlite3_errmsg(SQLC_);
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, &err) != SQLITE_OK) {
+        const std::string msg = err ? err : sqlite3_errmsg(db);
         sqlite3_free(err);
-        checkFailure(msg);
+        sqlite3_close_v2(db);
         throw EDatabaseError(msg);
+    }
+    return db;
+}
+
+void TDMS::OpenSQL1() {
+    if (DBFileName.empty()) return;
+    closeRead();
+    uri_ = openTarget();
+    try {
+        SQLC_ = connect(uri_);
+    } catch (const EDatabaseError& e) {
+        checkFailure(e.what());
+        throw;
     }
     transaction_ = true;
     try {
@@ -193,6 +220,25 @@ void TDMS::OpenSQL1() {
         throw;
     }
     SQLQ1.owner_ = this;
+}
+
+bool TDMS::ThreadsAllowed() {
+    return sqlite3_threadsafe() != 0;
+}
+
+void TDMS::OpenParallelQuery(TSQLQuery& query) {
+    if (!SQLC_) throw EDatabaseError("Operation cannot be performed on an inactive dataset");
+    query.close();
+    sqlite3* db = connect(uri_);
+    try {
+        query.open(db);
+    } catch (...) {
+        query.close();
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+        throw;
+    }
+    query.ownsDb_ = true;
 }
 
 void TDMS::OpenQuery(TSQLQuery& query) {

@@ -32,6 +32,9 @@ public:
     int32_t AsInteger(int column) const;
     double AsFloat(int column) const;
     std::string AsString(int column) const;
+    // How SQLite stores the column's value in the current row.
+    enum class Storage { Integer, Float, Text, Blob, Null };
+    Storage StorageOf(int column) const;
 
 private:
     friend class TDMS;
@@ -41,6 +44,7 @@ private:
 
     TDMS* owner_ = nullptr;  // tells a failed step of a file written meanwhile
     sqlite3* db_ = nullptr;
+    bool ownsDb_ = false;    // a connection of its own, closed with the statement
     sqlite3_stmt* stmt_ = nullptr;
     bool eof_ = true;
     std::vector<std::string> names_;
@@ -63,17 +67,26 @@ public:
     // destructor) ends each.
     void OpenQuery(TSQLQuery& query);
     static void CloseQuery(TSQLQuery& query) { query.close(); }
+    // A statement on a connection of its own onto what the read that OpenSQL1
+    // began sees, to be stepped on another thread; closing the query closes
+    // the connection. Its failures are plain EDatabaseError: the caller that
+    // ends the read (CloseSQL1) is the one to tell a file written meanwhile.
+    void OpenParallelQuery(TSQLQuery& query);
+    // Whether the SQLite in use lets two connections work on two threads.
+    static bool ThreadsAllowed();
     bool Connected() const { return SQLC_ != nullptr; }
 
 private:
     friend class TSQLQuery;
     std::string openTarget();  // the SQLite URI that the next read opens
+    sqlite3* connect(const std::string& uri);
     void closeRead();
     bool changedSinceOpen() const;
     void checkFailure(const std::string& message);  // throws EDatabaseChanged when the file changed
 
     sqlite3* SQLC_ = nullptr;
     bool transaction_ = false;
+    std::string uri_;  // what the current read opened
     std::string realPath_;
     bool inPlace_ = false;             // the read opened the user's file itself
     snapshot::SourceState readState_;  // of that file when the read began

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <exception>
 #include <set>
+#include <thread>
 
 #include "BatchLoad.h"
 #include "DM_SQLITE.h"
@@ -86,9 +87,9 @@ bool TTrainingIndex::fresh(const std::string& path) const {
 
 // A table that every query scans in rowid order, whose rows the index can
 // name: an ordinary rowid table without any index (an index could serve a
-// training's bounded query in timestamp order), and timestamps that SQLite
-// compares as integers. False where a training's own query could differ.
-bool TTrainingIndex::scan(TDMS& dm, const char* table, Table& t) {
+// training's bounded query in timestamp order). False where a training's own
+// query could differ.
+bool TTrainingIndex::plainTable(TDMS& dm, const char* table, Table& t) {
     const std::string quoted = std::string("'") + table + "'";
     {
         TSQLQuery q;
@@ -105,34 +106,42 @@ bool TTrainingIndex::scan(TDMS& dm, const char* table, Table& t) {
         dm.OpenQuery(q);
         if (q.AsLargeInt(0) != 0) return false;
     }
-    {
-        TSQLQuery q;
-        q.SQL = "SELECT name FROM pragma_table_info(" + quoted + ")";
-        dm.OpenQuery(q);
-        std::set<std::string> names;
-        for (; !q.Eof(); q.Next()) names.insert(lower(q.AsString(0)));
-        t.rowid.clear();
-        for (const char* alias : {"_rowid_", "rowid", "oid"})
-            if (names.count(alias) == 0) {
-                t.rowid = alias;
-                break;
-            }
-        if (t.rowid.empty()) return false;
-    }
+    TSQLQuery q;
+    q.SQL = "SELECT name FROM pragma_table_info(" + quoted + ")";
+    dm.OpenQuery(q);
+    std::set<std::string> names;
+    for (; !q.Eof(); q.Next()) names.insert(lower(q.AsString(0)));
+    t.rowid.clear();
+    for (const char* alias : {"_rowid_", "rowid", "oid"})
+        if (names.count(alias) == 0) {
+            t.rowid = alias;
+            break;
+        }
+    return !t.rowid.empty();
+}
 
+// Records the runs from q, "SELECT rowid, timestamp" over the whole table.
+// False where a timestamp is compared by other rules than an integer's, as a
+// fraction or a text is, so that it could fall into a window unseen.
+bool TTrainingIndex::scan(TSQLQuery& q, Table& t) const {
     TWindowRouter router(windows_);
     if (!router.Representable()) return false;
     t.runs.assign(windows_.size(), {});
     std::vector<int64_t> lastSeq(windows_.size(), -2);
-    TSQLQuery q;
-    q.SQL = "SELECT " + t.rowid + ", timestamp, typeof(timestamp) = 'integer', timestamp > 0 FROM " + table;
-    dm.OpenQuery(q);
     int64_t seq = 0;
     for (; !q.Eof(); q.Next(), ++seq) {
-        if (q.AsLargeInt(3) == 0) continue;      // no window's query selects it
-        if (q.AsLargeInt(2) != 1) return false;  // compared by the rules of its type
+        int64_t ts = 0;
+        switch (q.StorageOf(1)) {
+        case TSQLQuery::Storage::Integer: ts = q.AsLargeInt(1); break;
+        case TSQLQuery::Storage::Null: continue;  // no window's query selects it
+        case TSQLQuery::Storage::Float:
+            if (q.AsFloat(1) > 0) return false;
+            continue;
+        default: return false;
+        }
+        if (ts <= 0) continue;
         const int64_t id = q.AsLargeInt(0);
-        router.Route(q.AsLargeInt(1), [&](uint32_t k) {
+        router.Route(ts, [&](uint32_t k) {
             std::vector<Run>& v = t.runs[k];
             if (lastSeq[k] == seq - 1)
                 v.back().last = id;
@@ -142,6 +151,39 @@ bool TTrainingIndex::scan(TDMS& dm, const char* table, Table& t) {
         });
     }
     return true;
+}
+
+// The two tables are scanned side by side, gpstrack on a second connection
+// and thread: the pass is bound by SQLite's work per row, not by the disk.
+// A SQLite built without threads scans one after the other.
+bool TTrainingIndex::scanBoth(TDMS& dm) {
+    TSQLQuery gpsQuery, fbQuery;
+    gpsQuery.SQL = "SELECT " + gps_.rowid + ", timestamp FROM gpstrack";
+    fbQuery.SQL = "SELECT " + fb_.rowid + ", timestamp FROM fbData";
+    dm.OpenQuery(fbQuery);
+    if (!TDMS::ThreadsAllowed()) {
+        if (!scan(fbQuery, fb_)) return false;
+        dm.OpenQuery(gpsQuery);
+        return scan(gpsQuery, gps_);
+    }
+    dm.OpenParallelQuery(gpsQuery);
+    bool gpsOk = false;
+    std::thread worker([&] {
+        try {
+            gpsOk = scan(gpsQuery, gps_);
+        } catch (const std::exception&) {
+            gpsOk = false;
+        }
+    });
+    bool fbOk = false;
+    try {
+        fbOk = scan(fbQuery, fb_);
+    } catch (...) {
+        worker.join();
+        throw;
+    }
+    worker.join();
+    return fbOk && gpsOk;
 }
 
 void TTrainingIndex::build(TDMS& dm) {
@@ -167,7 +209,7 @@ void TTrainingIndex::build(TDMS& dm) {
             dm.OpenQuery(q);
             (void)TGpsTrack::Columns(q);
         }
-        usable = scan(dm, "fbData", fb_) && scan(dm, "gpstrack", gps_);
+        usable = plainTable(dm, "fbData", fb_) && plainTable(dm, "gpstrack", gps_) && scanBoth(dm);
     } catch (const std::exception&) {
         usable = false;
     }

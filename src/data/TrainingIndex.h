@@ -13,6 +13,7 @@
 
 class TDMS;
 class TMemDataSet;
+class TSQLQuery;
 class TfbData;
 class TGpsTrack;
 
@@ -44,7 +45,9 @@ private:
     const std::vector<Run>* runsOf(TDMS& dm, const Table& table, const TTimeWindow& w);
     bool fresh(const std::string& path) const;
     void build(TDMS& dm);
-    bool scan(TDMS& dm, const char* table, Table& t);
+    static bool plainTable(TDMS& dm, const char* table, Table& t);
+    bool scan(TSQLQuery& q, Table& t) const;
+    bool scanBoth(TDMS& dm);
 
     std::vector<TTimeWindow> windows_;  // distinct, sorted
     Table fb_, gps_;
