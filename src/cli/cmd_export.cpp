@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "BatchLoad.h"
 #include "Cleanup.h"
 #include "Cli.h"
 #include "Errors.h"
@@ -153,21 +152,6 @@ void writeTraining(LoadedDb& db, const ExportOptions& o, const std::string& path
     }
 }
 
-// SelectTraining with the training's rows from the one pass in place of its own reads.
-void selectFromRows(LoadedDb& db, int64_t index, const TTrainingRows& rows, SelectedTraining& sel) {
-    SelectTrainingAt(db.mds1, index);
-    sel.summary = SummaryTexts(db.mds1);
-    sel.puls = std::make_unique<TfbData>();
-    rows.LoadPuls(*sel.puls, sel.mds2);
-    sel.puls->HRMax = db.hrMax;
-    sel.mds2.First();
-    TGpsTrack gps;
-    rows.LoadGps(gps, sel.mds3);
-    sel.track = gps.TrackPoint;
-    sel.view = TrackView(gps.TrackPoint);
-    sel.mds3.First();
-}
-
 // The progress line of --all on a terminal: files done of all, the training
 // being written and the rate, rewritten in place at most ten times a second.
 // It steps aside for each file's line when standard output shares the terminal,
@@ -226,35 +210,17 @@ private:
     bool dirty_ = false;
 };
 
-// Every training: one pass over each table where the database allows it, else
-// each training with its own reads. The files and the lines on standard output
-// are the same either way, the lines in training order.
+// Every training in turn, each read through the training index, and its line
+// on standard output once its file is written.
 void exportAll(LoadedDb& db, const ExportOptions& o, const std::vector<std::string>& paths, std::ostream& out,
                Progress& progress) {
-    const size_t total = paths.size();
-    if (total == 0) return;
-    std::vector<TTimeWindow> windows;
-    for (db.mds1.First(); !db.mds1.Eof(); db.mds1.Next()) windows.push_back(TrainingWindow(db.mds1));
-    std::vector<bool> written(total, false);
-    size_t done = 0, printed = 0;
-    auto write = [&](size_t k, const std::function<void(SelectedTraining&)>& select) {
-        progress.show(done, db.tabTexts[k]);
+    for (size_t k = 0; k < paths.size(); ++k) {
+        progress.show(k, db.tabTexts[k]);
         SelectedTraining sel;
-        select(sel);
+        SelectTraining(db, static_cast<int64_t>(k), sel);
         writeTraining(db, o, paths[k], sel, out);
-        ++done;
-        written[k] = true;
-        if (printed < total && written[printed]) progress.clear();
-        for (; printed < total && written[printed]; ++printed) out << ShownName(paths[printed]) << "\n";
-        out << std::flush;
-    };
-    TBatchLoad batch(std::move(windows));
-    const bool onePass = batch.Run(db.dm, [&](size_t k, const TTrainingRows& rows) {
-        write(k, [&](SelectedTraining& sel) { selectFromRows(db, static_cast<int64_t>(k), rows, sel); });
-    });
-    if (!onePass) {
-        for (size_t k = 0; k < total; ++k)
-            write(k, [&](SelectedTraining& sel) { SelectTraining(db, static_cast<int64_t>(k), sel); });
+        progress.clear();
+        out << ShownName(paths[k]) << "\n" << std::flush;
     }
     progress.finish();
 }

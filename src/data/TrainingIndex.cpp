@@ -6,7 +6,7 @@
 #include <set>
 #include <thread>
 
-#include "BatchLoad.h"
+#include "WindowRouter.h"
 #include "DM_SQLITE.h"
 #include "MemDataSet.h"
 #include "cl_fbData.h"

@@ -43,8 +43,8 @@ public:
     };
     void AddRow(TMemDataSet& ds, const TSQLQuery& q, const Columns& c);
     static void DefineFields(TMemDataSet& ds);
-    // The steps of SetDataSet around its rows, for loaders that read the rows of
-    // many trainings at once: StartLoad, AddSample per row in table order, FinishLoad.
+    // The steps of SetDataSet around its rows, for the training index, which
+    // reads them by rowid: StartLoad, AddRow per row in table order, FinishLoad.
     void StartLoad();
     void AddSample(TMemDataSet& ds, int64_t time2, int32_t puls);
     void FinishLoad();

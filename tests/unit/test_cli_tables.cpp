@@ -91,7 +91,7 @@ std::vector<std::string> DataLines(const std::string& csv) {
 
 }  // namespace
 
-// With an index on the samples the one pass gives way to each training's own reads: the same output.
+// With an index on the samples the training index gives way to each training's own reads: the same output.
 TEST_F(CliTables, EveryTrainingAsTextCsvAndJson) {
     for (bool indexed : {false, true}) {
         SCOPED_TRACE(indexed);

@@ -1,6 +1,7 @@
-// corvela export --all reads each table once and routes the rows to the
-// trainings; every file must be byte for byte the one that the training's own
-// export writes. Also the databases where one pass could differ, and the
+// The training index reads each table once and records every training's rows;
+// what a selection reads through it must be what the training's own reads
+// return, and every file of corvela export --all the one that the training's
+// own export writes. Also the databases where the index could differ, and the
 // progress line on a terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <set>
 #include <sstream>
 
-#include "BatchLoad.h"
 #include "Cli.h"
 #include "cl_event.h"
 #include "FixtureDb.h"
@@ -85,18 +85,6 @@ std::vector<std::string> Lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     return lines;
-}
-
-// The one pass over the database: whether it runs, and which trainings it hands over.
-bool OnePass(const std::string& path, std::vector<size_t>* handed = nullptr) {
-    LoadedDb db;
-    LoadDatabase(path, db);
-    std::vector<TTimeWindow> windows;
-    for (db.mds1.First(); !db.mds1.Eof(); db.mds1.Next()) windows.push_back(TrainingWindow(db.mds1));
-    TBatchLoad batch(windows);
-    return batch.Run(db.dm, [&](size_t k, const TTrainingRows&) {
-        if (handed) handed->push_back(k);
-    });
 }
 
 // --all into one folder, then each training alone into another under the same
@@ -191,9 +179,6 @@ TEST(BatchExport, EveryFileOfTheSampleDatabaseIsTheOneTrainingsOwn) {
     ZoneOffset zone(120);
     TempDir dir;
     const std::string db = SampleDb(dir);
-    std::vector<size_t> handed;
-    ASSERT_TRUE(OnePass(db, &handed));
-    EXPECT_EQ(handed.size(), 12u);
     EXPECT_TRUE(IndexMatchesOwnReads(db));
     for (const auto& options : kOptionSets) ExpectAllMatchesOneByOne(db, options, dir);
 }
@@ -203,15 +188,11 @@ TEST(BatchExport, OutOfOrderRowsOverlapsAndSharedStartsLandAsTheirOwnReadsHaveTh
     TempDir dir;
     const std::string db = dir.file("tricky.sqlite");
     MakeDb(db, TrickyDbSql());
-    std::vector<size_t> handed;
-    ASSERT_TRUE(OnePass(db, &handed));
-    EXPECT_EQ(std::set<size_t>(handed.begin(), handed.end()), (std::set<size_t>{0, 1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(handed.size(), 7u);
     EXPECT_TRUE(IndexMatchesOwnReads(db));
     for (const auto& options : kOptionSets) ExpectAllMatchesOneByOne(db, options, dir);
 }
 
-// Where one pass could deliver other rows or another order than a training's
+// Where the index could deliver other rows or another order than a training's
 // own query, each training is read alone, and the files stay the same.
 TEST(BatchExport, DatabasesThatNeedTheirOwnReadsPerTraining) {
     ZoneOffset zone(0);
@@ -234,7 +215,6 @@ TEST(BatchExport, DatabasesThatNeedTheirOwnReadsPerTraining) {
         TempDir dir;
         const std::string db = dir.file("db.sqlite");
         MakeDb(db, TrickyDbSql() + c.extra);
-        EXPECT_FALSE(OnePass(db));
         EXPECT_FALSE(IndexMatchesOwnReads(db));
         ExpectAllMatchesOneByOne(db, {"--format", "tcx"}, dir);
     }

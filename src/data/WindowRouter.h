@@ -1,0 +1,55 @@
+// Which trainings' windows hold a stored timestamp, for the pass that
+// indexes every training's rows at once.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Selection.h"
+
+// Which of many time windows hold a stored timestamp: the stored bounds that
+// each window's query selects, looked up in time order.
+class TWindowRouter {
+public:
+    explicit TWindowRouter(const std::vector<TTimeWindow>& windows);
+    // False when a bound lies beyond 64 bits (SQLite would compare with a float).
+    bool Representable() const { return representable_; }
+    // Calls f(index) for every window whose query selects the timestamp t.
+    template <typename F>
+    void Route(int64_t t, F&& f);
+
+private:
+    struct Range {
+        int64_t lo, hi;  // the stored timestamps a training's query selects, inclusive
+        uint32_t training;
+    };
+    std::vector<Range> ranges_;   // by lo
+    std::vector<int64_t> maxHi_;  // greatest hi of ranges_[0..i]
+    std::vector<Range> wide_;     // ranges longer than any training, checked for every row
+    size_t last_ = 0;
+    bool representable_ = true;
+};
+
+// Rows come mostly in time order, so the place among the ranges is looked for
+// next to the last one first.
+template <typename F>
+void TWindowRouter::Route(int64_t t, F&& f) {
+    const size_t n = ranges_.size();
+    size_t end;  // ranges_[0, end) begin at or before t
+    auto endsAt = [&](size_t e) { return e > 0 && e <= n && ranges_[e - 1].lo <= t && (e == n || ranges_[e].lo > t); };
+    if (endsAt(last_ + 1))
+        end = last_ + 1;
+    else if (endsAt(last_ + 2))
+        end = last_ + 2;
+    else
+        end = static_cast<size_t>(
+            std::upper_bound(ranges_.begin(), ranges_.end(), t, [](int64_t v, const Range& r) { return v < r.lo; }) -
+            ranges_.begin());
+    if (end > 0) last_ = end - 1;
+    for (size_t j = end; j-- > 0 && maxHi_[j] >= t;)
+        if (ranges_[j].hi >= t) f(ranges_[j].training);
+    for (const Range& r : wide_)
+        if (r.lo <= t && t <= r.hi) f(r.training);
+}
