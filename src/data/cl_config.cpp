@@ -1,5 +1,7 @@
 #include "cl_config.h"
 
+#include <charconv>
+
 #include "DM_SQLITE.h"
 #include "cl_lib.h"
 
@@ -45,20 +47,14 @@ std::vector<std::string> SplitCommaText(const std::string& text) {
 }
 
 bool TryStrToInt32(const std::string& text, int32_t& value) {
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i >= text.size()) return false;
-    int64_t v = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-        if (v > 2147483648LL) return false;
-    }
-    if (negative) v = -v;
-    if (v > 2147483647LL || v < -2147483648LL) return false;
-    value = static_cast<int32_t>(v);
+    const char* first = text.data();
+    const char* const last = first + text.size();
+    // A plus sign is allowed before the digits; from_chars knows only the minus.
+    if (first != last && *first == '+' && ++first != last && *first == '-') return false;
+    int32_t v = 0;
+    const auto [end, error] = std::from_chars(first, last, v);
+    if (error != std::errc() || end != last) return false;
+    value = v;
     return true;
 }
 

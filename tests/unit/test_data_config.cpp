@@ -49,7 +49,7 @@ TEST(CommaText, WholeNumbers) {
         {"-2147483648", true, INT32_MIN},        {"2147483648", false, 0},
         {"72.5", false, 0},   {"80 kg", false, 0}, {"", false, 0},
         {"-", false, 0},      {"abc", false, 0}, {" 80", false, 0},
-        {"99999999999999999999", false, 0},
+        {"99999999999999999999", false, 0}, {"+-5", false, 0}, {"+", false, 0},
     };
     for (const Case& c : cases) {
         int32_t v = 0;
