@@ -508,11 +508,6 @@ void TfmForm::GetEvents() {
         MDS1.Tag = 1;
         RowIndex.Reset({});
         reader.SetDataSet(DMS, MDS1);
-        MDS1.DisableControls();
-        struct Enable {
-            TMemDataSet& ds;
-            ~Enable() { ds.EnableControls(); }
-        } enable{MDS1};
         const QSignalBlocker block(TabControl1);  // adding tabs selects nothing
         std::vector<TTimeWindow> windows;
         MDS1.First();

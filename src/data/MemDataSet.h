@@ -79,12 +79,7 @@ public:
     int32_t AsInteger(int index) const;
     std::string AsString(int index) const;
 
-    // Bound controls and notifications
-    void DisableControls() { ++disableCount_; }
-    void EnableControls() {
-        if (disableCount_ > 0) --disableCount_;
-    }
-    bool ControlsDisabled() const { return disableCount_ > 0; }
+    // Notifications
     int Tag = 0;
     std::function<void(TMemDataSet&)> AfterScroll;
 
@@ -109,5 +104,4 @@ private:
     bool active_ = false;
     bool eof_ = true;
     bool bof_ = true;
-    int disableCount_ = 0;
 };

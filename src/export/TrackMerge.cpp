@@ -5,7 +5,6 @@
 TTrackMerge::TTrackMerge(TMemDataSet& pulsTable, TMemDataSet& gpsTable, bool withGps)
     : puls_(pulsTable),
       gps_(gpsTable),
-      gpsSuspended_(gpsTable.Active()),
       merging_(withGps && gpsTable.Active() && gpsTable.RecordCount() > 0),
       fDatum_(RequireField(pulsTable, "datum")),
       fPuls_(RequireField(pulsTable, "puls")) {
@@ -17,15 +16,8 @@ TTrackMerge::TTrackMerge(TMemDataSet& pulsTable, TMemDataSet& gpsTable, bool wit
         gDist_ = RequireField(gps_, "distance");
         gSpeed_ = RequireField(gps_, "groundspeed");
     }
-    puls_.DisableControls();
-    if (gpsSuspended_) gps_.DisableControls();
     if (merging_) gps_.First();
     puls_.First();
-}
-
-TTrackMerge::~TTrackMerge() {
-    puls_.EnableControls();
-    if (gpsSuspended_) gps_.EnableControls();
 }
 
 bool TTrackMerge::Next(TMergedSample& s) {

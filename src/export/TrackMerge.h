@@ -18,10 +18,9 @@ struct TMergedSample {
 class TTrackMerge {
 public:
     // Merges only when withGps is set and the GPS table is open and not empty.
-    // Throws EDatabaseError for a missing field. Bound controls stay suspended
-    // while the object lives; the sample cursor starts on the first record.
+    // Throws EDatabaseError for a missing field. The sample cursor starts on
+    // the first record.
     TTrackMerge(TMemDataSet& pulsTable, TMemDataSet& gpsTable, bool withGps);
-    ~TTrackMerge();
     TTrackMerge(const TTrackMerge&) = delete;
     TTrackMerge& operator=(const TTrackMerge&) = delete;
 
@@ -33,7 +32,6 @@ public:
 private:
     TMemDataSet& puls_;
     TMemDataSet& gps_;
-    bool gpsSuspended_;
     bool merging_;
     int fDatum_, fPuls_;
     int gDatum_ = -1, gLat_ = -1, gLon_ = -1, gAlt_ = -1, gDist_ = -1, gSpeed_ = -1;

@@ -38,11 +38,9 @@ TZoneTimes ZoneTimes(TMemDataSet& pulsTable, const TZoneOf& zoneOf) {
     // The date-times stem from whole seconds, so milliseconds are exact.
     std::vector<Sample> samples;
     samples.reserve(static_cast<size_t>(pulsTable.RecordCount()));
-    pulsTable.DisableControls();
     for (pulsTable.First(); !pulsTable.Eof(); pulsTable.Next())
         samples.push_back({std::llround(pulsTable.AsFloat(fDatum) * 86400000.0), pulsTable.AsInteger(fPuls)});
     pulsTable.First();
-    pulsTable.EnableControls();
     std::stable_sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.ms < b.ms; });
 
     for (size_t i = 0; i < samples.size(); ++i) {

@@ -137,7 +137,7 @@ TEST(MemDataSet, AppendMakesTheNewRecordCurrentAndNotifies) {
     EXPECT_EQ(ds.RecordCount(), 4);
 }
 
-TEST(MemDataSet, TagAndSuspendedControlsDoNotSilenceTheNotification) {
+TEST(MemDataSet, TagDoesNotSilenceTheNotification) {
     TMemDataSet ds;
     EXPECT_EQ(ds.Tag, 0);
     defineSmall(ds);
@@ -147,17 +147,8 @@ TEST(MemDataSet, TagAndSuspendedControlsDoNotSilenceTheNotification) {
     std::vector<int> tagsSeen;
     ds.AfterScroll = [&](TMemDataSet& t) { tagsSeen.push_back(t.Tag); };
     ds.Tag = 1;
-    ds.DisableControls();
-    ds.DisableControls();
-    EXPECT_TRUE(ds.ControlsDisabled());
     ds.First();
     ds.Next();
-    ds.EnableControls();
-    EXPECT_TRUE(ds.ControlsDisabled());
-    ds.EnableControls();
-    EXPECT_FALSE(ds.ControlsDisabled());
-    ds.EnableControls();  // one too many does no harm
-    EXPECT_FALSE(ds.ControlsDisabled());
     ds.Tag = 0;
     ds.First();
     EXPECT_EQ(tagsSeen, (std::vector<int>{1, 1, 0}));

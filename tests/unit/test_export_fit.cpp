@@ -177,8 +177,6 @@ TEST(ExportFit, RecordsCarryTheSamplesAndThePointsTheTcxMergeGivesThem) {
     EXPECT_EQ(ms[10].raw.at(26), 1u);
     EXPECT_EQ(ms[11].raw.at(1), 1u);                    // one session
     EXPECT_EQ(ms[11].raw.at(5), FitSeconds(10, 0, 9));  // local time of the end
-    EXPECT_FALSE(puls.ControlsDisabled());
-    EXPECT_FALSE(gps.ControlsDisabled());
 }
 
 // Merging off by the flag or by an empty table; rows out of time order.
@@ -258,5 +256,4 @@ TEST(ExportFit, AFailingStreamIsAnError) {
     FillGps(gps, {});
     std::ostream broken(nullptr);
     EXPECT_THROW(WriteFIT(puls, gps, broken, false, 0, 0), EFileError);
-    EXPECT_FALSE(puls.ControlsDisabled());
 }

@@ -92,8 +92,6 @@ TEST(ExportTcx, WithoutMergingEveryTrackpointHasItsOwnTime) {
         if (gps.Active()) {
             EXPECT_DOUBLE_EQ(gps.FieldByName("datum").AsDateTime(), gpsBefore);
         }
-        EXPECT_FALSE(gps.ControlsDisabled());
-        EXPECT_FALSE(puls.ControlsDisabled());
     }
 }
 

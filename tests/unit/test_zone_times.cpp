@@ -53,7 +53,6 @@ TEST(ZoneTimes, EachSampleCountsUntilTheNextCappedAtAPause) {
         zones.HRMax = 200;
         EXPECT_EQ(ZoneTimes(puls, zones).ms, c.ms);
         EXPECT_EQ(puls.RecNo(), c.samples.empty() ? -1 : 0);
-        EXPECT_FALSE(puls.ControlsDisabled());
     }
 }
 
