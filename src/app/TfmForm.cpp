@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QUrl>
@@ -501,11 +502,8 @@ void TfmForm::GetEvents() {
         TBusyCursor busy;
         clearTabs();
         TTrainingevent reader;
-        struct ClearFlag {
-            TMemDataSet& ds;
-            ~ClearFlag() { ds.Tag = 0; }
-        } clearFlag{MDS1};
         MDS1.Tag = 1;
+        const auto clearFlag = qScopeGuard([this] { MDS1.Tag = 0; });
         RowIndex.Reset({});
         reader.SetDataSet(DMS, MDS1);
         const QSignalBlocker block(TabControl1);  // adding tabs selects nothing
@@ -603,9 +601,7 @@ void TfmForm::GetETRTrack() {
         dialog.ShowError = [this](const QString& message) { ShowMessage(message, true); };
         // The user works in the dialog: no busy cursor over it.
         QApplication::setOverrideCursor(Qt::ArrowCursor);
-        struct Restore {
-            ~Restore() { QApplication::restoreOverrideCursor(); }
-        } restore;
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         ExecuteProfileDialog(dialog);
         levels = dialog.Levels();
     }
