@@ -32,9 +32,7 @@ std::string DbPath() {
 }
 
 // Which training "select" picks: the middle one, a training like any other.
-int64_t SelectIndex(const LoadedDb& db) {
-    return db.mds1.RecordCount() / 2;
-}
+int64_t SelectIndex(const LoadedDb& db) { return db.mds1.RecordCount() / 2; }
 
 // What the window does after the summary: GetPulsData, then GetGPSTrack, both
 // pictures rendered at the window's client width.

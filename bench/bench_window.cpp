@@ -86,24 +86,16 @@ static void AddTabs(benchmark::State& state, bool hideWhileFilling) {
     }
     state.SetComplexityN(n);
 }
-static void AddTabsShown(benchmark::State& state) {
-    AddTabs<QTabBar>(state, false);
-}
-static void AddTabsHidden(benchmark::State& state) {
-    AddTabs<QTabBar>(state, true);
-}
-static void AddTabsMeasuringOnce(benchmark::State& state) {
-    AddTabs<MeasuringOnceTabBar>(state, false);
-}
+static void AddTabsShown(benchmark::State& state) { AddTabs<QTabBar>(state, false); }
+static void AddTabsHidden(benchmark::State& state) { AddTabs<QTabBar>(state, true); }
+static void AddTabsMeasuringOnce(benchmark::State& state) { AddTabs<MeasuringOnceTabBar>(state, false); }
 // 250 to 4,000 tabs, so the fitted growth shows.
 static void TabCounts(benchmark::internal::Benchmark* b) {
     for (int n : {250, 500, 1000, 2000, 4000}) b->Arg(n);
     b->Unit(benchmark::kMillisecond)->Complexity();
 }
 
-static void AddTabsStrip(benchmark::State& state) {
-    AddTabs<TTabStrip>(state, false);
-}
+static void AddTabsStrip(benchmark::State& state) { AddTabs<TTabStrip>(state, false); }
 BENCHMARK(AddTabsStrip)->Apply(TabCounts);
 BENCHMARK(AddTabsShown)->Apply(TabCounts);
 BENCHMARK(AddTabsHidden)->Apply(TabCounts);

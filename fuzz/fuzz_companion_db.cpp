@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,9 +24,9 @@ static const std::string& workDir() {
     }();
     // libFuzzer ends a timed run through exit(), so the folder goes with it.
     static const bool cleanup = std::atexit([] {
-        std::error_code ec;
-        fs::remove_all(workDir(), ec);
-    }) == 0;
+                                    std::error_code ec;
+                                    fs::remove_all(workDir(), ec);
+                                }) == 0;
     (void)cleanup;
     return dir;
 }

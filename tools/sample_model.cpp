@@ -12,9 +12,7 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kMetresPerDegLat = 111320.0;
 constexpr double kUserMaxHr = 185.0;
 
-uint64_t rotl(uint64_t x, int k) {
-    return (x << k) | (x >> (64 - k));
-}
+uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 
 struct SampleSlot {
     Kind kind;
@@ -53,23 +51,23 @@ std::vector<Segment> BuildSegments(Kind kind, int32_t total, bool pause, Rng& rn
         int32_t len;
         double effort;
         switch (style) {
-            case 0:  // steady
-                len = 180 + static_cast<int32_t>(rng.below(301));
-                effort = rng.uniform(0.66, 0.80);
-                break;
-            case 1:  // intervals
-                len = work ? 120 + static_cast<int32_t>(rng.below(121)) : 90 + static_cast<int32_t>(rng.below(61));
-                effort = work ? rng.uniform(0.90, 0.96) : rng.uniform(0.58, 0.65);
-                work = !work;
-                break;
-            case 2:  // tempo
-                len = 240 + static_cast<int32_t>(rng.below(361));
-                effort = rng.uniform(0.78, 0.86);
-                break;
-            default:  // gymnastics on the spot
-                len = 120 + static_cast<int32_t>(rng.below(181));
-                effort = rng.uniform(0.30, 0.55);
-                break;
+        case 0:  // steady
+            len = 180 + static_cast<int32_t>(rng.below(301));
+            effort = rng.uniform(0.66, 0.80);
+            break;
+        case 1:  // intervals
+            len = work ? 120 + static_cast<int32_t>(rng.below(121)) : 90 + static_cast<int32_t>(rng.below(61));
+            effort = work ? rng.uniform(0.90, 0.96) : rng.uniform(0.58, 0.65);
+            work = !work;
+            break;
+        case 2:  // tempo
+            len = 240 + static_cast<int32_t>(rng.below(361));
+            effort = rng.uniform(0.78, 0.86);
+            break;
+        default:  // gymnastics on the spot
+            len = 120 + static_cast<int32_t>(rng.below(181));
+            effort = rng.uniform(0.30, 0.55);
+            break;
         }
         int32_t end = std::min(t + len, mainEnd);
         if (pause && !paused && t < pauseAt && end > pauseAt) end = pauseAt;
@@ -111,15 +109,9 @@ uint64_t Rng::next() {
     return result;
 }
 
-double Rng::uniform() {
-    return static_cast<double>(next() >> 11) * 0x1.0p-53;
-}
-double Rng::uniform(double lo, double hi) {
-    return lo + (hi - lo) * uniform();
-}
-int64_t Rng::below(int64_t n) {
-    return static_cast<int64_t>(next() % static_cast<uint64_t>(n));
-}
+double Rng::uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+double Rng::uniform(double lo, double hi) { return lo + (hi - lo) * uniform(); }
+int64_t Rng::below(int64_t n) { return static_cast<int64_t>(next() % static_cast<uint64_t>(n)); }
 
 double Rng::gauss() {
     // Irwin-Hall with 6 terms: cheap, bounded and plenty for sensor noise.
@@ -142,9 +134,7 @@ namespace {
 constexpr int32_t kLongTrainingSeconds = 3000000;
 }  // namespace
 
-int DefaultTrainings(Preset preset) {
-    return preset == Preset::Sample ? 12 : preset == Preset::Long ? 1 : 2000;
-}
+int DefaultTrainings(Preset preset) { return preset == Preset::Sample ? 12 : preset == Preset::Long ? 1 : 2000; }
 
 std::vector<Plan> MakePlans(Preset preset, int trainings, uint64_t seed) {
     std::vector<Plan> plans;

@@ -55,9 +55,7 @@ void TTabStrip::removeTab(int index) {
     if (current_ != before || index == before) emit currentChanged(current_);
 }
 
-QString TTabStrip::tabText(int index) const {
-    return index >= 0 && index < count() ? texts_[index] : QString();
-}
+QString TTabStrip::tabText(int index) const { return index >= 0 && index < count() ? texts_[index] : QString(); }
 
 void TTabStrip::setCurrentIndex(int index) {
     if (index < 0 || index >= count() || index == current_) return;
@@ -156,10 +154,10 @@ void TTabStrip::paintEvent(QPaintEvent*) {
         opt.shape = QTabBar::RoundedNorth;
         opt.text = texts_[i];
         opt.rect = QRect(x, 0, widths_[static_cast<size_t>(i)], tabHeight());
-        opt.position = count() == 1           ? QStyleOptionTab::OnlyOneTab
-                       : i == 0               ? QStyleOptionTab::Beginning
-                       : i == count() - 1     ? QStyleOptionTab::End
-                                              : QStyleOptionTab::Middle;
+        opt.position = count() == 1       ? QStyleOptionTab::OnlyOneTab
+                       : i == 0           ? QStyleOptionTab::Beginning
+                       : i == count() - 1 ? QStyleOptionTab::End
+                                          : QStyleOptionTab::Middle;
         if (i == current_) opt.state |= QStyle::State_Selected;
         if (i == current_ && hasFocus()) opt.state |= QStyle::State_HasFocus;
         p.setClipRect(QRect(0, 0, limit, height()));

@@ -25,15 +25,15 @@
 #include <stdexcept>
 #include <vector>
 
-#include "charts/Charts.h"
 #include "DM_SQLITE.h"
-#include "export/Formats.h"
 #include "LabeledEdit.h"
 #include "Selection.h"
+#include "charts/Charts.h"
 #include "cl_config.h"
 #include "cl_event.h"
 #include "cl_fbData.h"
 #include "cl_lib.h"
+#include "export/Formats.h"
 #include "fmEllPrg.h"
 #include "zones/ZoneTimes.h"
 
@@ -72,8 +72,7 @@ QCheckBox* makeCheckBox(QWidget* parent, const char* name, const QString& text, 
     return c;
 }
 
-TLabeledEdit* makeEdit(QWidget* parent, int number, const QString& caption, int x, int y, int w,
-                       bool readOnly = true) {
+TLabeledEdit* makeEdit(QWidget* parent, int number, const QString& caption, int x, int y, int w, bool readOnly = true) {
     auto* e = new TLabeledEdit(caption, QRect(x, y, w, 22), parent);
     e->setObjectName(QStringLiteral("LabeledEdit%1").arg(number));
     e->setReadOnly(readOnly);
@@ -348,14 +347,16 @@ void TfmForm::showEvent(QShowEvent* event) {
     // the start-up load must not wait for that.
     if (!shownOnce_) {
         shownOnce_ = true;
-        QMetaObject::invokeMethod(this, [this] { runGuarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { runGuarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
     }
 }
 
 void TfmForm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        QMetaObject::invokeMethod(this, [this] { runGuarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { runGuarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
 }
 
 void TfmForm::FormActivate() {
@@ -386,8 +387,8 @@ bool TfmForm::eventFilter(QObject* watched, QEvent* event) {
         // One event arrives per file; collect the burst and load its first file only.
         if (!openFlushQueued_) {
             openFlushQueued_ = true;
-            QMetaObject::invokeMethod(this, [this] { runGuarded([this] { flushOpenRequests(); }); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { runGuarded([this] { flushOpenRequests(); }); }, Qt::QueuedConnection);
         }
         return true;
     }
@@ -671,7 +672,11 @@ bool TfmForm::SaveExport(std::initializer_list<const char*> formatNames) {
         if (SaveDialog1.SelectedFilter == text || SaveDialog1.FileName.endsWith(suffix, Qt::CaseInsensitive))
             format = formats[i];
     }
-    const TExportInput in{MDS2, MDS3, "", CB_GPS->isChecked(), VarStr2Int(ss(LabeledEdit13->text())),
+    const TExportInput in{MDS2,
+                          MDS3,
+                          "",
+                          CB_GPS->isChecked(),
+                          VarStr2Int(ss(LabeledEdit13->text())),
                           VarStr2Int(ss(LabeledEdit6->text()))};
     ExportFile(*format, in, QFile::encodeName(SaveDialog1.FileName).toStdString(), dbPath());
     return true;
@@ -716,7 +721,8 @@ void TfmForm::PB_PulsPaint(QPainter& painter) {
         if (paintFailureReported_) return;
         paintFailureReported_ = true;
         const QString message = QString::fromUtf8(e.what());
-        QMetaObject::invokeMethod(this, [this, message] { ShowMessage(message, true); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, message] { ShowMessage(message, true); }, Qt::QueuedConnection);
     }
 }
 

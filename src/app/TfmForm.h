@@ -39,7 +39,7 @@ struct TFileDialogSetup {
     QString DefaultExt;  // added by the dialog to a chosen name without extension
     QString Filter;      // "Text (*.ext);;Alle Dateien (*.*)"
     bool OverwritePrompt = false;
-    QString Directory;  // where the last use ended, kept between uses as the platform does
+    QString Directory;       // where the last use ended, kept between uses as the platform does
     QString SelectedFilter;  // the filter in use: the first before the dialog, the chosen one after
 };
 
@@ -117,11 +117,11 @@ public:
     TFileDialogSetup OpenDialog1;
     TFileDialogSetup SaveDialog1;
 
-    TDMS DMS;          // the data module: reads the database shown
+    TDMS DMS;                 // the data module: reads the database shown
     TTrainingIndex RowIndex;  // where each training's rows lie, built by the first selection
-    TMemDataSet MDS1;  // trainings
-    TMemDataSet MDS2;  // heart-rate samples of the selected training
-    TMemDataSet MDS3;  // its GPS points, or the profile track
+    TMemDataSet MDS1;         // trainings
+    TMemDataSet MDS2;         // heart-rate samples of the selected training
+    TMemDataSet MDS3;         // its GPS points, or the profile track
 
     // --- State --------------------------------------------------------------
     bool FirstActivation = false;

@@ -12,7 +12,8 @@ QStringList QtTranslationFolders() {
 bool InstallQtGerman(QCoreApplication& app) {
     auto* translator = new QTranslator(&app);
     for (const QString& folder : QtTranslationFolders()) {
-        if (translator->load(QStringLiteral("qtbase_de"), folder)) return QCoreApplication::installTranslator(translator);
+        if (translator->load(QStringLiteral("qtbase_de"), folder))
+            return QCoreApplication::installTranslator(translator);
     }
     delete translator;
     return false;

@@ -48,19 +48,19 @@ void PaintChart(QPainter& p, int width, int height, TChartView view, const QImag
                 int32_t hrMax, double altitudeMax, const QFont& font) {
     p.setRenderHint(QPainter::Antialiasing, false);
     switch (view) {
-        case TChartView::Pulse:
-            Stretch(p, width, height, pulsImage);
-            PaintPulsLine(p, width, height, hrMax, font);
-            break;
-        case TChartView::Altitude:
-            Stretch(p, width, height, altiImage);
-            PaintAltiLine(p, width, height, altitudeMax, font);
-            break;
-        case TChartView::Overlay:
-            if (width > 0 && height > 0) p.drawImage(0, 0, Merge(width, height, pulsImage, altiImage));
-            PaintPulsLine(p, width, height, hrMax, font);
-            PaintAltiLine(p, width, height, altitudeMax, font);
-            break;
+    case TChartView::Pulse:
+        Stretch(p, width, height, pulsImage);
+        PaintPulsLine(p, width, height, hrMax, font);
+        break;
+    case TChartView::Altitude:
+        Stretch(p, width, height, altiImage);
+        PaintAltiLine(p, width, height, altitudeMax, font);
+        break;
+    case TChartView::Overlay:
+        if (width > 0 && height > 0) p.drawImage(0, 0, Merge(width, height, pulsImage, altiImage));
+        PaintPulsLine(p, width, height, hrMax, font);
+        PaintAltiLine(p, width, height, altitudeMax, font);
+        break;
     }
 }
 

@@ -15,9 +15,7 @@ namespace chart {
 // for the rasteriser's fixed-point coordinates.
 constexpr int64_t kFar = int64_t{1} << 20;
 
-inline int Limit(int64_t v) {
-    return static_cast<int>(v < -kFar ? -kFar : v > kFar ? kFar : v);
-}
+inline int Limit(int64_t v) { return static_cast<int>(v < -kFar ? -kFar : v > kFar ? kFar : v); }
 
 // The altitude scale of both the altitude picture and the grid: the height of the
 // pulse picture less 30, per maximum altitude M.

@@ -64,12 +64,8 @@ const TCliCommand* FindCommand(const std::string& name) {
 
 // Arguments travel as Latin-1 through the parser: every byte of a file name
 // comes back as it was, whatever its encoding.
-QString Q(const std::string& s) {
-    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
-std::string S(const QString& s) {
-    return s.toLatin1().toStdString();
-}
+QString Q(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+std::string S(const QString& s) { return s.toLatin1().toStdString(); }
 
 // Reads args (after the command's name) against its table; true when help was asked for.
 bool Parse(const TCliCommand& c, const std::vector<std::string>& args, Args& call) {
@@ -119,7 +115,7 @@ bool Parse(const TCliCommand& c, const std::vector<std::string>& args, Args& cal
 
 const std::vector<TCliCommand>& Commands() {
     static const std::vector<TCliCommand> commands = {ListCommand(), ShowCommand(), SamplesCommand(), ExportCommand(),
-                                                           ChartCommand()};
+                                                      ChartCommand()};
     return commands;
 }
 
@@ -145,9 +141,7 @@ std::string CommandHelp(const TCliCommand& c) {
     return text;
 }
 
-const char* CliVersion() {
-    return CORVELA_VERSION;
-}
+const char* CliVersion() { return CORVELA_VERSION; }
 
 bool Args::has(const std::string& name) const {
     if (std::find(switches_.begin(), switches_.end(), name) != switches_.end()) return true;

@@ -40,9 +40,7 @@ std::string baseName(const std::string& path) {
 }
 
 // "--out -": the file goes to standard output.
-bool toStdout(const ExportOptions& o) {
-    return o.out && *o.out == "-";
-}
+bool toStdout(const ExportOptions& o) { return o.out && *o.out == "-"; }
 
 // The lap's figures: a whole number of metres as the writers take it, and
 // calories as TCX's unsigned 16-bit field.
@@ -196,8 +194,8 @@ private:
     void draw(Clock::time_point now) {
         const double seconds = std::chrono::duration<double>(now - start_).count();
         const double rate = seconds > 0 ? static_cast<double>(done_) / seconds : 0.0;
-        err_ << "\r[" << std::min(done_ + 1, total_) << "/" << total_ << "] " << tab_ << "  "
-             << FormatFixed(rate, 1) << " Trainings/s\033[K" << std::flush;
+        err_ << "\r[" << std::min(done_ + 1, total_) << "/" << total_ << "] " << tab_ << "  " << FormatFixed(rate, 1)
+             << " Trainings/s\033[K" << std::flush;
         drawn_ = now;
         dirty_ = true;
     }

@@ -20,9 +20,7 @@ bool equalsNoCase(const std::string& a, const std::string& b) {
 
 // --- TSQLQuery ---------------------------------------------------------------
 
-TSQLQuery::~TSQLQuery() {
-    close();
-}
+TSQLQuery::~TSQLQuery() { close(); }
 
 void TSQLQuery::checkActive() const {
     if (!stmt_) throw EDatabaseError("Operation cannot be performed on an inactive dataset");
@@ -134,9 +132,7 @@ TDMS::TDMS() {
     DBFileName.clear();
 }
 
-TDMS::~TDMS() {
-    closeRead();
-}
+TDMS::~TDMS() { closeRead(); }
 
 // The user's file is never opened for writing, and nothing is created beside it.
 // Without side files SQLite reads the file as immutable: no lock, no -shm, no
@@ -168,9 +164,7 @@ std::string TDMS::openTarget() {
     return copy_->writable() ? uri : uri + "?mode=ro";
 }
 
-bool TDMS::changedSinceOpen() const {
-    return inPlace_ && !(snapshot::StateOf(realPath_) == readState_);
-}
+bool TDMS::changedSinceOpen() const { return inPlace_ && !(snapshot::StateOf(realPath_) == readState_); }
 
 void TDMS::checkFailure(const std::string& message) {
     if (!changedSinceOpen()) return;
@@ -222,9 +216,7 @@ void TDMS::OpenSQL1() {
     SQLQ1.owner_ = this;
 }
 
-bool TDMS::ThreadsAllowed() {
-    return sqlite3_threadsafe() != 0;
-}
+bool TDMS::ThreadsAllowed() { return sqlite3_threadsafe() != 0; }
 
 void TDMS::OpenParallelQuery(TSQLQuery& query) {
     if (!SQLC_) throw EDatabaseError("Operation cannot be performed on an inactive dataset");

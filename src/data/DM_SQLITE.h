@@ -44,7 +44,7 @@ private:
 
     TDMS* owner_ = nullptr;  // tells a failed step of a file written meanwhile
     sqlite3* db_ = nullptr;
-    bool ownsDb_ = false;    // a connection of its own, closed with the statement
+    bool ownsDb_ = false;  // a connection of its own, closed with the statement
     sqlite3_stmt* stmt_ = nullptr;
     bool eof_ = true;
     std::vector<std::string> names_;

@@ -45,7 +45,7 @@ public:
     void Close();
     void Open();
     bool Active() const { return active_; }
-    void Clear();      // removes all records
+    void Clear();        // removes all records
     void ClearFields();  // requires a closed table
     void AddField(const std::string& name, TFieldType type, int size = 0);
     int FieldCount() const { return static_cast<int>(fields_.size()); }
@@ -68,7 +68,7 @@ public:
     bool Eof() const { return eof_; }
     bool Bof() const { return bof_; }
     int64_t RecordCount() const { return count_; }
-    int64_t RecNo() const { return cur_; }  // 0-based; -1 without a current record
+    int64_t RecNo() const { return cur_; }                    // 0-based; -1 without a current record
     bool Locate(const std::string& fieldName, double value);  // date-time, float or integer fields
     bool MoveTo(int64_t recNo);  // 0-based; false, not moving, when there is no such record
     bool LocateText(const std::string& fieldName, const std::string& value);

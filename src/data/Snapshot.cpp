@@ -214,9 +214,7 @@ Copy::~Copy() {
     for (const int h : handles_) cleanup::Remove(h);
 }
 
-std::string Copy::dbPath() const {
-    return dir_ + "/db.sqlite";
-}
+std::string Copy::dbPath() const { return dir_ + "/db.sqlite"; }
 
 void Copy::removeFiles() {
     if (dir_.empty()) return;

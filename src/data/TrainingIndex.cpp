@@ -6,9 +6,9 @@
 #include <set>
 #include <thread>
 
-#include "WindowRouter.h"
 #include "DM_SQLITE.h"
 #include "MemDataSet.h"
+#include "WindowRouter.h"
 #include "cl_fbData.h"
 #include "cl_gpstrack.h"
 
@@ -17,9 +17,7 @@ namespace {
 // Rows between two runs closer than this are read and skipped rather than sought.
 constexpr int64_t kSpanGap = 4096;
 
-bool windowLess(const TTimeWindow& a, const TTimeWindow& b) {
-    return a.from != b.from ? a.from < b.from : a.to < b.to;
-}
+bool windowLess(const TTimeWindow& a, const TTimeWindow& b) { return a.from != b.from ? a.from < b.from : a.to < b.to; }
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -68,11 +66,10 @@ void readRuns(TDMS& dm, const char* table, const std::string& rowid, const char*
 
 void TTrainingIndex::Reset(std::vector<TTimeWindow> windows) {
     std::sort(windows.begin(), windows.end(), windowLess);
-    windows.erase(std::unique(windows.begin(), windows.end(),
-                              [](const TTimeWindow& a, const TTimeWindow& b) {
-                                  return a.from == b.from && a.to == b.to;
-                              }),
-                  windows.end());
+    windows.erase(
+        std::unique(windows.begin(), windows.end(),
+                    [](const TTimeWindow& a, const TTimeWindow& b) { return a.from == b.from && a.to == b.to; }),
+        windows.end());
     windows_ = std::move(windows);
     fb_ = Table();
     gps_ = Table();

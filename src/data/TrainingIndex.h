@@ -39,7 +39,7 @@ public:
 
 private:
     struct Table {
-        std::string rowid;                    // a name for the rowid that no column shadows
+        std::string rowid;                   // a name for the rowid that no column shadows
         std::vector<std::vector<Run>> runs;  // per window of windows_
     };
     const std::vector<Run>* runsOf(TDMS& dm, const Table& table, const TTimeWindow& w);

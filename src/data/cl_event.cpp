@@ -37,7 +37,7 @@ void TTrainingevent::AppendEvent(TMemDataSet& ds) {
     ds.SetInteger(1, e.EventType);
     ds.SetString(2, TimeToStr(e.Duration));
     ds.SetDateTime(3, e.EndLocal);
-    const double doubles[] = {e.CaloriesBurned, e.MaxHR,    e.AvgHR,    e.TrainingIntensity, e.TrainingEffect,
+    const double doubles[] = {e.CaloriesBurned,      e.MaxHR,    e.AvgHR,    e.TrainingIntensity, e.TrainingEffect,
                               e.RecoveryAfterSports, e.AvgSpeed, e.MaxSpeed, e.Distance};
     for (int i = 0; i < 9; ++i) ds.SetFloat(4 + i, doubles[i]);
     ds.SetInteger(13, e.TrainingLoadPeak);
@@ -54,9 +54,8 @@ void TTrainingevent::SetDataSet(TDMS& dm, TMemDataSet& ds) {
     // Columns are looked up before the first row, so a table that lacks one
     // fails also while it is empty.
     // time2 by its place, the last: a column of the table may bear that name too.
-    const int cTime = q.FieldCount() - 1, cType = q.FieldIndex("eventType"),
-              cTraining = q.FieldIndex("trainingTime"), cCal = q.FieldIndex("caloriesBurned"),
-              cMaxHR = q.FieldIndex("maxHR"), cAvgHR = q.FieldIndex("avgHR"),
+    const int cTime = q.FieldCount() - 1, cType = q.FieldIndex("eventType"), cTraining = q.FieldIndex("trainingTime"),
+              cCal = q.FieldIndex("caloriesBurned"), cMaxHR = q.FieldIndex("maxHR"), cAvgHR = q.FieldIndex("avgHR"),
               cIntensity = q.FieldIndex("trainingIntensity"), cEffect = q.FieldIndex("trainingEffect"),
               cRecovery = q.FieldIndex("recoveryAfterSports"), cAvgSpeed = q.FieldIndex("avgSpeed"),
               cMaxSpeed = q.FieldIndex("maxSpeed"), cDistance = q.FieldIndex("distance"),

@@ -12,8 +12,8 @@ struct TrainingeventRec {
     double BeginUTC = 0, EndUTC = 0, BeginLocal = 0;
     int32_t EventType = 0, TrainingTime = 0;
     double Duration = 0, EndLocal = 0;
-    double CaloriesBurned = 0, MaxHR = 0, AvgHR = 0, TrainingIntensity = 0, TrainingEffect = 0,
-           RecoveryAfterSports = 0, AvgSpeed = 0, MaxSpeed = 0, Distance = 0;
+    double CaloriesBurned = 0, MaxHR = 0, AvgHR = 0, TrainingIntensity = 0, TrainingEffect = 0, RecoveryAfterSports = 0,
+           AvgSpeed = 0, MaxSpeed = 0, Distance = 0;
     int32_t TrainingLoadPeak = 0, EventClass = 0;
 };
 

@@ -49,8 +49,12 @@ std::string TGpsTrack::BuildQuery(const std::string& table, int64_t lower, int64
 }
 
 TGpsTrack::Columns::Columns(const TSQLQuery& q)
-    : time2(q.FieldCount() - 1), lon(q.FieldIndex("longnitude")), lat(q.FieldIndex("latitude")),
-      alt(q.FieldIndex("altitude")), speed(q.FieldIndex("groundspeed")), dist(q.FieldIndex("distance")),
+    : time2(q.FieldCount() - 1),
+      lon(q.FieldIndex("longnitude")),
+      lat(q.FieldIndex("latitude")),
+      alt(q.FieldIndex("altitude")),
+      speed(q.FieldIndex("groundspeed")),
+      dist(q.FieldIndex("distance")),
       dir(q.FieldIndex("direction")) {}
 
 void TGpsTrack::AddRow(TMemDataSet& ds, const TSQLQuery& q, const Columns& c) {

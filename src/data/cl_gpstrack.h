@@ -47,8 +47,8 @@ public:
     void AddRow(TMemDataSet& ds, const TSQLQuery& q, const Columns& c);
 
     // Feeds one point (already read) into TrackPoint and appends it to ds.
-    void AddPoint(TMemDataSet& ds, int64_t time2, double lon, double lat, double alt, double speed,
-                  double distance, double direction);
+    void AddPoint(TMemDataSet& ds, int64_t time2, double lon, double lat, double alt, double speed, double distance,
+                  double direction);
     void FinishLoad(TMemDataSet& ds);
 
     // The profile track: n points from start (local) on, spaced (end - start) / n,

@@ -57,8 +57,7 @@ char* putPadded(char* out, int64_t v, int width) {
 }
 
 double encodeTime(int minutes) {
-    return static_cast<double>((minutes / 60) * 3600000 + (minutes % 60) * 60000) /
-           static_cast<double>(kMsPerDay);
+    return static_cast<double>((minutes / 60) * 3600000 + (minutes % 60) * 60000) / static_cast<double>(kMsPerDay);
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -91,8 +90,7 @@ bool parseTime(const std::string& text, size_t& pos, double& t) {
         if (!readNumber(text, pos, 2, part[n], digits)) return false;
     }
     if (n < 2 || part[0] > 23 || part[1] > 59 || part[2] > 59) return false;
-    t = static_cast<double>(part[0] * 3600000 + part[1] * 60000 + part[2] * 1000) /
-        static_cast<double>(kMsPerDay);
+    t = static_cast<double>(part[0] * 3600000 + part[1] * 60000 + part[2] * 1000) / static_cast<double>(kMsPerDay);
     return true;
 }
 }  // namespace
@@ -193,8 +191,7 @@ int32_t VarStr2Int(const std::string& text) {
 
 double UnixMsToUTC(int64_t ms) {
     const int64_t seconds = ms / 1000;
-    return static_cast<double>(static_cast<long double>(UnixDateDelta) +
-                               static_cast<long double>(seconds) / 86400.0L);
+    return static_cast<double>(static_cast<long double>(UnixDateDelta) + static_cast<long double>(seconds) / 86400.0L);
 }
 
 int64_t DateTimeToUnixSeconds(double utc) {

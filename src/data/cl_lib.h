@@ -29,7 +29,7 @@ size_t FloatToStr(double value, char* out);                 // out holds kFixedC
 int32_t VarStr2Int(const std::string& text);
 
 // --- Timestamp rule ---------------------------------------------------------
-constexpr double UnixDateDelta = 25569.0;  // 1970-01-01 as a date-time
+constexpr double UnixDateDelta = 25569.0;   // 1970-01-01 as a date-time
 double UnixMsToUTC(int64_t ms);             // milliseconds dropped, not rounded
 int64_t DateTimeToUnixSeconds(double utc);  // query bound, ties to even
 // " WHERE (timestamp >= S000) AND (timestamp <= E000)": a bound of 0 or less is
@@ -42,12 +42,11 @@ struct TDateTimeParts {
     int month, day, hour, minute, second, msec;
 };
 TDateTimeParts DecodeDateTime(double dt);
-double EncodeDateTime(int64_t year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-                      int msec = 0);
+double EncodeDateTime(int64_t year, int month, int day, int hour = 0, int minute = 0, int second = 0, int msec = 0);
 
 // --- Texts under the fixed format settings -----------------------------------
-std::string DateTimeToStr(double dt);  // 24-5-15 10:15:30; date only at midnight
-std::string TimeToStr(double dt);      // hh:nn:ss
+std::string DateTimeToStr(double dt);                        // 24-5-15 10:15:30; date only at midnight
+std::string TimeToStr(double dt);                            // hh:nn:ss
 bool TryStrToDateTime(const std::string& text, double& dt);  // two-digit years: 50-year window
 bool TryStrToTime(const std::string& text, double& dt);
 std::string FormatFixed(double value, int decimals);  // "%.Nf" with "."

@@ -73,7 +73,7 @@ std::string baseOf(const std::string& path) {
 
 // A link is written through, as an editor would, so the link itself stays.
 std::string resolveLink(const std::string& fileName) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(fileName.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return fileName;
     const std::string real = realPath(fileName);
     return real.empty() ? fileName : real;
@@ -145,12 +145,10 @@ int heldDescriptor(const std::string& name) {
     return -1;
 }
 
-bool startsWith(const std::string& s, const char* prefix) {
-    return s.compare(0, std::strlen(prefix), prefix) == 0;
-}
+bool startsWith(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
 
 mode_t newFileMode(const std::string& target) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -304,9 +302,7 @@ void TFileOutput::fail(int err) {
     throw EFileError("Die Datei \"" + ShownName(fileName_) + "\" kann nicht geschrieben werden: " + std::strerror(err));
 }
 
-bool NamesStandardOutput(const std::string& fileName) {
-    return heldDescriptor(fileName) == STDOUT_FILENO;
-}
+bool NamesStandardOutput(const std::string& fileName) { return heldDescriptor(fileName) == STDOUT_FILENO; }
 
 void TFileOutput::refuse(const std::string& why) {
     abandon();

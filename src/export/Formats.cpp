@@ -23,9 +23,7 @@ void WriteFitFile(const TExportInput& in, TOutput& out) {
     WriteFIT(in.puls, in.gps, stream, in.withGps, in.lapDistance, in.lapCalories);
 }
 
-std::span<const TExportFormat> ExportFormats() {
-    return kFormats;
-}
+std::span<const TExportFormat> ExportFormats() { return kFormats; }
 
 const TExportFormat* FindExportFormat(std::string_view name) {
     for (const TExportFormat& f : kFormats)

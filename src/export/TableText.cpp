@@ -42,9 +42,7 @@ void putJson(std::string& buf, std::string_view v) {
     buf += '"';
 }
 
-std::string pad2(int v) {
-    return std::string(v < 10 ? "0" : "") + std::to_string(v);
-}
+std::string pad2(int v) { return std::string(v < 10 ? "0" : "") + std::to_string(v); }
 
 std::string isoParts(double dt) {
     const TDateTimeParts p = DecodeDateTime(dt);
@@ -107,9 +105,7 @@ void TTableWriter::cellStart() {
     ++cell_;
 }
 
-void TTableWriter::raw(std::string_view s) {
-    buf_.append(s);
-}
+void TTableWriter::raw(std::string_view s) { buf_.append(s); }
 
 void TTableWriter::Text(std::string_view v) {
     cellStart();

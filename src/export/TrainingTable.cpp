@@ -88,6 +88,4 @@ void TTrainingTable::Add(int64_t number, const std::string& tab, const TTraining
     t.EndRow();
 }
 
-void TTrainingTable::Finish() {
-    table_->Finish();
-}
+void TTrainingTable::Finish() { table_->Finish(); }

@@ -107,12 +107,8 @@ uint32_t fitTime(int64_t unixSeconds) {
 }
 
 // The tables hold local date-times of whole seconds.
-uint32_t utcTime(double local) {
-    return fitTime(DateTimeToUnixSeconds(LocalTimeToUTC(local)));
-}
-uint32_t localTime(double local) {
-    return fitTime(DateTimeToUnixSeconds(local));
-}
+uint32_t utcTime(double local) { return fitTime(DateTimeToUnixSeconds(LocalTimeToUTC(local))); }
+uint32_t localTime(double local) { return fitTime(DateTimeToUnixSeconds(local)); }
 
 // value * scale + offset rounded, or invalid where it does not fit below invalid.
 uint32_t scaledU32(double value, double scale, double offset = 0) {
@@ -123,9 +119,7 @@ uint16_t scaledU16(double value, double scale, double offset = 0) {
     const double v = std::round((value + offset) * scale);
     return std::isfinite(v) && v >= 0 && v < kInvalidU16 ? static_cast<uint16_t>(v) : kInvalidU16;
 }
-uint8_t heartRate(int64_t bpm) {
-    return bpm >= 0 && bpm < kInvalidU8 ? static_cast<uint8_t>(bpm) : kInvalidU8;
-}
+uint8_t heartRate(int64_t bpm) { return bpm >= 0 && bpm < kInvalidU8 ? static_cast<uint8_t>(bpm) : kInvalidU8; }
 
 // Degrees to semicircles; 180 degrees east is the same meridian as 180 west.
 bool semicircles(double lat, double lon, int32_t& sLat, int32_t& sLon) {
