@@ -299,6 +299,7 @@ int CurrentYear() {
 }
 
 void SetCurrentYearForTesting(int year) { g_pinnedYear = year; }
+int CurrentYearForTesting() { return g_pinnedYear; }
 
 std::string OneLineText(const std::string& text) {
     static const char hex[] = "0123456789abcdef";

@@ -54,6 +54,7 @@ std::string FormatFixed(double value, int decimals);  // "%.Nf" with "."
 // The year that two-digit years and ages are reckoned from; tests may pin it.
 int CurrentYear();
 void SetCurrentYearForTesting(int year);  // 0 returns to the clock
+int CurrentYearForTesting();              // the pinned year, 0 when none
 
 // A file name or value fit for one line of a message: control characters
 // (a newline, an escape sequence) shown as \n, \t, \xHH, \u0085; the rest as is.

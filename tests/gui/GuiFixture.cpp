@@ -28,11 +28,6 @@ std::string point(int64_t ms, double lon, double lat, double alt, double speed) 
 }
 }  // namespace
 
-void InitGuiTestRun() {
-    SetZoneOffsetMinutes(120);
-    SetCurrentYearForTesting(2016);
-}
-
 void MakeTrainingsDb(const std::string& path) {
     std::string sql = kCompanionSchema;
     sql += kProfile;

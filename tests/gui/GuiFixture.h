@@ -11,6 +11,7 @@
 #include <string>
 
 #include "FixtureDb.h"
+#include "Pinned.h"
 #include "TfmForm.h"
 
 class Probe : public TfmForm {
@@ -69,11 +70,14 @@ public:
     }
 };
 
-// A data module for the whole test run, local time two hours ahead of UTC and
-// the profile's age reckoned from 2016.
-void InitGuiTestRun();
+// Local time two hours ahead of UTC and the profile's age reckoned from 2016,
+// for as long as the test object that holds it lives.
+class GuiTestRun {
+    ZoneOffset zone_{120};
+    TestYear year_{2016};
+};
 
-// Four trainings (local starts with the offset of InitGuiTestRun):
+// Four trainings (local starts with the offset of GuiTestRun):
 //   1 "24-5-15 12:15:30"  30 min, 4 samples 100/120/140/131 (one more outside),
 //                         4 GPS points moving 0.03 degrees, altitudes 100, 0, 120, 110
 //   2 "1-6-15 07:00:00"   10 min, samples 90/95, 2 GPS points within 0.01 degrees

@@ -10,6 +10,7 @@
 class TestChart : public QObject {
     Q_OBJECT
 
+    GuiTestRun run_;
     TempDir dir_;
     std::string db_;
 
@@ -32,7 +33,6 @@ class TestChart : public QObject {
 
 private slots:
     void initTestCase() {
-        InitGuiTestRun();
         db_ = dir_.file("training.sqlite");
         MakeTrainingsDb(db_);
     }

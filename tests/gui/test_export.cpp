@@ -53,6 +53,7 @@ void whenModal(std::function<void(T*)> action) {
 class TestExport : public QObject {
     Q_OBJECT
 
+    GuiTestRun run_;
     TempDir dir_;
     std::string db_, empty_;
     int folder_ = 0;
@@ -92,7 +93,6 @@ class TestExport : public QObject {
 
 private slots:
     void initTestCase() {
-        InitGuiTestRun();
         db_ = dir_.file("training.sqlite");
         empty_ = dir_.file("empty.sqlite");
         MakeTrainingsDb(db_);

@@ -12,6 +12,7 @@
 class TestFaults : public QObject {
     Q_OBJECT
 
+    GuiTestRun run_;
     TempDir dir_;
 
     static std::unique_ptr<Probe> loaded(const std::string& path) {
@@ -29,8 +30,6 @@ class TestFaults : public QObject {
     }
 
 private slots:
-    void initTestCase() { InitGuiTestRun(); }
-
     void changedBetweenLoadAndSelection_data() {
         QTest::addColumn<int>("change");
         QTest::addColumn<QString>("message");

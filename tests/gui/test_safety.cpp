@@ -10,9 +10,9 @@
 class TestSafety : public QObject {
     Q_OBJECT
 
-private slots:
-    void initTestCase() { InitGuiTestRun(); }
+    GuiTestRun run_;
 
+private slots:
     void noRegularFileIsOpened() {
         TempDir d;
         QCOMPARE(::mkfifo(d.file("fifo.sqlite").c_str(), 0600), 0);

@@ -20,6 +20,7 @@
 class TestSelection : public QObject {
     Q_OBJECT
 
+    GuiTestRun run_;
     TempDir dir_;
     std::string db_;
 
@@ -67,7 +68,6 @@ class TestSelection : public QObject {
 
 private slots:
     void initTestCase() {
-        InitGuiTestRun();
         db_ = dir_.file("training.sqlite");
         MakeTrainingsDb(db_);
     }

@@ -22,6 +22,7 @@
 class TestStartup : public QObject {
     Q_OBJECT
 
+    GuiTestRun run_;
     TempDir dir_;
     std::string db_, other_, notDb_, empty_;
 
@@ -33,7 +34,6 @@ class TestStartup : public QObject {
 
 private slots:
     void initTestCase() {
-        InitGuiTestRun();
         db_ = dir_.file("training.sqlite");
         other_ = dir_.file("other.sqlite");
         notDb_ = dir_.file("notes.sqlite");

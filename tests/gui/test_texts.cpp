@@ -12,6 +12,7 @@
 class TestTexts : public QObject {
     Q_OBJECT
 
+    GuiTestRun run_;
     TempDir dir_;
 
     // The headline's whole text is shown, or an elided start of it, and it leaves
@@ -33,8 +34,6 @@ class TestTexts : public QObject {
     }
 
 private slots:
-    void initTestCase() { InitGuiTestRun(); }
-
     void qtTextsAreGerman() {
         QVERIFY2(InstallQtGerman(*qApp), qPrintable("qtbase_de.qm in none of " + QtTranslationFolders().join(", ")));
         QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes |

@@ -7,13 +7,10 @@
 #include <string>
 
 #include "FixtureDb.h"
-#include "cl_lib.h"
+#include "Pinned.h"
 
 class CompanionDbTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetZoneOffsetMinutes(0); }
-    void TearDown() override { SetZoneOffsetMinutes(0); }
-
     // The four tables, then the given statements (usually INSERTs).
     std::string makeDb(const std::string& rows) {
         const std::string path = dir_.file("pulsedb.sqlite");
@@ -21,5 +18,6 @@ protected:
         return path;
     }
 
+    ZoneOffset zone_{0};
     TempDir dir_;
 };

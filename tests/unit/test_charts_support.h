@@ -11,6 +11,7 @@
 #include "DM_SQLITE.h"
 #include "FixtureDb.h"
 #include "MemDataSet.h"
+#include "Pinned.h"
 #include "cl_fbData.h"
 #include "cl_gpstrack.h"
 #include "cl_lib.h"
@@ -85,17 +86,16 @@ inline std::set<QRgb> Colours(const QImage& img) {
 class ProfileDb {
 public:
     explicit ProfileDb(const std::string& extraSql = "") {
-        SetCurrentYearForTesting(2024);
         path_ = dir_.file("pulsedb.sqlite");
         MakeDb(path_, std::string(kCompanionSchema) +
                           "INSERT INTO config VALUES ('yearOfBirth','1988'), ('weight','0'), ('gender','0');\n" +
                           extraSql);
     }
-    ~ProfileDb() { SetCurrentYearForTesting(0); }
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return dir_.file(name); }
 
 private:
+    TestYear year_{2024};
     TempDir dir_;
     std::string path_;
 };

@@ -5,6 +5,7 @@
 
 #include "Errors.h"
 #include "FixtureDb.h"
+#include "Pinned.h"
 #include "cl_config.h"
 #include "cl_lib.h"
 
@@ -64,8 +65,7 @@ namespace {
 
 class ConfigTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetCurrentYearForTesting(2015); }
-    void TearDown() override { SetCurrentYearForTesting(0); }
+    TestYear year_{2015};
 
     // A companion database whose config holds the given rows.
     std::string makeDb(const std::vector<std::pair<std::string, std::string>>& rows) {
@@ -151,7 +151,7 @@ TEST_F(ConfigTest, AgeCountsCalendarYearsOnly) {
     TConfig config(dms);
     config.FillData();
     for (int year : {2015, 2016, 1990}) {
-        SetCurrentYearForTesting(year);
+        const TestYear pinned(year);
         EXPECT_EQ(config.GetAge(), year - 1990);
     }
 }

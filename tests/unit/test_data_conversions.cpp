@@ -5,20 +5,15 @@
 #include <string>
 
 #include "FixtureDb.h"
+#include "Pinned.h"
 #include "cl_lib.h"
 
 namespace {
 
 class Conversions : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetZoneOffsetMinutes(0);
-        SetCurrentYearForTesting(2025);
-    }
-    void TearDown() override {
-        SetZoneOffsetMinutes(0);
-        SetCurrentYearForTesting(0);
-    }
+    ZoneOffset zone_{0};
+    TestYear year_{2025};
 };
 
 constexpr double kSecond = 1.0 / 86400.0;
@@ -65,7 +60,7 @@ TEST_F(Conversions, UTCToLocalTimeAddsTheOneOffsetToEveryDate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.minutes);
-        SetZoneOffsetMinutes(c.minutes);
+        const ZoneOffset zone(c.minutes);
         EXPECT_NEAR(UTCToLocalTime(january) - january, c.minutes / 1440.0, 1e-9);
         EXPECT_EQ(DateTimeToStr(UTCToLocalTime(january)), c.januaryText);
         // No summer time: July gets the same offset as January.
@@ -79,7 +74,7 @@ TEST_F(Conversions, TimestampRuleDropsTheMilliseconds) {
     const int64_t ms = UtcMs(2015, 1, 1, 0, 0, 0, 123);
     EXPECT_EQ(ms, 1420070400123);
     EXPECT_EQ(UnixMsToUTC(ms), 42005.0);
-    SetZoneOffsetMinutes(60);
+    const ZoneOffset zone(60);
     EXPECT_NEAR(UTCToLocalTime(UnixMsToUTC(ms)), 42005.0 + 1.0 / 24.0, 1e-10);
     EXPECT_EQ(DateTimeToStr(UTCToLocalTime(UnixMsToUTC(ms))), "1-1-15 01:00:00");
 
@@ -219,7 +214,7 @@ TEST_F(Conversions, TwoDigitYearsFallIntoTheFiftyYearWindow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        SetCurrentYearForTesting(c.currentYear);
+        const TestYear year(c.currentYear);
         double dt = 0;
         ASSERT_TRUE(TryStrToDateTime(c.text, dt));
         EXPECT_EQ(DecodeDateTime(dt).year, c.year);

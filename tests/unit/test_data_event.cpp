@@ -87,7 +87,7 @@ TEST_F(TrainingeventTest, DurationGoesThroughItsLow16Bits) {
 }
 
 TEST_F(TrainingeventTest, StartsInUtcAndLocalTime) {
-    SetZoneOffsetMinutes(60);
+    const ZoneOffset zone(60);
     // 1 January 2015, 00:00:00.123 UTC, half an hour long.
     load(makeDb(InsertTraining(UtcMs(2015, 1, 1, 0, 0, 0, 123), 1800)));
     mds1_.First();

@@ -7,6 +7,7 @@
 #include "Errors.h"
 #include "FixtureDb.h"
 #include "MemDataSet.h"
+#include "Pinned.h"
 #include "cl_lib.h"
 
 namespace {
@@ -155,8 +156,8 @@ TEST(MemDataSet, TagDoesNotSilenceTheNotification) {
 }
 
 TEST(MemDataSet, LocateFindsADateTimeReadBackFromItsText) {
-    SetZoneOffsetMinutes(60);
-    SetCurrentYearForTesting(2025);
+    const ZoneOffset zone(60);
+    const TestYear year(2025);
     TMemDataSet ds;
     defineSmall(ds);
     // Starts as the trainings reader computes them: UTC plus the zone offset.
@@ -212,8 +213,6 @@ TEST(MemDataSet, LocateFindsADateTimeReadBackFromItsText) {
     EXPECT_THROW(ds.Locate("nosuchfield", 1), EDatabaseError);
     EXPECT_FALSE(ds.LocateText("trainingTime", "none"));
     EXPECT_EQ(ds.RecNo(), 2);
-    SetZoneOffsetMinutes(0);
-    SetCurrentYearForTesting(0);
 }
 
 TEST(MemDataSet, TextFieldsAreCutToTheirSizeAndFieldsConvert) {

@@ -4,6 +4,7 @@
 
 #include "Errors.h"
 #include "FixtureDb.h"
+#include "Pinned.h"
 #include "cl_fbData.h"
 #include "cl_lib.h"
 
@@ -88,7 +89,7 @@ std::string profileDb(const TempDir& dir, const std::string& rows) {
 }  // namespace
 
 TEST(Zones, MaximumComesFromTheProfileOfTheDataModuleGiven) {
-    SetCurrentYearForTesting(2015);
+    const TestYear year(2015);
     TempDir dir;
     const std::string path = profileDb(
         dir, InsertConfig("gender", "1") + InsertConfig("yearOfBirth", "1985") + InsertConfig("weight", "70"));
@@ -113,11 +114,10 @@ TEST(Zones, MaximumComesFromTheProfileOfTheDataModuleGiven) {
     fresh.SetHRMax(none);
     EXPECT_EQ(fresh.GetPulsZoneRange(0).Max, 113);
     EXPECT_EQ(fresh.HRMax, 226);
-    SetCurrentYearForTesting(0);
 }
 
 TEST(Zones, AMaximumOfZeroPutsEveryRateInTheTopZoneAndAFailedReadKeepsIt) {
-    SetCurrentYearForTesting(2015);
+    const TestYear year(2015);
     TempDir dir;
     // Born 1789: 226 - 226 = 0, so every bound is 0 and only zone 5 matches.
     const std::string path = profileDb(dir, InsertConfig("yearOfBirth", "1789"));
@@ -133,5 +133,4 @@ TEST(Zones, AMaximumOfZeroPutsEveryRateInTheTopZoneAndAFailedReadKeepsIt) {
     EXPECT_THROW(broken.SetHRMax(dms), EDatabaseError);
     EXPECT_EQ(broken.HRMax, 150);
     EXPECT_EQ(TfbData::GetPulsZoneColor(3), 0x008000u);  // needs no profile
-    SetCurrentYearForTesting(0);
 }

@@ -1,6 +1,5 @@
-// Shared by the export tests: record tables filled as the readers fill them,
-// a pinned zone offset, and byte-for-byte comparison with the files under
-// tests/fixtures/export/.
+// Shared by the export tests: record tables filled as the readers fill them
+// and byte-for-byte comparison with the files under tests/fixtures/export/.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,24 +10,13 @@
 
 #include "FixtureDb.h"
 #include "MemDataSet.h"
+#include "Pinned.h"
 #include "cl_fbData.h"
 #include "cl_gpstrack.h"
 #include "cl_lib.h"
 #include "export/Formats.h"
 
 namespace exporttest {
-
-// The zone offset of one test; the previous one comes back afterwards.
-class ZoneOffset {
-public:
-    explicit ZoneOffset(int minutes) : saved_(ZoneOffsetMinutes()) { SetZoneOffsetMinutes(minutes); }
-    ~ZoneOffset() { SetZoneOffsetMinutes(saved_); }
-    ZoneOffset(const ZoneOffset&) = delete;
-    ZoneOffset& operator=(const ZoneOffset&) = delete;
-
-private:
-    int saved_;
-};
 
 // A local date-time on 24 May 2015.
 inline double At(int hour, int minute, int second) { return EncodeDateTime(2015, 5, 24, hour, minute, second); }

@@ -57,7 +57,7 @@ TEST(ZoneTimes, EachSampleCountsUntilTheNextCappedAtAPause) {
 }
 
 TEST(ZoneTimes, ZonesFollowTheProfileOfTheDatabase) {
-    SetCurrentYearForTesting(2015);
+    const TestYear year(2015);
     TempDir dir;
     const std::string db = dir.file("z.sqlite");
     // Weight 0, gender 1, age 30: HRMax 223 - 27 = 196; bounds 98, 117, 137, 156, 176.
@@ -68,7 +68,6 @@ TEST(ZoneTimes, ZonesFollowTheProfileOfTheDatabase) {
     TfbData zones;
     zones.SetHRMax(dms);
     EXPECT_EQ(ZoneTimes(puls, zones).ms, (std::array<int64_t, 6>{1000, 1000, 0, 0, 0, 1000}));
-    SetCurrentYearForTesting(0);
 }
 
 TEST(ZoneTimes, TextsAreWholeSecondsAsHoursMinutesSeconds) {
