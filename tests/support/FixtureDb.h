@@ -79,16 +79,6 @@ private:
     bool active_ = false;
 };
 
-// A finished child process: exit status (-1 when it did not exit normally) and
-// what it wrote.
-struct ProcessResult {
-    int status = -1;
-    std::string out, err;
-};
-// Runs argv[0] with the arguments, with the environment changed by the
-// "NAME=value" entries of env.
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
-
 // INSERT statements for the four tables (numbers written exactly, texts quoted).
 std::string SqlText(const std::string& text);  // 'it''s'
 std::string SqlNum(double value);

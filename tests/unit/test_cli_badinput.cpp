@@ -7,35 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "Cli.h"
+#include "CliRun.h"
 #include "FixtureDb.h"
-#include "cl_lib.h"
+#include "Pinned.h"
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
 class BadInput : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetZoneOffsetMinutes(60);
-        SetCurrentYearForTesting(2015);
-    }
-    void TearDown() override {
-        SetZoneOffsetMinutes(0);
-        SetCurrentYearForTesting(0);
-    }
-
     // Runs the command on the file and checks that the folder is byte for byte as before.
     CliRun run(const std::vector<std::string>& args) {
         const std::vector<std::string> before = state();
-        std::ostringstream out, err;
-        const int status = RunCli(args, out, err);
+        const CliRun r = RunCorvela(args);
         EXPECT_EQ(state(), before) << "the command changed or left a file";
-        return {status, out.str(), err.str()};
+        return r;
     }
 
     std::vector<std::string> state() const {
@@ -52,6 +37,8 @@ protected:
         return out.substr(b, out.find('\n', b) - b);
     }
 
+    ZoneOffset zone_{60};
+    TestYear year_{2015};
     TempDir dir_;
 };
 

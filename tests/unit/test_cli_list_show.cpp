@@ -4,22 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "Cli.h"
+#include "CliRun.h"
 #include "FixtureDb.h"
-#include "cl_lib.h"
+#include "Pinned.h"
+#include "Process.h"
 
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-CliRun runCli(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 const int64_t kT1 = UtcMs(2015, 5, 24, 8, 15, 30);  // 45 minutes, outdoors
 const int64_t kT2 = UtcMs(2015, 6, 2, 17, 0, 0);    // 70000 s stored, indoors
@@ -50,8 +40,6 @@ std::string smallCompanionSql() {
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetZoneOffsetMinutes(60);
-        SetCurrentYearForTesting(2015);
         db_ = dir_.file("pulsedb.sqlite");
         MakeDb(db_, smallCompanionSql());
         digest_ = FileDigest(db_);
@@ -60,10 +48,10 @@ protected:
         // Whatever the command did, the database is as it was and nothing lies beside it.
         EXPECT_EQ(FileDigest(db_), digest_);
         EXPECT_EQ(ListDir(dir_.path()), extraFiles_);
-        SetZoneOffsetMinutes(0);
-        SetCurrentYearForTesting(0);
     }
 
+    ZoneOffset zone_{60};
+    TestYear year_{2015};
     TempDir dir_;
     std::string db_, digest_;
     std::vector<std::string> extraFiles_ = {"pulsedb.sqlite"};
@@ -135,7 +123,7 @@ bool oneErrorLine(const std::string& err) {
 }  // namespace
 
 TEST_F(CliTest, ListShowsOneLinePerTrainingInTableOrder) {
-    const CliRun r = runCli({"list", db_});
+    const CliRun r = RunCorvela({"list", db_});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kList);
     EXPECT_EQ(r.err, "");
@@ -150,7 +138,7 @@ TEST_F(CliTest, ShowPrintsTheFiguresOfTheWindow) {
     for (const Case& c : cases) {
         std::vector<std::string> args = {"show", db_};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
-        const CliRun r = runCli(args);
+        const CliRun r = RunCorvela(args);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, "");
@@ -160,15 +148,15 @@ TEST_F(CliTest, ShowPrintsTheFiguresOfTheWindow) {
 TEST_F(CliTest, TheDesktopLocaleChangesNoText) {
     CommaLocale locale;
     if (!locale.active()) GTEST_SKIP() << "no locale with a decimal comma can be built here (localedef missing)";
-    EXPECT_EQ(runCli({"show", db_}).out, kShow1);
-    EXPECT_EQ(runCli({"list", db_}).out, kList);
+    EXPECT_EQ(RunCorvela({"show", db_}).out, kShow1);
+    EXPECT_EQ(RunCorvela({"list", db_}).out, kList);
 }
 
 TEST_F(CliTest, ADatabaseWithoutTrainingsShowsEverySampleAndPoint) {
     ExecDb(db_, "DELETE FROM trainingevent;");
     digest_ = FileDigest(db_);
-    EXPECT_EQ(runCli({"list", db_}).out, "");
-    const CliRun r = runCli({"show", db_});
+    EXPECT_EQ(RunCorvela({"list", db_}).out, "");
+    const CliRun r = RunCorvela({"show", db_});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
               "Headline: Männlich (40), Größe: 180cm, Gewicht: 80kg\n"
@@ -196,7 +184,7 @@ TEST_F(CliTest, ADatabaseWithoutTrainingsShowsEverySampleAndPoint) {
               "Zone 3: 00:00:01\n"
               "Zone 4: 00:00:11\n"
               "Zone 5: 00:00:00\n");
-    const CliRun beyond = runCli({"show", db_, "--training", "2"});
+    const CliRun beyond = RunCorvela({"show", db_, "--training", "2"});
     EXPECT_EQ(beyond.status, 1);
     EXPECT_TRUE(oneErrorLine(beyond.err)) << beyond.err;
 }
@@ -231,14 +219,14 @@ TEST_F(CliTest, FailuresGiveOneErrorLineAndStatusOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
-        const CliRun r = runCli(c.args);
+        const CliRun r = RunCorvela(c.args);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err.substr(0, std::string(c.err).size()), c.err);
         EXPECT_TRUE(oneErrorLine(r.err)) << r.err;
         EXPECT_EQ(r.out, "");
     }
     // The list needs no GPS table.
-    EXPECT_EQ(runCli({"list", noGps}).status, 0);
+    EXPECT_EQ(RunCorvela({"list", noGps}).status, 0);
 }
 
 TEST_F(CliTest, UsageErrorsPrintTheUsageWithStatusTwo) {
@@ -256,7 +244,7 @@ TEST_F(CliTest, UsageErrorsPrintTheUsageWithStatusTwo) {
         {"show", db_, "--verbose"},
     };
     for (const auto& call : calls) {
-        const CliRun r = runCli(call);
+        const CliRun r = RunCorvela(call);
         EXPECT_EQ(r.status, 2) << testing::PrintToString(call);
         EXPECT_NE(r.err.find("Usage:\n  corvela list DB\n  corvela show DB [--training N] [--all]"), std::string::npos)
             << r.err;

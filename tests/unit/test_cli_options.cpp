@@ -9,22 +9,13 @@
 #include <vector>
 
 #include "Cli.h"
+#include "CliRun.h"
 #include "FixtureDb.h"
+#include "Process.h"
 #include "charts/Charts.h"
 #include "cl_lib.h"
 
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-CliRun Corvela(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 class CliOptions : public ::testing::Test {
 protected:
@@ -117,7 +108,7 @@ TEST_F(CliOptions, OptionValuesAreExactlyANumberInRange) {
             if (command == "chart") args.insert(args.end(), {"--out", dir_.file("c.png")});
             args.insert(args.end(), c.call.begin(), c.call.end());
             SCOPED_TRACE(testing::PrintToString(args));
-            const CliRun r = Corvela(args);
+            const CliRun r = RunCorvela(args);
             EXPECT_EQ(r.status, c.status) << r.err;
             const std::string first = r.err.substr(0, std::min(r.err.find('\n'), r.err.size() - 1) + 1);
             EXPECT_NE(first.find(c.message), std::string::npos) << first;
@@ -138,21 +129,21 @@ TEST_F(CliOptions, OptionValuesAreExactlyANumberInRange) {
 TEST_F(CliOptions, TheLapTakesTheGivenFiguresUpToTheirLimits) {
     const std::string tcx = dir_.file("t.tcx");
     ASSERT_EQ(
-        Corvela({"export", db_, "--format", "tcx", "--out", tcx, "--distance", "2147483647", "--calories", "65535"})
+        RunCorvela({"export", db_, "--format", "tcx", "--out", tcx, "--distance", "2147483647", "--calories", "65535"})
             .status,
         0);
     const std::string text = ReadFile(tcx);
     EXPECT_NE(text.find("<DistanceMeters>2147483647.0</DistanceMeters>"), std::string::npos);
     EXPECT_NE(text.find("<Calories>65535</Calories>"), std::string::npos);
     // Without them the lap has the training's figures, read as the window reads its edits.
-    ASSERT_EQ(Corvela({"export", db_, "--format", "tcx", "--out", tcx}).status, 0);
+    ASSERT_EQ(RunCorvela({"export", db_, "--format", "tcx", "--out", tcx}).status, 0);
     EXPECT_NE(ReadFile(tcx).find("<DistanceMeters>10234.0</DistanceMeters>"), std::string::npos);
     EXPECT_NE(ReadFile(tcx).find("<Calories>523</Calories>"), std::string::npos);
 }
 
 TEST_F(CliOptions, HelpOfEveryCommand) {
     for (const std::vector<std::string>& call : std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"help"}}) {
-        const CliRun r = Corvela(call);
+        const CliRun r = RunCorvela(call);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, UsageText());
         EXPECT_EQ(r.err, "");
@@ -170,7 +161,7 @@ TEST_F(CliOptions, HelpOfEveryCommand) {
     ASSERT_EQ(Commands().size(), 5u);
     for (const TCliCommand& c : Commands()) {
         SCOPED_TRACE(c.name);
-        const CliRun help = Corvela({"help", c.name});
+        const CliRun help = RunCorvela({"help", c.name});
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.err, "");
         EXPECT_EQ(help.out.rfind("Usage: corvela " + c.name + " DB", 0), 0u) << help.out;
@@ -188,7 +179,7 @@ TEST_F(CliOptions, HelpOfEveryCommand) {
                                                    {c.name, "-h"},
                                                    {c.name, db_, "--training", "2", "--help"},
                                                    {c.name, "--x", "-h"}}) {
-            const CliRun r = Corvela(call);
+            const CliRun r = RunCorvela(call);
             EXPECT_EQ(r.status, 0) << testing::PrintToString(call);
             EXPECT_EQ(r.out, help.out);
             EXPECT_EQ(r.err, "");
@@ -199,7 +190,7 @@ TEST_F(CliOptions, HelpOfEveryCommand) {
     }
     for (const std::vector<std::string>& call :
          std::vector<std::vector<std::string>>{{"help", "frobnicate"}, {"help", "list", "show"}, {"--version", "x"}}) {
-        const CliRun r = Corvela(call);
+        const CliRun r = RunCorvela(call);
         EXPECT_EQ(r.status, 2) << testing::PrintToString(call);
         EXPECT_NE(r.err.find("Usage:"), std::string::npos);
         EXPECT_EQ(r.out, "");

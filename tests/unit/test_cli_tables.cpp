@@ -7,22 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "Cli.h"
+#include "CliRun.h"
 #include "FixtureDb.h"
-#include "cl_lib.h"
+#include "Pinned.h"
 
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-CliRun runCli(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 const int64_t kT1 = UtcMs(2015, 5, 24, 8, 15, 30);
 const int64_t kT2 = UtcMs(2015, 6, 2, 17, 0, 0);
@@ -69,25 +58,12 @@ const char* const kJson =
 
 class CliTables : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetZoneOffsetMinutes(60);
-        SetCurrentYearForTesting(2015);
-        MakeDb(db_, companionSql());
-    }
-    void TearDown() override {
-        SetZoneOffsetMinutes(0);
-        SetCurrentYearForTesting(0);
-    }
+    void SetUp() override { MakeDb(db_, companionSql()); }
+    ZoneOffset zone_{60};
+    TestYear year_{2015};
     TempDir dir_;
     std::string db_ = dir_.file("pulsedb.sqlite");
 };
-
-std::vector<std::string> DataLines(const std::string& csv) {
-    std::vector<std::string> lines;
-    std::istringstream in(csv);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
 
 }  // namespace
 
@@ -96,25 +72,25 @@ TEST_F(CliTables, EveryTrainingAsTextCsvAndJson) {
     for (bool indexed : {false, true}) {
         SCOPED_TRACE(indexed);
         if (indexed) ExecDb(db_, "CREATE INDEX fb_time ON fbData (timestamp);");
-        const CliRun csv = runCli({"show", db_, "--all", "--format", "csv"});
+        const CliRun csv = RunCorvela({"show", db_, "--all", "--format", "csv"});
         EXPECT_EQ(csv.status, 0) << csv.err;
         EXPECT_EQ(csv.out, kCsv);
-        EXPECT_EQ(runCli({"show", db_, "--all", "--format", "json"}).out, kJson);
-        const CliRun text = runCli({"show", db_, "--all"});
-        EXPECT_EQ(text.out, runCli({"show", db_}).out + "\n" + runCli({"show", db_, "--training", "2"}).out);
-        EXPECT_EQ(runCli({"show", db_, "--all", "--format", "text"}).out, text.out);
+        EXPECT_EQ(RunCorvela({"show", db_, "--all", "--format", "json"}).out, kJson);
+        const CliRun text = RunCorvela({"show", db_, "--all"});
+        EXPECT_EQ(text.out, RunCorvela({"show", db_}).out + "\n" + RunCorvela({"show", db_, "--training", "2"}).out);
+        EXPECT_EQ(RunCorvela({"show", db_, "--all", "--format", "text"}).out, text.out);
     }
     // One training in a table: the header and its row.
-    const std::vector<std::string> all = DataLines(kCsv);
-    EXPECT_EQ(DataLines(runCli({"show", db_, "--training", "2", "--format", "csv"}).out),
+    const std::vector<std::string> all = Lines(kCsv);
+    EXPECT_EQ(Lines(RunCorvela({"show", db_, "--training", "2", "--format", "csv"}).out),
               (std::vector<std::string>{all[0], all[2]}));
 }
 
 TEST_F(CliTables, ADatabaseWithoutTrainingsGivesAnEmptyTable) {
     ExecDb(db_, "DELETE FROM trainingevent;");
-    EXPECT_EQ(runCli({"show", db_, "--all", "--format", "csv"}).out, DataLines(kCsv)[0] + "\n");
-    EXPECT_EQ(runCli({"show", db_, "--all", "--format", "json"}).out, "[]\n");
-    const CliRun text = runCli({"show", db_, "--all"});
+    EXPECT_EQ(RunCorvela({"show", db_, "--all", "--format", "csv"}).out, Lines(kCsv)[0] + "\n");
+    EXPECT_EQ(RunCorvela({"show", db_, "--all", "--format", "json"}).out, "[]\n");
+    const CliRun text = RunCorvela({"show", db_, "--all"});
     EXPECT_EQ(text.status, 0);
     EXPECT_EQ(text.out, "");
 }
@@ -126,9 +102,9 @@ TEST_F(CliTables, SamplesOfATraining) {
         "2015-05-24T08:15:31.000Z,90,1,52.51,13.41,120,4.5,5\r\n"
         "2015-05-24T08:15:32.000Z,100,1,52.51,13.41,120,4.5,5\r\n"
         "2015-05-24T08:15:33.000Z,95,1,,,,,\r\n";
-    EXPECT_EQ(runCli({"samples", db_}).out, csv);
-    EXPECT_EQ(runCli({"samples", db_, "--out", "-"}).out, csv);
-    const CliRun json = runCli({"samples", db_, "--training", "2", "--format", "json"});
+    EXPECT_EQ(RunCorvela({"samples", db_}).out, csv);
+    EXPECT_EQ(RunCorvela({"samples", db_, "--out", "-"}).out, csv);
+    const CliRun json = RunCorvela({"samples", db_, "--training", "2", "--format", "json"});
     EXPECT_EQ(json.status, 0) << json.err;
     EXPECT_EQ(json.out,
               "[\n{\"time\":\"2015-06-02T17:00:10.000Z\",\"hr\":120,\"zone\":2,\"latitude\":null,\"longitude\":null,"
@@ -138,7 +114,7 @@ TEST_F(CliTables, SamplesOfATraining) {
 
     const std::string file = dir_.file("samples.csv");
     WriteFile(file, "old");
-    const CliRun written = runCli({"samples", db_, "--out", file});
+    const CliRun written = RunCorvela({"samples", db_, "--out", file});
     EXPECT_EQ(written.status, 0) << written.err;
     EXPECT_EQ(written.out, file + "\n");
     EXPECT_EQ(ReadFile(file), csv);
@@ -154,7 +130,7 @@ TEST_F(CliTables, WrongCallsAndTheDatabaseAsTarget) {
         {"samples"},
     };
     for (const auto& call : usage) {
-        const CliRun r = runCli(call);
+        const CliRun r = RunCorvela(call);
         EXPECT_EQ(r.status, 2) << call.back();
         EXPECT_EQ(r.out, "");
     }
@@ -162,12 +138,12 @@ TEST_F(CliTables, WrongCallsAndTheDatabaseAsTarget) {
     const std::string link = dir_.file("link.csv");
     ASSERT_EQ(::symlink(db_.c_str(), link.c_str()), 0);
     for (const std::string& target : {db_, link}) {
-        const CliRun r = runCli({"samples", db_, "--out", target});
+        const CliRun r = RunCorvela({"samples", db_, "--out", target});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err.rfind("Fehler: ", 0), 0u) << r.err;
     }
     EXPECT_EQ(FileDigest(db_), digest);
-    const CliRun beyond = runCli({"samples", db_, "--training", "3"});
+    const CliRun beyond = RunCorvela({"samples", db_, "--training", "3"});
     EXPECT_EQ(beyond.status, 1);
     EXPECT_EQ(beyond.out, "");
 }

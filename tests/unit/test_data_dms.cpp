@@ -1,20 +1,23 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Cli.h"
+#include "CliRun.h"
 #include "Errors.h"
 #include "FixtureDb.h"
 #include "MemDataSet.h"
+#include "Pinned.h"
+#include "Process.h"
 #include "cl_config.h"
 #include "cl_event.h"
 #include "cl_fbData.h"
@@ -70,8 +73,6 @@ private:
 
 class DmsTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetZoneOffsetMinutes(0); }
-
     // The heart rates of every sample, read as the window reads them.
     std::vector<int> pulses(const std::string& path) {
         FixtureDms dms(path);
@@ -99,6 +100,7 @@ protected:
         return writer;
     }
 
+    ZoneOffset zone_{0};
     TempDir dir_;
 };
 
@@ -368,38 +370,28 @@ TEST_F(DmsTest, AFolderWithoutWritePermissionStillOpens) {
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     const auto before = folderState(folder);
 
+    auto read = [&] {
+        if (std::ofstream(folder + "/probe").is_open()) return std::string("folder writable");
+        std::string report;
+        for (const char* name : {"plain.sqlite", "wal.sqlite"}) {
+            const CliRun r = RunCorvela({"show", folder + "/" + name});
+            report += name + (" " + std::to_string(r.status)) + " " + r.err + "\n" + r.out;
+        }
+        return report;
+    };
     // Root ignores permission bits; the read then runs in a child without privileges.
-    const bool asRoot = geteuid() == 0;
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t pid = asRoot ? fork() : 0;
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        std::ostringstream report;
-        if (asRoot && (setgid(65534) != 0 || setuid(65534) != 0)) {
-            report << "cannot drop privileges";
-        } else if (std::ofstream(folder + "/probe").is_open()) {
-            report << "folder writable";
-        } else {
-            for (const char* name : {"plain.sqlite", "wal.sqlite"}) {
-                std::ostringstream out, err;
-                const int status = RunCli({"show", folder + "/" + name}, out, err);
-                report << name << " " << status << " " << err.str() << "\n" << out.str();
-            }
-        }
-        const std::string text = report.str();
-        if (asRoot) {
-            [[maybe_unused]] ssize_t n = write(fds[1], text.data(), text.size());
-            _exit(0);
-        }
-        [[maybe_unused]] ssize_t n = write(fds[1], text.data(), text.size());
-    }
-    close(fds[1]);
-    std::string report;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    if (asRoot) waitpid(pid, nullptr, 0);
+    auto readAsNobody = [&] {
+        return RunInChild([&] {
+                   if (setgid(65534) != 0 || setuid(65534) != 0) {
+                       std::cout << "cannot drop privileges";
+                       return 0;
+                   }
+                   std::cout << read();
+                   return 0;
+               })
+            .out;
+    };
+    const std::string report = geteuid() == 0 ? readAsNobody() : read();
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
 
     if (report == "cannot drop privileges" || report == "folder writable")

@@ -1,14 +1,14 @@
 // corvela export: whole runs on a small database, in-process under two zone
 // offsets and as a separate program under two TZ settings.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
 #include "Cli.h"
+#include "CliRun.h"
 #include "FixtureDb.h"
+#include "Process.h"
 #include "export/Fit.h"
 #include "test_export_support.h"
 
@@ -35,24 +35,6 @@ std::string SmallDbSql() {
         << "INSERT INTO gpstrack VALUES (" << t2 + 1000 << ", 13.40, 51.000, 100.0, 1.0, 1.0, 0.0, 5.0);\n"
         << "INSERT INTO gpstrack VALUES (" << t2 + 2000 << ", 13.40, 51.001, 101.0, 1.0, 2.0, 0.0, 5.0);\n";
     return sql.str();
-}
-
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-CliRun Corvela(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
 }
 
 class ExportCli : public ::testing::Test {
@@ -84,7 +66,7 @@ TEST_F(ExportCli, AllTrainingsInAllFormatsUnderTwoZones) {
         const std::string out = dir_.file("out" + std::to_string(z.minutes));
         fs::create_directory(out);
         for (const std::string ext : {"tcx", "gpx", "html", "fit"}) {
-            const CliRun r = Corvela(Export({"--format", ext, "--all", "--dir", out}));
+            const CliRun r = RunCorvela(Export({"--format", ext, "--all", "--dir", out}));
             ASSERT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(r.err, "");
             const std::string a = out + "/Activity " + z.start1 + "." + ext;
@@ -129,7 +111,7 @@ TEST_F(ExportCli, TcxOptionsActAsTheWindowsControls) {
     for (const Case& c : cases) {
         std::vector<std::string> args = Export({"--format", "tcx", "--out", dir_.file("t.tcx")});
         args.insert(args.end(), c.options.begin(), c.options.end());
-        const CliRun r = Corvela(args);
+        const CliRun r = RunCorvela(args);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, dir_.file("t.tcx") + "\n");
         const std::string tcx = ReadFile(dir_.file("t.tcx"));
@@ -157,7 +139,7 @@ TEST_F(ExportCli, FitTakesTheTcxOptions) {
     for (const Case& c : cases) {
         std::vector<std::string> args = Export({"--format", "fit", "--out", dir_.file("t.fit")});
         args.insert(args.end(), c.options.begin(), c.options.end());
-        const CliRun r = Corvela(args);
+        const CliRun r = RunCorvela(args);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, dir_.file("t.fit") + "\n");
 
@@ -174,13 +156,13 @@ TEST_F(ExportCli, FitTakesTheTcxOptions) {
 TEST_F(ExportCli, ProfileReplacesTheTrackInEveryFormat) {
     ZoneOffset zone(0);
     const CliRun r =
-        Corvela(Export({"--format", "gpx", "--training", "2", "--profile", "", "--out", dir_.file("p.gpx")}));
+        RunCorvela(Export({"--format", "gpx", "--training", "2", "--profile", "", "--out", dir_.file("p.gpx")}));
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string gpx = ReadFile(dir_.file("p.gpx"));
     EXPECT_EQ(CountOf(gpx, "<trkpt lat=\"51.000000\" lon=\"13.000000\">"), 5u);  // one per sample
     for (const char* level : {"300", "400", "600", "700", "500"})  // the default levels, stretched
         EXPECT_EQ(CountOf(gpx, std::string("<ele>") + level + ".000000</ele>"), 1u) << level;
-    const CliRun bad = Corvela(Export({"--format", "html", "--profile", "100,x", "--out", dir_.file("p.html")}));
+    const CliRun bad = RunCorvela(Export({"--format", "html", "--profile", "100,x", "--out", dir_.file("p.html")}));
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.err.rfind("corvela: --profile ", 0), 0u) << bad.err;
 }
@@ -196,7 +178,7 @@ TEST_F(ExportCli, MapPageTiles) {
     for (const auto& [options, fixture] : cases) {
         std::vector<std::string> args = Export({"--format", "html", "--training", "1", "--out", dir_.file("m.html")});
         args.insert(args.end(), options.begin(), options.end());
-        const CliRun r = Corvela(args);
+        const CliRun r = RunCorvela(args);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(MatchesFixture(ReadFile(dir_.file("m.html")), fixture)) << args.back();
     }
@@ -221,7 +203,7 @@ TEST_F(ExportCli, WrongCallsPrintTheUsage) {
         Export({"--format", "tcx", "--verbose"}),
     };
     for (const auto& call : calls) {
-        const CliRun r = Corvela(call);
+        const CliRun r = RunCorvela(call);
         EXPECT_EQ(r.status, 2) << call.back();
         EXPECT_NE(r.err.find("Usage:"), std::string::npos);
         EXPECT_EQ(r.out, "");
@@ -235,7 +217,7 @@ TEST_F(ExportCli, FailuresReportFehlerAndWriteNothing) {
         Export({"--format", "gpx", "--all", "--dir", dir_.file("missing")}),
     };
     for (const auto& call : calls) {
-        const CliRun r = Corvela(call);
+        const CliRun r = RunCorvela(call);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err.rfind("Fehler: ", 0), 0u) << r.err;
         EXPECT_EQ(r.out, "");
@@ -245,12 +227,12 @@ TEST_F(ExportCli, FailuresReportFehlerAndWriteNothing) {
 
 TEST_F(ExportCli, DatabaseWithoutTrainingsNeedsAFileName) {
     MakeDb(db_, std::string(kCompanionSchema) + "INSERT INTO fbData VALUES (1432454400000, 80, 0, 0);\n");
-    const CliRun all = Corvela(Export({"--format", "tcx", "--all", "--dir", dir_.path()}));
+    const CliRun all = RunCorvela(Export({"--format", "tcx", "--all", "--dir", dir_.path()}));
     EXPECT_EQ(all.status, 0);
     EXPECT_EQ(all.out, "");
-    EXPECT_EQ(Corvela(Export({"--format", "tcx"})).status, 1);
+    EXPECT_EQ(RunCorvela(Export({"--format", "tcx"})).status, 1);
     // Without a training the window loads every sample; so does an export to a named file.
-    const CliRun one = Corvela(Export({"--format", "tcx", "--out", dir_.file("all.tcx")}));
+    const CliRun one = RunCorvela(Export({"--format", "tcx", "--out", dir_.file("all.tcx")}));
     ASSERT_EQ(one.status, 0) << one.err;
     EXPECT_EQ(CountOf(ReadFile(dir_.file("all.tcx")), "<Value>80</Value>"), 3u);
 }
@@ -269,18 +251,11 @@ TEST_F(ExportCli, ProgramUnderTwoTimeZones) {
         SCOPED_TRACE(z.tz);
         const std::string out = dir_.file(z.tz);
         fs::create_directory(out);
-        const std::string cmd = std::string("TZ=") + z.tz + " '" + exe + "' export '" + db_ +
-                                "' --format gpx --all --dir '" + out + "' 2>'" + out + ".err'";
-        FILE* p = popen(cmd.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        std::string stdoutText;
-        char buf[512];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) stdoutText.append(buf, n);
-        const int status = pclose(p);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-        EXPECT_EQ(Lines(stdoutText).size(), 3u);
-        EXPECT_EQ(ReadFile(out + ".err"), "");
+        const ProcessResult r =
+            RunProcess({exe, "export", db_, "--format", "gpx", "--all", "--dir", out}, {std::string("TZ=") + z.tz});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(Lines(r.out).size(), 3u);
+        EXPECT_EQ(r.err, "");
         EXPECT_TRUE(MatchesFixture(ReadFile(out + "/" + z.name), z.fixture));
     }
 }

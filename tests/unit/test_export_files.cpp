@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 
 #include "Errors.h"
 #include "FixtureDb.h"
+#include "Process.h"
 #include "export/ExportFiles.h"
 #include "test_export_support.h"
 
@@ -164,22 +164,17 @@ TEST(ExportFiles, NoPermissionLeavesFilesAsTheyWere) {
     ASSERT_EQ(chmod((closed + "/a.tcx").c_str(), 0666), 0);
     ASSERT_EQ(chmod((open + "/b.tcx").c_str(), 0444), 0);
 
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    const ProcessResult child = RunInChild([&] {
         int failures = 0;
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+        if (setgid(65534) != 0 || setuid(65534) != 0) return 100;
         for (const std::string& target : {closed + "/new.tcx", open + "/b.tcx"}) {
             if (ErrorOf([&] { WriteText(target, "new\n"); }).find(std::strerror(EACCES)) == std::string::npos)
                 ++failures;
         }
         if (ErrorOf([&] { WriteText(closed + "/a.tcx", "new\n"); }) != "(no EFileError)") ++failures;
-        _exit(failures);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "writes refused or let through wrongly";
+        return failures;
+    });
+    EXPECT_EQ(child.status, 0) << "writes refused or let through wrongly";
     EXPECT_EQ(ReadFile(closed + "/a.tcx"), "new\n");
     EXPECT_EQ(ReadFile(open + "/b.tcx"), "old b\n");
     EXPECT_EQ(Entries(closed), std::vector<std::string>{"a.tcx"});

@@ -20,6 +20,7 @@
 
 #include "Cli.h"
 #include "FixtureDb.h"
+#include "Process.h"
 #include "test_export_support.h"
 
 using namespace exporttest;

@@ -8,6 +8,7 @@
 
 #include "Cli.h"
 #include "FixtureDb.h"
+#include "Process.h"
 #include "test_export_support.h"
 
 using namespace exporttest;

@@ -15,6 +15,7 @@
 #include "Cli.h"
 #include "Errors.h"
 #include "FixtureDb.h"
+#include "Process.h"
 #include "test_export_support.h"
 
 using namespace exporttest;

@@ -88,11 +88,7 @@ TEST(SafetyInput, ALinkOrADotDotPathReadsTheSideFilesOfTheRealFile) {
             if (std::string(cmd) == "show") {
                 EXPECT_NE(real.out.find(std::string("Puls max: ") + c.pulsMax + "\n"), std::string::npos) << real.out;
             }
-            const ProcessResult r = c.cwd.empty()
-                                        ? RunProcess({kCorvela, cmd, c.path}, {tmp.env()})
-                                        : RunProcess({"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" \"$3\" \"$4\"", "sh",
-                                                      c.cwd, kCorvela, cmd, c.path},
-                                                     {tmp.env()});
+            const ProcessResult r = RunProcess({kCorvela, cmd, c.path}, {tmp.env()}, c.cwd);
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(r.err, "");
             EXPECT_EQ(r.out, real.out);

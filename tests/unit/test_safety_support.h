@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FixtureDb.h"
+#include "Process.h"
 
 namespace safetytest {
 

@@ -16,8 +16,10 @@
 #include <sstream>
 
 #include "Cli.h"
+#include "CliRun.h"
 #include "cl_event.h"
 #include "FixtureDb.h"
+#include "Process.h"
 #include "test_export_support.h"
 
 using namespace exporttest;
@@ -69,24 +71,6 @@ std::string TrickyDbSql() {
     return sql.str();
 }
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-CliRun Corvela(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
-
 // --all into one folder, then each training alone into another under the same
 // file name (the GPX track is named after it); every pair must be equal.
 void ExpectAllMatchesOneByOne(const std::string& db, const std::vector<std::string>& options, const TempDir& dir) {
@@ -98,7 +82,7 @@ void ExpectAllMatchesOneByOne(const std::string& db, const std::vector<std::stri
     fs::create_directory(one);
     std::vector<std::string> args = {"export", db, "--all", "--dir", all};
     args.insert(args.end(), options.begin(), options.end());
-    const CliRun r = Corvela(args);
+    const CliRun r = RunCorvela(args);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const std::vector<std::string> files = Lines(r.out);
@@ -108,7 +92,7 @@ void ExpectAllMatchesOneByOne(const std::string& db, const std::vector<std::stri
         const std::string single = one + "/" + fs::path(files[k]).filename().string();
         std::vector<std::string> alone = {"export", db, "--training", std::to_string(k + 1), "--out", single};
         alone.insert(alone.end(), options.begin(), options.end());
-        const CliRun s = Corvela(alone);
+        const CliRun s = RunCorvela(alone);
         ASSERT_EQ(s.status, 0) << s.err;
         EXPECT_TRUE(ReadFile(files[k]) == ReadFile(single)) << "training " << k + 1 << ": " << files[k];
     }
