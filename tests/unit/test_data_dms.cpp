@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QScopeGuard>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -368,6 +369,7 @@ TEST_F(DmsTest, AFolderWithoutWritePermissionStillOpens) {
                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const auto reopen = qScopeGuard([&] { fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add); });
     const auto before = folderState(folder);
 
     auto read = [&] {
@@ -392,7 +394,6 @@ TEST_F(DmsTest, AFolderWithoutWritePermissionStillOpens) {
             .out;
     };
     const std::string report = geteuid() == 0 ? readAsNobody() : read();
-    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
 
     if (report == "cannot drop privileges" || report == "folder writable")
         GTEST_SKIP() << "a folder without write permission cannot be made here: " << report;
@@ -419,8 +420,7 @@ TEST_F(DmsTest, PathsWithCharactersThatMeanSomethingInAUri) {
         EXPECT_EQ(pulses(folder + "/wal.sqlite"), kAllRows);
     }
     // A relative name is read from the working folder.
-    const fs::path cwd = fs::current_path();
+    const auto back = qScopeGuard([cwd = fs::current_path()] { fs::current_path(cwd); });
     fs::current_path(dir_.file("Läufe 2015"));
     EXPECT_EQ(pulses("pulsedb.sqlite"), (std::vector<int>{70, 70}));
-    fs::current_path(cwd);
 }

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <csignal>
 #include <cstring>
@@ -81,9 +82,10 @@ TEST(ExportFiles, ReplacesAnExistingFileAndKeepsItsMode) {
 
 TEST(ExportFiles, NewFileFollowsTheUmask) {
     TempDir dir;
-    const mode_t old = umask(022);
-    WriteText(dir.file("n.gpx"), "x\n");
-    umask(old);
+    {
+        const auto back = qScopeGuard([old = umask(022)] { umask(old); });
+        WriteText(dir.file("n.gpx"), "x\n");
+    }
     struct stat st{};
     ASSERT_EQ(stat(dir.file("n.gpx").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
