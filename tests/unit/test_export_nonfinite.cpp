@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Cli.h"
+#include "CliRun.h"
 #include "FixtureDb.h"
 #include "test_export_support.h"
 
@@ -84,18 +84,18 @@ TEST(ExportNonFinite, DatabaseValuesBeyondDoubleReachNoFigureAndNoFile) {
         << "INSERT INTO gpstrack VALUES (" << t0 + 5000 << ", 13.45, 52.55, 45, 1e308, 6.0, 0, 5);\n";
     MakeDb(db, sql.str());
 
-    std::ostringstream showOut, showErr;
-    ASSERT_EQ(RunCli({"show", db}, showOut, showErr), 0) << showErr.str();
-    EXPECT_FALSE(HasNonFiniteText(showOut.str())) << showOut.str();
+    const CliRun show = RunCorvela({"show", db});
+    ASSERT_EQ(show.status, 0) << show.err;
+    EXPECT_FALSE(HasNonFiniteText(show.out)) << show.out;
 
     for (const std::vector<std::string>& options : std::vector<std::vector<std::string>>{
              {"--format", "tcx", "--gps", "on"}, {"--format", "gpx"}, {"--format", "html"}}) {
         SCOPED_TRACE(options[1]);
         std::vector<std::string> args = {"export", db, "--out", "-"};
         args.insert(args.end(), options.begin(), options.end());
-        std::ostringstream out, err;
-        ASSERT_EQ(RunCli(args, out, err), 0) << err.str();
-        EXPECT_FALSE(HasNonFiniteText(out.str())) << out.str();
-        EXPECT_EQ(CountOf(out.str(), "13.43"), 0u);  // the point below any altitude
+        const CliRun r = RunCorvela(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_FALSE(HasNonFiniteText(r.out)) << r.out;
+        EXPECT_EQ(CountOf(r.out, "13.43"), 0u);  // the point below any altitude
     }
 }

@@ -12,7 +12,7 @@
 #include <functional>
 #include <sstream>
 
-#include "Cli.h"
+#include "CliRun.h"
 #include "Errors.h"
 #include "FixtureDb.h"
 #include "Process.h"
@@ -141,11 +141,11 @@ TEST(FaultsFullFilesystem, CommandLineExportReportsTheCauseAndKeepsTheOldFile) {
     };
     for (const auto& c : calls) {
         SCOPED_TRACE(c.name);
-        std::ostringstream out, err;
-        EXPECT_EQ(RunCli(c.args, out, err), 1);
-        EXPECT_EQ(err.str().rfind("Fehler: ", 0), 0u) << err.str();
-        EXPECT_NE(err.str().find(std::strerror(ENOSPC)), std::string::npos) << err.str();
-        EXPECT_EQ(out.str(), "");
+        const CliRun r = RunCorvela(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("Fehler: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(std::strerror(ENOSPC)), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
         EXPECT_EQ(ReadFile(single), kOld);
         EXPECT_EQ(ListDir(tmpfs.path()), (std::vector<std::string>{"Activity.tcx", "all"}));
         EXPECT_EQ(ListDir(all), std::vector<std::string>{});

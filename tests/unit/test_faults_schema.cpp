@@ -2,9 +2,7 @@
 // refuses it with an error instead of reading rows without end.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "Cli.h"
+#include "CliRun.h"
 #include "FixtureDb.h"
 
 TEST(FaultsSchema, AViewInPlaceOfATableIsRefused) {
@@ -25,8 +23,8 @@ TEST(FaultsSchema, AViewInPlaceOfATableIsRefused) {
         SCOPED_TRACE(c.table);
         MakeDb(path, std::string(kCompanionSchema) + InsertTraining(1432454400000, 600) + "DROP TABLE " + c.table +
                          "; CREATE VIEW " + c.table + " AS " + c.view + ";");
-        std::ostringstream out, err;
-        EXPECT_EQ(RunCli({"show", path}, out, err), 1);
-        EXPECT_EQ(err.str().rfind("Fehler: ", 0), 0u) << err.str();
+        const CliRun r = RunCorvela({"show", path});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("Fehler: ", 0), 0u) << r.err;
     }
 }
