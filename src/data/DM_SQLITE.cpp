@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <QScopeGuard>
+#include <exception>
+
 #include "Errors.h"
 
 namespace {
@@ -14,6 +17,16 @@ bool equalsNoCase(const std::string& a, const std::string& b) {
         if (x != y) return false;
     }
     return true;
+}
+
+TSQLQuery::Storage storageOf(int type) {
+    switch (type) {
+    case SQLITE_INTEGER: return TSQLQuery::Storage::Integer;
+    case SQLITE_FLOAT: return TSQLQuery::Storage::Float;
+    case SQLITE_TEXT: return TSQLQuery::Storage::Text;
+    case SQLITE_BLOB: return TSQLQuery::Storage::Blob;
+    default: return TSQLQuery::Storage::Null;
+    }
 }
 
 }  // namespace
@@ -53,11 +66,6 @@ void TSQLQuery::open(sqlite3* db) {
 
 void TSQLQuery::close() {
     if (stmt_) sqlite3_finalize(stmt_);
-    if (ownsDb_ && db_) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close_v2(db_);
-    }
-    ownsDb_ = false;
     stmt_ = nullptr;
     db_ = nullptr;
     owner_ = nullptr;
@@ -101,14 +109,7 @@ int32_t TSQLQuery::AsInteger(int column) const {
 
 TSQLQuery::Storage TSQLQuery::StorageOf(int column) const {
     checkActive();
-    if (eof_) return Storage::Null;
-    switch (sqlite3_column_type(stmt_, column)) {
-    case SQLITE_INTEGER: return Storage::Integer;
-    case SQLITE_FLOAT: return Storage::Float;
-    case SQLITE_TEXT: return Storage::Text;
-    case SQLITE_BLOB: return Storage::Blob;
-    default: return Storage::Null;
-    }
+    return eof_ ? Storage::Null : storageOf(sqlite3_column_type(stmt_, column));
 }
 
 double TSQLQuery::AsFloat(int column) const {
@@ -173,7 +174,7 @@ void TDMS::checkFailure(const std::string& message) {
 }
 
 // A read connection that has begun its transaction; throws on failure.
-sqlite3* TDMS::connect(const std::string& uri) {
+sqlite3* TDMS::connect(const std::string& uri) const {
     sqlite3* db = nullptr;
     // Only a private copy is ever opened writable; the statements stay reading ones.
     const int mode = copy_ && copy_->writable() ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
@@ -218,19 +219,53 @@ void TDMS::OpenSQL1() {
 
 bool TDMS::ThreadsAllowed() { return sqlite3_threadsafe() != 0; }
 
-void TDMS::OpenParallelQuery(TSQLQuery& query) {
+void TDMS::VisitRows(const std::string& sql, const TRowVisitor& visitor) const {
     if (!SQLC_) throw EDatabaseError("Operation cannot be performed on an inactive dataset");
-    query.close();
+    struct Pass {
+        const TRowVisitor& visitor;
+        std::exception_ptr failure;
+    } pass{visitor, nullptr};
+    // No exception may cross SQLite's C frames: the visitor's is kept and rethrown.
+    const auto visit = [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        Pass& p = *static_cast<Pass*>(sqlite3_user_data(ctx));
+        constexpr int kMaxValues = 8;
+        if (argc > kMaxValues) {
+            sqlite3_result_error(ctx, "visit takes at most 8 values", -1);
+            return;
+        }
+        TSQLValue values[kMaxValues];
+        for (int i = 0; i < argc; ++i) {
+            sqlite3_value* v = argv[i];
+            values[i].storage = storageOf(sqlite3_value_type(v));
+            values[i].integer = sqlite3_value_int64(v);
+            values[i].real = sqlite3_value_double(v);
+        }
+        try {
+            p.visitor(values, argc);
+            sqlite3_result_int(ctx, 0);
+        } catch (...) {
+            p.failure = std::current_exception();
+            sqlite3_result_error(ctx, "visitor failed", -1);
+        }
+    };
     sqlite3* db = connect(uri_);
-    try {
-        query.open(db);
-    } catch (...) {
-        query.close();
+    sqlite3_stmt* stmt = nullptr;
+    const auto close = qScopeGuard([&] {
+        sqlite3_finalize(stmt);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close_v2(db);
-        throw;
+    });
+    // Direct only: no view or trigger of the file can call it.
+    if (sqlite3_create_function_v2(db, "visit", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, &pass, visit, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK || !stmt)
+        throw EDatabaseError(sqlite3_errmsg(db));
+    if (!sqlite3_stmt_readonly(stmt)) throw EDatabaseError("Only reading statements are run on the companion database");
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
-    query.ownsDb_ = true;
+    if (pass.failure) std::rethrow_exception(pass.failure);
+    if (rc != SQLITE_DONE) throw EDatabaseError(sqlite3_errmsg(db));
 }
 
 void TDMS::OpenQuery(TSQLQuery& query) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,11 +45,18 @@ private:
 
     TDMS* owner_ = nullptr;  // tells a failed step of a file written meanwhile
     sqlite3* db_ = nullptr;
-    bool ownsDb_ = false;  // a connection of its own, closed with the statement
     sqlite3_stmt* stmt_ = nullptr;
     bool eof_ = true;
     std::vector<std::string> names_;
 };
+
+// A value of a row as SQLite stores it, for TDMS::VisitRows.
+struct TSQLValue {
+    TSQLQuery::Storage storage;
+    int64_t integer;  // as AsLargeInt reads it
+    double real;      // as AsFloat reads it
+};
+using TRowVisitor = std::function<void(const TSQLValue* values, int count)>;
 
 class TDMS {
 public:
@@ -67,11 +75,15 @@ public:
     // destructor) ends each.
     void OpenQuery(TSQLQuery& query);
     static void CloseQuery(TSQLQuery& query) { query.close(); }
-    // A statement on a connection of its own onto what the read that OpenSQL1
-    // began sees, to be stepped on another thread; closing the query closes
-    // the connection. Its failures are plain EDatabaseError: the caller that
-    // ends the read (CloseSQL1) is the one to tell a file written meanwhile.
-    void OpenParallelQuery(TSQLQuery& query);
+    // A pass over every row of a table that hands no row out: sql calls
+    // visit(...) with the values wanted, e.g. "SELECT count(*) FROM fbData
+    // WHERE visit(rowid, timestamp)", and SQLite passes them to visitor from
+    // within its own loop, which is as fast as a statement that filters. It
+    // runs on a connection of its own onto what the read that OpenSQL1 began
+    // sees, so it may run on another thread than the read. Its failures, and
+    // the visitor's, are thrown as they are: the caller that ends the read
+    // (CloseSQL1) is the one to tell a file written meanwhile.
+    void VisitRows(const std::string& sql, const TRowVisitor& visitor) const;
     // Whether the SQLite in use lets two connections work on two threads.
     static bool ThreadsAllowed();
     bool Connected() const { return SQLC_ != nullptr; }
@@ -79,7 +91,7 @@ public:
 private:
     friend class TSQLQuery;
     std::string openTarget();  // the SQLite URI that the next read opens
-    sqlite3* connect(const std::string& uri);
+    sqlite3* connect(const std::string& uri) const;
     void closeRead();
     bool changedSinceOpen() const;
     void checkFailure(const std::string& message);  // throws EDatabaseChanged when the file changed

@@ -117,69 +117,67 @@ bool TTrainingIndex::plainTable(TDMS& dm, const char* table, Table& t) {
     return !t.rowid.empty();
 }
 
-// Records the runs from q, "SELECT rowid, timestamp" over the whole table.
-// False where a timestamp is compared by other rules than an integer's, as a
-// fraction or a text is, so that it could fall into a window unseen.
-bool TTrainingIndex::scan(TSQLQuery& q, Table& t) const {
+// Records the runs of the table; false where a timestamp is compared by other
+// rules than an integer's, as a fraction or a text is, so that it could fall
+// into a window unseen. SQLite hands the rows over in rowid order from within
+// its own loop.
+bool TTrainingIndex::scan(const TDMS& dm, const char* table, Table& t) const {
     TWindowRouter router(windows_);
     if (!router.Representable()) return false;
     t.runs.assign(windows_.size(), {});
     std::vector<int64_t> lastSeq(windows_.size(), -2);
-    int64_t seq = 0;
-    for (; !q.Eof(); q.Next(), ++seq) {
-        int64_t ts = 0;
-        switch (q.StorageOf(1)) {
-        case TSQLQuery::Storage::Integer: ts = q.AsLargeInt(1); break;
-        case TSQLQuery::Storage::Null: continue;  // no window's query selects it
-        case TSQLQuery::Storage::Float:
-            if (q.AsFloat(1) > 0) return false;
-            continue;
-        default: return false;
-        }
-        if (ts <= 0) continue;
-        const int64_t id = q.AsLargeInt(0);
-        router.Route(ts, [&](uint32_t k) {
-            std::vector<Run>& v = t.runs[k];
-            if (lastSeq[k] == seq - 1)
-                v.back().last = id;
-            else
-                v.push_back({id, id});
-            lastSeq[k] = seq;
-        });
-    }
-    return true;
+    int64_t seq = -1;
+    bool usable = true;
+    dm.VisitRows("SELECT count(*) FROM " + std::string(table) + " WHERE visit(" + t.rowid + ", timestamp)",
+                 [&](const TSQLValue* v, int) {
+                     ++seq;
+                     if (!usable) return;
+                     const TSQLValue& ts = v[1];
+                     switch (ts.storage) {
+                     case TSQLQuery::Storage::Integer: break;
+                     case TSQLQuery::Storage::Null: return;  // no window's query selects it
+                     case TSQLQuery::Storage::Float:
+                         if (ts.real > 0) usable = false;
+                         return;
+                     default: usable = false; return;
+                     }
+                     if (ts.integer <= 0) return;
+                     const int64_t id = v[0].integer;
+                     router.Route(ts.integer, [&](uint32_t k) {
+                         std::vector<Run>& runs = t.runs[k];
+                         if (lastSeq[k] == seq - 1)
+                             runs.back().last = id;
+                         else
+                             runs.push_back({id, id});
+                         lastSeq[k] = seq;
+                     });
+                 });
+    return usable;
 }
 
-// The two tables are scanned side by side, gpstrack on a second connection
-// and thread: the pass is bound by SQLite's work per row, not by the disk.
-// A SQLite built without threads scans one after the other.
-bool TTrainingIndex::scanBoth(TDMS& dm) {
-    TSQLQuery gpsQuery, fbQuery;
-    gpsQuery.SQL = "SELECT " + gps_.rowid + ", timestamp FROM gpstrack";
-    fbQuery.SQL = "SELECT " + fb_.rowid + ", timestamp FROM fbData";
-    dm.OpenQuery(fbQuery);
-    if (!TDMS::ThreadsAllowed()) {
-        if (!scan(fbQuery, fb_)) return false;
-        dm.OpenQuery(gpsQuery);
-        return scan(gpsQuery, gps_);
-    }
-    dm.OpenParallelQuery(gpsQuery);
+// The two tables are scanned side by side, gpstrack on another thread: the
+// pass is bound by SQLite's work per row, not by the disk. A SQLite built
+// without threads scans one after the other.
+bool TTrainingIndex::scanBoth(const TDMS& dm) {
+    if (!TDMS::ThreadsAllowed()) return scan(dm, "fbData", fb_) && scan(dm, "gpstrack", gps_);
     bool gpsOk = false;
+    std::exception_ptr gpsFailure;
     std::thread worker([&] {
         try {
-            gpsOk = scan(gpsQuery, gps_);
-        } catch (const std::exception&) {
-            gpsOk = false;
+            gpsOk = scan(dm, "gpstrack", gps_);
+        } catch (...) {
+            gpsFailure = std::current_exception();
         }
     });
     bool fbOk = false;
     try {
-        fbOk = scan(fbQuery, fb_);
+        fbOk = scan(dm, "fbData", fb_);
     } catch (...) {
         worker.join();
         throw;
     }
     worker.join();
+    if (gpsFailure) std::rethrow_exception(gpsFailure);
     return fbOk && gpsOk;
 }
 

@@ -13,7 +13,6 @@
 
 class TDMS;
 class TMemDataSet;
-class TSQLQuery;
 class TfbData;
 class TGpsTrack;
 
@@ -46,8 +45,8 @@ private:
     bool fresh(const std::string& path) const;
     void build(TDMS& dm);
     static bool plainTable(TDMS& dm, const char* table, Table& t);
-    bool scan(TSQLQuery& q, Table& t) const;
-    bool scanBoth(TDMS& dm);
+    bool scan(const TDMS& dm, const char* table, Table& t) const;
+    bool scanBoth(const TDMS& dm);
 
     std::vector<TTimeWindow> windows_;  // distinct, sorted
     Table fb_, gps_;
