@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,44 @@ TEST_F(DmsTest, RowsThatSitOnlyInTheWalFileAreShownAndNothingChanges) {
     const auto liveBefore = folderState(dir_.path());
     EXPECT_EQ(pulses(dir_.file("live.sqlite")), kAllRows);
     EXPECT_EQ(folderState(dir_.path()), liveBefore);
+}
+
+// A pass on a connection of its own sees what the read sees, the rows of a
+// -wal file too, each value as stored; a visitor's exception arrives as it was.
+TEST_F(DmsTest, AVisitingPassSeesTheReadsRowsAsStored) {
+    PrivateTmp tmp;
+    const std::string userDir = dir_.file("user");
+    fs::create_directory(userDir);
+    {
+        auto writer = makeWalDb(dir_.file("writer.sqlite"));
+        writer->Exec("INSERT INTO fbData (timestamp, correctedHr) VALUES (2.5, 60), ('x', 61), (NULL, 62);");
+        fs::copy_file(dir_.file("writer.sqlite"), userDir + "/pulsedb.sqlite");
+        fs::copy_file(dir_.file("writer.sqlite-wal"), userDir + "/pulsedb.sqlite-wal");
+    }
+    const auto before = folderState(userDir);
+    FixtureDms dms(userDir + "/pulsedb.sqlite");
+    dms.SQLQ1.SQL = "SELECT count(*) FROM fbData";
+    dms.OpenSQL1();
+    std::vector<int> hr;
+    std::vector<TSQLQuery::Storage> stored;
+    dms.VisitRows("SELECT count(*) FROM fbData WHERE visit(correctedHr, timestamp)", [&](const TSQLValue* v, int n) {
+        ASSERT_EQ(n, 2);
+        hr.push_back(static_cast<int>(v[0].integer));
+        stored.push_back(v[1].storage);
+    });
+    std::vector<int> expected = kAllRows;
+    expected.insert(expected.end(), {60, 61, 62});
+    EXPECT_EQ(hr, expected);
+    using S = TSQLQuery::Storage;
+    EXPECT_EQ(std::vector<S>(stored.end() - 4, stored.end()), (std::vector<S>{S::Integer, S::Float, S::Text, S::Null}));
+
+    EXPECT_THROW(dms.VisitRows("SELECT count(*) FROM fbData WHERE visit(timestamp)",
+                               [](const TSQLValue*, int) { throw std::range_error("stop"); }),
+                 std::range_error);
+    EXPECT_THROW(dms.VisitRows("DELETE FROM fbData WHERE visit(timestamp)", [](const TSQLValue*, int) {}),
+                 EDatabaseError);
+    dms.CloseSQL1();
+    EXPECT_EQ(folderState(userDir), before);
 }
 
 TEST_F(DmsTest, TheUsersWalCopyIsNotTouched) {
