@@ -12,14 +12,14 @@ std::string event(int64_t ms, int seconds, double calories, double intensity, do
     return "INSERT INTO trainingevent (timestamp, eventType, trainingTime, caloriesBurned, maxHR, avgHR,"
            " trainingIntensity, trainingEffect, recoveryAfterSports, avgSpeed, maxSpeed, distance,"
            " trainingLoadPeak, eventClass) VALUES (" +
-           std::to_string(ms) + ", 1, " + std::to_string(seconds) + ", " + std::to_string(calories) +
-           ", 0, 0, " + std::to_string(intensity) + ", " + std::to_string(effect) + ", 0, 0, 0, " +
-           std::to_string(distance) + ", 0, 0);\n";
+           std::to_string(ms) + ", 1, " + std::to_string(seconds) + ", " + std::to_string(calories) + ", 0, 0, " +
+           std::to_string(intensity) + ", " + std::to_string(effect) + ", 0, 0, 0, " + std::to_string(distance) +
+           ", 0, 0);\n";
 }
 
 std::string sample(int64_t ms, int hr) {
-    return "INSERT INTO fbData VALUES (" + std::to_string(ms) + ", " + std::to_string(hr) + ", " +
-           std::to_string(hr) + ", 1);\n";
+    return "INSERT INTO fbData VALUES (" + std::to_string(ms) + ", " + std::to_string(hr) + ", " + std::to_string(hr) +
+           ", 1);\n";
 }
 
 std::string point(int64_t ms, double lon, double lat, double alt, double speed) {
@@ -38,8 +38,7 @@ void MakeTrainingsDb(const std::string& path) {
     sql += event(UtcMs(2015, 7, 7, 16, 0, 0, 250), 300, 10.0, 10.0, 0.5, 0.0);
     sql += event(UtcMs(2015, 8, 1, 22, 0, 0), 60, 1.0, 1.0, 0.1, 0.0);
     sql += sample(t1 - 60000, 200);  // before the first training
-    sql += sample(t1 + 60000, 100) + sample(t1 + 120000, 120) + sample(t1 + 180000, 140) +
-           sample(t1 + 240000, 131);
+    sql += sample(t1 + 60000, 100) + sample(t1 + 120000, 120) + sample(t1 + 180000, 140) + sample(t1 + 240000, 131);
     sql += sample(t2 + 60000, 90) + sample(t2 + 120000, 95);
     sql += point(t1 + 60000, 13.40, 52.50, 100, 3) + point(t1 + 120000, 13.41, 52.51, 0, 0) +
            point(t1 + 180000, 13.42, 52.52, 120, 5) + point(t1 + 240000, 13.43, 52.53, 110, 4);

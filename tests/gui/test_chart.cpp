@@ -57,10 +57,9 @@ private slots:
         w->CB_Profil->setChecked(profil);
         const QImage painted = w->PB_Puls->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(painted.size(), QSize(w->width(), 192));
-        const QImage expected =
-            RenderChart(painted.width(), painted.height(), TChartView(view), w->PD_IMG, w->PG_IMG,
-                        hrMax(TChartView(view)), w->TrackSummary.Altitude.Max, w->PB_Puls->font())
-                .convertToFormat(QImage::Format_RGB32);
+        const QImage expected = RenderChart(painted.width(), painted.height(), TChartView(view), w->PD_IMG, w->PG_IMG,
+                                            hrMax(TChartView(view)), w->TrackSummary.Altitude.Max, w->PB_Puls->font())
+                                    .convertToFormat(QImage::Format_RGB32);
         QCOMPARE(painted, expected);
         QVERIFY(w->messages.isEmpty());
     }

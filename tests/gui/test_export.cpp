@@ -103,10 +103,15 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("ext");
         QTest::addColumn<QString>("filter");
-        QTest::newRow("TCX") << "BTN_TCX" << "tcx"
+        QTest::newRow("TCX") << "BTN_TCX"
+                             << "tcx"
                              << "Garmin Fitness (*.tcx);;FIT-Datei (*.fit);;Alle Dateien (*.*)";
-        QTest::newRow("GPX") << "BTN_GPX" << "gpx" << "GPS Exchange (*.gpx);;Alle Dateien (*.*)";
-        QTest::newRow("map page") << "BTN_OSM" << "html" << "OSM Website (*.html);;Alle Dateien (*.*)";
+        QTest::newRow("GPX") << "BTN_GPX"
+                             << "gpx"
+                             << "GPS Exchange (*.gpx);;Alle Dateien (*.*)";
+        QTest::newRow("map page") << "BTN_OSM"
+                                  << "html"
+                                  << "OSM Website (*.html);;Alle Dateien (*.*)";
     }
 
     void saveDialogSetup() {
@@ -144,10 +149,14 @@ private slots:
         QTest::addColumn<QString>("caloriesText");
         QTest::addColumn<int>("distance");
         QTest::addColumn<int>("calories");
-        QTest::newRow("as shown") << true << "" << "" << 5234 << 452;
-        QTest::newRow("without GPS") << false << "" << "" << 5234 << 452;
-        QTest::newRow("edited by the user") << true << "5234,5 m" << "1.200" << 5234 << 1;
-        QTest::newRow("calories without digits") << true << "" << "keine" << 5234 << 0;
+        QTest::newRow("as shown") << true << ""
+                                  << "" << 5234 << 452;
+        QTest::newRow("without GPS") << false << ""
+                                     << "" << 5234 << 452;
+        QTest::newRow("edited by the user") << true << "5234,5 m"
+                                            << "1.200" << 5234 << 1;
+        QTest::newRow("calories without digits") << true << ""
+                                                 << "keine" << 5234 << 0;
     }
 
     void tcxExport() {
@@ -176,9 +185,12 @@ private slots:
         QTest::addColumn<bool>("withGps");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("ext");
-        QTest::newRow("FIT filter") << true << "FIT-Datei (*.fit)" << "fit";
-        QTest::newRow("without GPS") << false << "FIT-Datei (*.fit)" << "fit";
-        QTest::newRow("named .FIT under all files") << true << "Alle Dateien (*.*)" << "FIT";
+        QTest::newRow("FIT filter") << true << "FIT-Datei (*.fit)"
+                                    << "fit";
+        QTest::newRow("without GPS") << false << "FIT-Datei (*.fit)"
+                                     << "fit";
+        QTest::newRow("named .FIT under all files") << true << "Alle Dateien (*.*)"
+                                                    << "FIT";
     }
 
     void fitExport() {
@@ -312,8 +324,8 @@ private slots:
     void platformSaveDialog() {
         TfmForm w({}, QString());
         TempDir d;
-        w.SaveDialog1 = {"Activity 1-6-15 07_00_00", "tcx", "Garmin Fitness (*.tcx);;Alle Dateien (*.*)", true,
-                         Q(d.path()), {}};
+        w.SaveDialog1 = {
+            "Activity 1-6-15 07_00_00", "tcx", "Garmin Fitness (*.tcx);;Alle Dateien (*.*)", true, Q(d.path()), {}};
         QStringList filters;
         whenModal<QFileDialog>([&](QFileDialog* dialog) {
             filters = dialog->nameFilters();
@@ -329,8 +341,12 @@ private slots:
     void platformSaveDialogFitFilter() {
         TfmForm w({}, QString());
         TempDir d;
-        w.SaveDialog1 = {"Activity 1-6-15 07_00_00", "tcx",
-                         "Garmin Fitness (*.tcx);;FIT-Datei (*.fit);;Alle Dateien (*.*)", true, Q(d.path()), {}};
+        w.SaveDialog1 = {"Activity 1-6-15 07_00_00",
+                         "tcx",
+                         "Garmin Fitness (*.tcx);;FIT-Datei (*.fit);;Alle Dateien (*.*)",
+                         true,
+                         Q(d.path()),
+                         {}};
         whenModal<QFileDialog>([&](QFileDialog* dialog) {
             const QString fit = QStringLiteral("FIT-Datei (*.fit)");
             dialog->selectNameFilter(fit);  // as the user's choice in the list does

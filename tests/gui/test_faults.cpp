@@ -114,10 +114,9 @@ private slots:
             << "PRAGMA journal_mode=DELETE;"
             << "PRAGMA cache_size=1; BEGIN EXCLUSIVE; UPDATE fbData SET correctedHr = 222; "
                "DELETE FROM trainingevent WHERE trainingTime = 60;";
-        QTest::newRow("WAL, open write transaction")
-            << "PRAGMA journal_mode=WAL;"
-            << "BEGIN IMMEDIATE; UPDATE fbData SET correctedHr = 222; "
-               "DELETE FROM trainingevent WHERE trainingTime = 60;";
+        QTest::newRow("WAL, open write transaction") << "PRAGMA journal_mode=WAL;"
+                                                     << "BEGIN IMMEDIATE; UPDATE fbData SET correctedHr = 222; "
+                                                        "DELETE FROM trainingevent WHERE trainingTime = 60;";
     }
 
     // The committed state is shown, neither blocked nor with the pending change.

@@ -26,10 +26,10 @@ class TestSelection : public QObject {
 
     static QStringList figures(const TfmForm& w) {
         QStringList out;
-        for (TLabeledEdit* e : {w.LabeledEdit1, w.LabeledEdit2, w.LabeledEdit3, w.LabeledEdit4, w.LabeledEdit5,
-                                w.LabeledEdit6, w.LabeledEdit7, w.LabeledEdit8, w.LabeledEdit9, w.LabeledEdit10,
-                                w.LabeledEdit11, w.LabeledEdit12, w.LabeledEdit13, w.LabeledEdit14,
-                                w.LabeledEdit15, w.LabeledEdit16, w.LabeledEdit17, w.LabeledEdit18})
+        for (TLabeledEdit* e :
+             {w.LabeledEdit1, w.LabeledEdit2, w.LabeledEdit3, w.LabeledEdit4, w.LabeledEdit5, w.LabeledEdit6,
+              w.LabeledEdit7, w.LabeledEdit8, w.LabeledEdit9, w.LabeledEdit10, w.LabeledEdit11, w.LabeledEdit12,
+              w.LabeledEdit13, w.LabeledEdit14, w.LabeledEdit15, w.LabeledEdit16, w.LabeledEdit17, w.LabeledEdit18})
             out << e->text();
         return out;
     }
@@ -51,9 +51,9 @@ class TestSelection : public QObject {
         const TPulsTexts p = PulsTexts(*sel.puls);
         const TTrackView& v = sel.view;
         QStringList out;
-        for (const std::string& t : {s.start, s.end, s.duration, s.intensity, s.effect, s.calories, p.min, p.max,
-                                     p.avg, v.speedMin, v.speedMax, v.speedAvg, s.distance, v.altMin, v.altMax,
-                                     v.altDiff, v.ascent, v.descent})
+        for (const std::string& t :
+             {s.start, s.end, s.duration, s.intensity, s.effect, s.calories, p.min, p.max, p.avg, v.speedMin,
+              v.speedMax, v.speedAvg, s.distance, v.altMin, v.altMax, v.altDiff, v.ascent, v.descent})
             out << Q(t);
         const TZoneTimes zones = ZoneTimes(sel.mds2, *sel.puls);
         for (int z = 0; z < 6; ++z) out << Q(ZoneTimeText(zones.Seconds(z)));
@@ -264,8 +264,7 @@ private slots:
         // One point per heart-rate sample, the levels stretched over them.
         QCOMPARE(w->MDS3.RecordCount(), 4);
         QList<double> altitudes;
-        for (w->MDS3.First(); !w->MDS3.Eof(); w->MDS3.Next())
-            altitudes << w->MDS3.FieldByName("altitude").AsFloat();
+        for (w->MDS3.First(); !w->MDS3.Eof(); w->MDS3.Next()) altitudes << w->MDS3.FieldByName("altitude").AsFloat();
         QCOMPARE(altitudes, (QList<double>{250, 250, 800, 800}));
         QCOMPARE(figures(*w).mid(9), (QStringList{"", "", "", "5234.5 m", "", "1000.0 X", "4", "", ""}));
         QCOMPARE(w->LabeledEdit16->LabelText(), QStringLiteral("Anzahl"));

@@ -78,8 +78,7 @@ private slots:
                      {18, 856, 160, 104, "Abstieg"}};
         for (const auto& e : edits) {
             const QString name = QStringLiteral("LabeledEdit%1").arg(e.n);
-            QTest::newRow(qPrintable(name)) << name << QRect(e.x, e.y, e.w, 22) << QString::fromUtf8(e.label)
-                                            << true;
+            QTest::newRow(qPrintable(name)) << name << QRect(e.x, e.y, e.w, 22) << QString::fromUtf8(e.label) << true;
         }
     }
 

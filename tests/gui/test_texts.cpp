@@ -48,10 +48,13 @@ private slots:
     void headline_data() {
         QTest::addColumn<QString>("heightUnit");
         QTest::addColumn<QString>("weightUnit");
-        QTest::newRow("plain") << "cm" << "kg";
-        QTest::newRow("markup") << "<h1>x</h1>" << "<b>kg</b>&amp;";
+        QTest::newRow("plain") << "cm"
+                               << "kg";
+        QTest::newRow("markup") << "<h1>x</h1>"
+                                << "<b>kg</b>&amp;";
         QTest::newRow("very long") << "cm" << QString(400, QLatin1Char('W'));
-        QTest::newRow("long markup") << "<h1>" + QString(300, QLatin1Char('x')) + "</h1>" << "kg";
+        QTest::newRow("long markup") << "<h1>" + QString(300, QLatin1Char('x')) + "</h1>"
+                                     << "kg";
     }
 
     void headline() {
@@ -61,8 +64,8 @@ private slots:
         auto quoted = [](const QString& s) { return "'" + s.toStdString() + "'"; };
         MakeDb(path, std::string(kCompanionSchema) +
                          "INSERT INTO config VALUES ('gender','0'),('yearOfBirth','1970'),('height','180'),"
-                         "('heightUnit'," + quoted(heightUnit) + "),('weight','75'),('weightUnit'," +
-                         quoted(weightUnit) + ");\n");
+                         "('heightUnit'," +
+                         quoted(heightUnit) + "),('weight','75'),('weightUnit'," + quoted(weightUnit) + ");\n");
         Probe w({Q(path)});
         expectHeadline(w, QStringLiteral("Alter, Gewicht"));
         QCOMPARE(w.Label1->text(), QStringLiteral("Alter, Gewicht"));

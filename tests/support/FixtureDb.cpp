@@ -138,8 +138,8 @@ CommaLocale::CommaLocale() {
               "thousands_sep \".\"\n"
               "grouping 3;3\n"
               "END LC_NUMERIC\n");
-    const std::string cmd = "localedef -c -i '" + def + "' -f ANSI_X3.4-1968 '" + dir_.file("xx_XX") +
-                            "' >/dev/null 2>&1";
+    const std::string cmd =
+        "localedef -c -i '" + def + "' -f ANSI_X3.4-1968 '" + dir_.file("xx_XX") + "' >/dev/null 2>&1";
     if (std::system(cmd.c_str()) == -1) return;
     if (!fs::exists(dir_.file("xx_XX"))) return;
     setenv("LOCPATH", dir_.path().c_str(), 1);
@@ -182,20 +182,19 @@ std::string InsertTraining(int64_t ms, int64_t trainingTime, double calories, do
     return "INSERT INTO trainingevent (timestamp, eventType, trainingTime, caloriesBurned, maxHR, avgHR, "
            "trainingIntensity, trainingEffect, recoveryAfterSports, avgSpeed, maxSpeed, distance, "
            "trainingLoadPeak, eventClass) VALUES (" +
-           std::to_string(ms) + ", 1, " + std::to_string(trainingTime) + ", " + SqlNum(calories) +
-           ", 170, 140, " + SqlNum(intensity) + ", " + SqlNum(effect) + ", 24, 10, 15, " + SqlNum(distance) +
-           ", 50, 2);\n";
+           std::to_string(ms) + ", 1, " + std::to_string(trainingTime) + ", " + SqlNum(calories) + ", 170, 140, " +
+           SqlNum(intensity) + ", " + SqlNum(effect) + ", 24, 10, 15, " + SqlNum(distance) + ", 50, 2);\n";
 }
 
 std::string InsertSample(int64_t ms, int64_t hr) {
-    return "INSERT INTO fbData (timestamp, correctedHr) VALUES (" + std::to_string(ms) + ", " +
-           std::to_string(hr) + ");\n";
+    return "INSERT INTO fbData (timestamp, correctedHr) VALUES (" + std::to_string(ms) + ", " + std::to_string(hr) +
+           ");\n";
 }
 
 std::string InsertPoint(int64_t ms, double lon, double lat, double alt, double speed, double distance,
                         double direction) {
     return "INSERT INTO gpstrack (timestamp, longnitude, latitude, altitude, groundspeed, distance, direction) "
            "VALUES (" +
-           std::to_string(ms) + ", " + SqlNum(lon) + ", " + SqlNum(lat) + ", " + SqlNum(alt) + ", " +
-           SqlNum(speed) + ", " + SqlNum(distance) + ", " + SqlNum(direction) + ");\n";
+           std::to_string(ms) + ", " + SqlNum(lon) + ", " + SqlNum(lat) + ", " + SqlNum(alt) + ", " + SqlNum(speed) +
+           ", " + SqlNum(distance) + ", " + SqlNum(direction) + ");\n";
 }

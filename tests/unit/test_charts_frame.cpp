@@ -17,9 +17,7 @@ namespace {
 
 constexpr int W = 1095, H = 192;
 
-QFont BoxFont() {
-    return QGuiApplication::font();
-}
+QFont BoxFont() { return QGuiApplication::font(); }
 
 QImage WhitePicture(int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);
@@ -34,9 +32,7 @@ QImage Render(TChartView view, const QImage& puls, const QImage& alti, int32_t h
     return RenderChart(w, H, view, puls, alti, hrMax, altMax, BoxFont());
 }
 
-QRgb WindowColour() {
-    return QGuiApplication::palette().color(QPalette::Window).rgb() & 0xFFFFFF;
-}
+QRgb WindowColour() { return QGuiApplication::palette().color(QPalette::Window).rgb() & 0xFFFFFF; }
 
 // The label as it should look: text in the box's font at size 8, top left at (x, top).
 QImage LabelAlone(const QString& text, int x, int top, QRgb background) {

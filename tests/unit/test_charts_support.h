@@ -51,9 +51,7 @@ inline TfbData Zones190() {
     return z;
 }
 
-inline QRgb Rgb(const QImage& img, int x, int y) {
-    return img.pixel(x, y) & 0xFFFFFF;
-}
+inline QRgb Rgb(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
 
 // Rows of column x (or of any column in [x0, x1]) holding the colour.
 inline std::set<int> RowsWith(const QImage& img, QRgb colour, int x0, int x1) {

@@ -63,8 +63,7 @@ TEST_F(BadInput, FilesThatAreNoCompanionDatabase) {
         {"zero bytes", "", "", "Fehler: no such table: config\n", "Fehler: no such table: config\n"},
         {"a truncated database", "SQLite format 3", "", "Fehler: file is not a database\n",
          "Fehler: file is not a database\n"},
-        {"no fbData", "", std::string(kCompanionSchema) + "DROP TABLE fbData;", "",
-         "Fehler: no such table: fbData\n"},
+        {"no fbData", "", std::string(kCompanionSchema) + "DROP TABLE fbData;", "", "Fehler: no such table: fbData\n"},
         {"no trainingevent", "", std::string(kCompanionSchema) + "DROP TABLE trainingevent;",
          "Fehler: no such table: trainingevent\n", "Fehler: no such table: trainingevent\n"},
         {"config without confVal", "", std::string(kCompanionSchema) + "ALTER TABLE config DROP COLUMN confVal;",
@@ -171,16 +170,18 @@ TEST_F(BadInput, TextInNumericColumns) {
 TEST_F(BadInput, TimestampsFarOutsideTheCalendar) {
     const std::string path = dir_.file("pulsedb.sqlite");
     std::string sql = kCompanionSchema;
-    for (const char* ts : {"9000000000000000000", "-9000000000000000000", "9223372036854775807",
-                           "-9223372036854775808", "1e300", "-1e300", "1e19"})
+    for (const char* ts : {"9000000000000000000", "-9000000000000000000", "9223372036854775807", "-9223372036854775808",
+                           "1e300", "-1e300", "1e19"})
         sql += "INSERT INTO trainingevent (timestamp, trainingTime) VALUES (" + std::string(ts) + ", 65535);";
-    sql += "INSERT INTO fbData (timestamp, correctedHr) VALUES (9000000000000000000, 75);"
-           "INSERT INTO fbData (timestamp, correctedHr) VALUES (-9000000000000000000, 76);"
-           "INSERT INTO gpstrack (timestamp, altitude) VALUES (9223372036854775807, 200);";
+    sql +=
+        "INSERT INTO fbData (timestamp, correctedHr) VALUES (9000000000000000000, 75);"
+        "INSERT INTO fbData (timestamp, correctedHr) VALUES (-9000000000000000000, 76);"
+        "INSERT INTO gpstrack (timestamp, altitude) VALUES (9223372036854775807, 200);";
     MakeDb(path, sql);
     const CliRun list = run({"list", path});
     ASSERT_EQ(list.status, 0) << list.err;
-    const std::regex lineRe(R"(\d\t\d{1,2}-\d{1,2}-\d\d( \d\d:\d\d:\d\d)?\t\d{1,2}-\d{1,2}-\d\d( \d\d:\d\d:\d\d)?\t18:12:15)");
+    const std::regex lineRe(
+        R"(\d\t\d{1,2}-\d{1,2}-\d\d( \d\d:\d\d:\d\d)?\t\d{1,2}-\d{1,2}-\d\d( \d\d:\d\d:\d\d)?\t18:12:15)");
     std::istringstream lines(list.out);
     int n = 0;
     for (std::string l; std::getline(lines, l); ++n) EXPECT_TRUE(std::regex_match(l, lineRe)) << l;

@@ -17,9 +17,12 @@ const int64_t kT2 = UtcMs(2015, 6, 2, 17, 0, 0);    // 70000 s stored, indoors
 // Two trainings with samples and points inside and just outside their windows.
 std::string smallCompanionSql() {
     std::string sql = kCompanionSchema;
-    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
-             {"gender", "0"}, {"yearOfBirth", "1975"}, {"height", "180"},
-             {"heightUnit", "cm"}, {"weight", "80"}, {"weightUnit", "kg"}})
+    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{{"gender", "0"},
+                                                                                      {"yearOfBirth", "1975"},
+                                                                                      {"height", "180"},
+                                                                                      {"heightUnit", "cm"},
+                                                                                      {"weight", "80"},
+                                                                                      {"weightUnit", "kg"}})
         sql += InsertConfig(name, value);
     sql += InsertTraining(kT1, 2700, 523.44, 2.46, 3.14, 10234.56);
     sql += InsertTraining(kT2, 70000, 812.0, 1.0, 2.0, 0.0);
@@ -116,9 +119,7 @@ const char* const kShow2 =
     "Zone 4: 00:00:00\n"
     "Zone 5: 00:00:00\n";
 
-bool oneErrorLine(const std::string& err) {
-    return err.rfind("Fehler: ", 0) == 0 && err.find('\n') == err.size() - 1;
-}
+bool oneErrorLine(const std::string& err) { return err.rfind("Fehler: ", 0) == 0 && err.find('\n') == err.size() - 1; }
 
 }  // namespace
 
@@ -193,12 +194,13 @@ TEST_F(CliTest, FailuresGiveOneErrorLineAndStatusOne) {
     const std::string notDb = dir_.file("notes.txt"), noGps = dir_.file("nogps.sqlite"),
                       noColumn = dir_.file("nocolumn.sqlite");
     WriteFile(notDb, "Trainingsnotizen\n");
-    MakeDb(noGps, "CREATE TABLE config (confName TEXT, confVal TEXT);"
-                  "CREATE TABLE trainingevent (timestamp INTEGER, eventType INTEGER, trainingTime INTEGER, "
-                  "caloriesBurned REAL, maxHR REAL, avgHR REAL, trainingIntensity REAL, trainingEffect REAL, "
-                  "recoveryAfterSports REAL, avgSpeed REAL, maxSpeed REAL, distance REAL, trainingLoadPeak INTEGER, "
-                  "eventClass INTEGER);"
-                  "CREATE TABLE fbData (timestamp INTEGER, correctedHr INTEGER);");
+    MakeDb(noGps,
+           "CREATE TABLE config (confName TEXT, confVal TEXT);"
+           "CREATE TABLE trainingevent (timestamp INTEGER, eventType INTEGER, trainingTime INTEGER, "
+           "caloriesBurned REAL, maxHR REAL, avgHR REAL, trainingIntensity REAL, trainingEffect REAL, "
+           "recoveryAfterSports REAL, avgSpeed REAL, maxSpeed REAL, distance REAL, trainingLoadPeak INTEGER, "
+           "eventClass INTEGER);"
+           "CREATE TABLE fbData (timestamp INTEGER, correctedHr INTEGER);");
     MakeDb(noColumn, std::string(kCompanionSchema) + "ALTER TABLE gpstrack DROP COLUMN longnitude;");
     extraFiles_ = {"nocolumn.sqlite", "nogps.sqlite", "notes.txt", "pulsedb.sqlite"};
 

@@ -371,8 +371,8 @@ TEST_F(DmsTest, AHotJournalIsRolledBackInAPrivateCopy) {
         setup.Exec(kCompanionSchema);
         std::string sql = "BEGIN;";
         for (int i = 0; i < 3000; ++i)
-            sql += "INSERT INTO fbData VALUES (" + std::to_string((kS + i) * 1000) + ", 70, 0, " +
-                   "'" + std::string(200, 'x') + "');";
+            sql += "INSERT INTO fbData VALUES (" + std::to_string((kS + i) * 1000) + ", 70, 0, " + "'" +
+                   std::string(200, 'x') + "');";
         setup.Exec(sql + "COMMIT;");
     }
     // A write cut off halfway: a tiny cache makes SQLite write changed pages into
@@ -404,8 +404,7 @@ TEST_F(DmsTest, AFolderWithoutWritePermissionStillOpens) {
     fs::copy_file(dir_.file("wal.sqlite"), folder + "/wal.sqlite");
     fs::copy_file(dir_.file("wal.sqlite-wal"), folder + "/wal.sqlite-wal");
     for (const std::string& name : ListDir(folder))
-        fs::permissions(folder + "/" + name,
-                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        fs::permissions(folder + "/" + name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     const auto reopen = qScopeGuard([&] { fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add); });

@@ -38,14 +38,14 @@ TEST_F(TrainingeventTest, DefinesTheSeventeenFieldsInOrder) {
         TFieldType type;
     };
     const Field fields[] = {
-        {"datum", TFieldType::ftDateTime},           {"eventType", TFieldType::ftInteger},
-        {"trainingTime", TFieldType::ftString},      {"trainingEnded", TFieldType::ftDateTime},
-        {"caloriesBurned", TFieldType::ftFloat},     {"maxHR", TFieldType::ftFloat},
-        {"avgHR", TFieldType::ftFloat},              {"trainingIntensity", TFieldType::ftFloat},
-        {"trainingEffect", TFieldType::ftFloat},     {"recoveryAfterSports", TFieldType::ftFloat},
-        {"avgSpeed", TFieldType::ftFloat},           {"maxSpeed", TFieldType::ftFloat},
-        {"distance", TFieldType::ftFloat},           {"trainingLoadPeak", TFieldType::ftInteger},
-        {"eventClass", TFieldType::ftInteger},       {"utcDateBegin", TFieldType::ftDateTime},
+        {"datum", TFieldType::ftDateTime},        {"eventType", TFieldType::ftInteger},
+        {"trainingTime", TFieldType::ftString},   {"trainingEnded", TFieldType::ftDateTime},
+        {"caloriesBurned", TFieldType::ftFloat},  {"maxHR", TFieldType::ftFloat},
+        {"avgHR", TFieldType::ftFloat},           {"trainingIntensity", TFieldType::ftFloat},
+        {"trainingEffect", TFieldType::ftFloat},  {"recoveryAfterSports", TFieldType::ftFloat},
+        {"avgSpeed", TFieldType::ftFloat},        {"maxSpeed", TFieldType::ftFloat},
+        {"distance", TFieldType::ftFloat},        {"trainingLoadPeak", TFieldType::ftInteger},
+        {"eventClass", TFieldType::ftInteger},    {"utcDateBegin", TFieldType::ftDateTime},
         {"utcDateEnded", TFieldType::ftDateTime},
     };
     ASSERT_EQ(mds1_.FieldCount(), 17);
@@ -109,9 +109,9 @@ TEST_F(TrainingeventTest, EveryColumnLandsInItsField) {
     EXPECT_EQ(mds1_.FieldByName("eventType").AsInteger(), 7);
     EXPECT_EQ(text("trainingTime"), "00:45:00");
     const std::pair<const char*, double> doubles[] = {
-        {"caloriesBurned", 523.4}, {"maxHR", 181.5},          {"avgHR", 142.25},
-        {"trainingIntensity", 2.5}, {"trainingEffect", 3.1},  {"recoveryAfterSports", 12.75},
-        {"avgSpeed", 9.8},          {"maxSpeed", 14.2},       {"distance", 10234.5},
+        {"caloriesBurned", 523.4},  {"maxHR", 181.5},        {"avgHR", 142.25},
+        {"trainingIntensity", 2.5}, {"trainingEffect", 3.1}, {"recoveryAfterSports", 12.75},
+        {"avgSpeed", 9.8},          {"maxSpeed", 14.2},      {"distance", 10234.5},
     };
     for (const auto& [field, value] : doubles) EXPECT_EQ(num(field), value) << field;
     EXPECT_EQ(mds1_.FieldByName("trainingLoadPeak").AsInteger(), 77);
@@ -127,9 +127,9 @@ TEST_F(TrainingeventTest, NullsReadAsZero) {
     EXPECT_EQ(num("datum"), 25569.0);
     EXPECT_EQ(text("trainingTime"), "00:00:00");
     EXPECT_EQ(num("trainingEnded"), 25569.0);
-    for (const char* field : {"eventType", "caloriesBurned", "maxHR", "avgHR", "trainingIntensity", "trainingEffect",
-                              "recoveryAfterSports", "avgSpeed", "maxSpeed", "distance", "trainingLoadPeak",
-                              "eventClass"})
+    for (const char* field :
+         {"eventType", "caloriesBurned", "maxHR", "avgHR", "trainingIntensity", "trainingEffect", "recoveryAfterSports",
+          "avgSpeed", "maxSpeed", "distance", "trainingLoadPeak", "eventClass"})
         EXPECT_EQ(num(field), 0.0) << field;
 }
 
@@ -139,7 +139,8 @@ TEST_F(TrainingeventTest, RowsKeepTheirOrderAndEveryAppendNotifies) {
     ASSERT_EQ(mds1_.RecordCount(), 3);
     EXPECT_EQ(mds1_.RecNo(), 2);  // the table stands on the last training
     std::vector<std::string> seen;
-    for (mds1_.First(); !mds1_.Eof(); mds1_.Next()) seen.push_back(DateTimeToStr(num("datum")) + " " + text("trainingTime"));
+    for (mds1_.First(); !mds1_.Eof(); mds1_.Next())
+        seen.push_back(DateTimeToStr(num("datum")) + " " + text("trainingTime"));
     EXPECT_EQ(seen, (std::vector<std::string>{"1-6-15 07:00:00 00:01:00", "1-3-15 07:00:00 00:01:00",
                                               "1-6-15 07:00:00 00:02:00"}));
 

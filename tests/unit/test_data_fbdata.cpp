@@ -85,10 +85,8 @@ TEST_F(FbDataTest, FiguresOfSmallSets) {
         int count, min, max, avg;
     };
     const Case cases[] = {
-        {"no sample", {}, 0, 999, 0, 0},
-        {"80 81 82", {80, 81, 82}, 3, 80, 82, 81},
-        {"80 81", {80, 81}, 2, 80, 81, 80},
-        {"zero and above 250 are kept", {0, 300, 120}, 3, 0, 300, 140},
+        {"no sample", {}, 0, 999, 0, 0},    {"80 81 82", {80, 81, 82}, 3, 80, 82, 81},
+        {"80 81", {80, 81}, 2, 80, 81, 80}, {"zero and above 250 are kept", {0, 300, 120}, 3, 0, 300, 140},
         {"one", {77}, 1, 77, 77, 77},
     };
     for (const Case& c : cases) {
@@ -110,13 +108,14 @@ TEST_F(FbDataTest, FiguresOfSmallSets) {
 
 TEST_F(FbDataTest, SampleTimesAreLocalWholeSeconds) {
     const ZoneOffset zone(120);
-    const std::string path = makeDb(InsertSample(kS * 1000 + 1, 70) + InsertSample(kS * 1000 + 999, 71) +
-                                    InsertSample((kS + 1) * 1000, 72));
+    const std::string path =
+        makeDb(InsertSample(kS * 1000 + 1, 70) + InsertSample(kS * 1000 + 999, 71) + InsertSample((kS + 1) * 1000, 72));
     FixtureDms dms(path);
     TfbData reader;
     reader.SetDataSet(dms, mds2_, 0, 0);
     std::vector<std::string> times;
-    for (mds2_.First(); !mds2_.Eof(); mds2_.Next()) times.push_back(DateTimeToStr(mds2_.FieldByName("datum").AsDateTime()));
+    for (mds2_.First(); !mds2_.Eof(); mds2_.Next())
+        times.push_back(DateTimeToStr(mds2_.FieldByName("datum").AsDateTime()));
     // Two samples 998 ms apart in one second share their date-time.
     EXPECT_EQ(times, (std::vector<std::string>{"1-1-15 02:00:00", "1-1-15 02:00:00", "1-1-15 02:00:01"}));
     EXPECT_EQ(reader.SampleTime, (kS + 1) * 1000);

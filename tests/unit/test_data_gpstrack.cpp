@@ -108,7 +108,8 @@ TEST_F(GpsTrackTest, StatisticsEdgeCases) {
 
 TEST_F(GpsTrackTest, EveryColumnLandsInItsFieldAndTheRecordTracksTheLastPoint) {
     const ZoneOffset zone(60);
-    const TGpsTrackpoint t = load({{Point{300, 2.5, 13.1, 51.2, 4.5, 90}}, {Point{310, 3.5, 13.3, 51.1, 5.5, 180}},
+    const TGpsTrackpoint t = load({{Point{300, 2.5, 13.1, 51.2, 4.5, 90}},
+                                   {Point{310, 3.5, 13.3, 51.1, 5.5, 180}},
                                    {Point{305, 3.0, 13.2, 51.4, 6.0, 270}}});
     ASSERT_EQ(mds3_.FieldCount(), 7);
     const char* names[] = {"datum", "longitude", "latitude", "altitude", "groundspeed", "direction", "distance"};
@@ -136,7 +137,8 @@ TEST_F(GpsTrackTest, EveryColumnLandsInItsFieldAndTheRecordTracksTheLastPoint) {
 }
 
 TEST_F(GpsTrackTest, NoPointInTheWindow) {
-    const std::string path = makeDb(InsertPoint(kS * 1000, 13, 51, 100, 1) + InsertPoint((kS + 30) * 1000, 13, 51, 100, 1));
+    const std::string path =
+        makeDb(InsertPoint(kS * 1000, 13, 51, 100, 1) + InsertPoint((kS + 30) * 1000, 13, 51, 100, 1));
     FixtureDms dms(path);
     TGpsTrack reader;
     reader.SetDataSet(dms, mds3_, kS + 1, kS + 29);
@@ -196,8 +198,8 @@ TEST_F(GpsTrackTest, ProfileTrackSpreadsTheLevelsOverTheSamples) {
         std::vector<double> altitudes;  // every point, or empty to check the first few via the default list
     };
     std::vector<double> default48;
-    for (const char* level : {"300", "300", "400", "400", "500", "500", "600", "600", "500", "700", "700", "500",
-                              "500", "400", "400", "300"})
+    for (const char* level : {"300", "300", "400", "400", "500", "500", "600", "600", "500", "700", "700", "500", "500",
+                              "400", "400", "300"})
         for (int k = 0; k < 3; ++k) default48.push_back(std::stod(level));
     const Case cases[] = {
         {"default levels, 48 points", {}, 48, default48},

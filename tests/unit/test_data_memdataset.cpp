@@ -174,10 +174,8 @@ TEST(MemDataSet, LocateFindsADateTimeReadBackFromItsText) {
         int64_t recNo;  // -1: not found
     };
     const Case cases[] = {
-        {"1-1-15 01:00:00", 0},
-        {"24-5-15 09:15:30", 1},  // two trainings in the same second: the first one
-        {"2-6-15 18:00:01", 3},
-        {"2-6-15 18:00:02", -1},  // one second off
+        {"1-1-15 01:00:00", 0}, {"24-5-15 09:15:30", 1},  // two trainings in the same second: the first one
+        {"2-6-15 18:00:01", 3}, {"2-6-15 18:00:02", -1},  // one second off
         {"2-6-15", -1},
     };
     for (const Case& c : cases) {

@@ -13,21 +13,19 @@ TEST(Zones, MaximumHeartRateInExactIntegers) {
         int32_t weight, gender, age, hrMax;
     };
     const Case cases[] = {
-        {70, 1, 30, 191},   // 214 - 15 - 7.7 = 191.3
-        {70, 0, 30, 187},   // 210 - 15 - 7.7 = 187.3
-        {0, 1, 30, 196},    // 223 - 27
-        {0, 2, 30, 196},    // 226 - 30
-        {100, 1, 20, 193},  // exactly 193: a floating product lands a hair below
-        {100, 0, 20, 189},  // exactly 189
-        {0, 1, 10, 214},    // 223 - 9, exactly
-        {0, 0, 0, 226},     // an empty profile
-        {0, 1, 0, 223},
-        {-5, 1, 30, 196},   // weight 0 or less: the age-only formulas
-        {50, 2, 40, 184},   // gender codes other than 1 take the second formula: 210 - 20 - 5.5
-        {300, 1, 100, 131}, // 214 - 50 - 33
-        {0, 0, 226, 0},
-        {0, 1, 300, -47},   // 223 - 270 = -47, toward zero
-        {80, 1, 500, -44},  // 214 - 250 - 8.8 = -44.8, toward zero
+        {70, 1, 30, 191},                      // 214 - 15 - 7.7 = 191.3
+        {70, 0, 30, 187},                      // 210 - 15 - 7.7 = 187.3
+        {0, 1, 30, 196},                       // 223 - 27
+        {0, 2, 30, 196},                       // 226 - 30
+        {100, 1, 20, 193},                     // exactly 193: a floating product lands a hair below
+        {100, 0, 20, 189},                     // exactly 189
+        {0, 1, 10, 214},                       // 223 - 9, exactly
+        {0, 0, 0, 226},                        // an empty profile
+        {0, 1, 0, 223},     {-5, 1, 30, 196},  // weight 0 or less: the age-only formulas
+        {50, 2, 40, 184},                      // gender codes other than 1 take the second formula: 210 - 20 - 5.5
+        {300, 1, 100, 131},                    // 214 - 50 - 33
+        {0, 0, 226, 0},     {0, 1, 300, -47},  // 223 - 270 = -47, toward zero
+        {80, 1, 500, -44},                     // 214 - 250 - 8.8 = -44.8, toward zero
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "weight " << c.weight << " gender " << c.gender << " age " << c.age);
@@ -67,7 +65,7 @@ TEST(Zones, BoundsAndZonesOfAMaximum) {
 
     TfbData reader;
     reader.HRMax = 190;
-    const std::pair<int32_t, int32_t> zones[] = {{133, 3}, {132, 2}, {94, 0}, {95, 1}, {171, 5}, {998, 5},
+    const std::pair<int32_t, int32_t> zones[] = {{133, 3}, {132, 2}, {94, 0},  {95, 1},  {171, 5}, {998, 5},
                                                  {0, 0},   {-1, 5},  {999, 5}, {170, 4}, {114, 2}};
     for (const auto& [puls, zone] : zones) EXPECT_EQ(reader.GetPulsZone(puls), zone) << puls;
 }

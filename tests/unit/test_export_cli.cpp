@@ -160,7 +160,7 @@ TEST_F(ExportCli, ProfileReplacesTheTrackInEveryFormat) {
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string gpx = ReadFile(dir_.file("p.gpx"));
     EXPECT_EQ(CountOf(gpx, "<trkpt lat=\"51.000000\" lon=\"13.000000\">"), 5u);  // one per sample
-    for (const char* level : {"300", "400", "600", "700", "500"})  // the default levels, stretched
+    for (const char* level : {"300", "400", "600", "700", "500"})                // the default levels, stretched
         EXPECT_EQ(CountOf(gpx, std::string("<ele>") + level + ".000000</ele>"), 1u) << level;
     const CliRun bad = RunCorvela(Export({"--format", "html", "--profile", "100,x", "--out", dir_.file("p.html")}));
     EXPECT_EQ(bad.status, 2);

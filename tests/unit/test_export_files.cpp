@@ -74,7 +74,7 @@ TEST(ExportFiles, ReplacesAnExistingFileAndKeepsItsMode) {
     ASSERT_EQ(chmod(target.c_str(), 0640), 0);
     WriteText(target, "one\n\nthree\n");
     EXPECT_EQ(ReadFile(target), "one\n\nthree\n");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"a.tcx"});
@@ -86,7 +86,7 @@ TEST(ExportFiles, NewFileFollowsTheUmask) {
         const auto back = qScopeGuard([old = umask(022)] { umask(old); });
         WriteText(dir.file("n.gpx"), "x\n");
     }
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(dir.file("n.gpx").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 }

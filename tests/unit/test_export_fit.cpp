@@ -98,9 +98,7 @@ uint32_t FitSeconds(int hour, int minute, int second) {
     return static_cast<uint32_t>(UtcMs(2015, 5, 24, hour, minute, second) / 1000 - kFitEpochUnixSeconds);
 }
 
-int64_t Semicircles(double degrees) {
-    return std::llround(degrees * 2147483648.0 / 180.0);
-}
+int64_t Semicircles(double degrees) { return std::llround(degrees * 2147483648.0 / 180.0); }
 
 constexpr uint64_t kBad32 = 0xFFFFFFFF, kBad16 = 0xFFFF, kBad8 = 0xFF, kBadS32 = 0x7FFFFFFF;
 

@@ -86,10 +86,9 @@ inline ::testing::AssertionResult MatchesFixture(const std::string& actual, cons
         const bool aMore = static_cast<bool>(std::getline(a, al));
         if (!eMore && !aMore) break;
         if (eMore != aMore || el != al) {
-            return ::testing::AssertionFailure()
-                   << name << " differs first at line " << line << "\n  expected: "
-                   << (eMore ? "\"" + el + "\"" : "(end of file)")
-                   << "\n  actual:   " << (aMore ? "\"" + al + "\"" : "(end of file)");
+            return ::testing::AssertionFailure() << name << " differs first at line " << line
+                                                 << "\n  expected: " << (eMore ? "\"" + el + "\"" : "(end of file)")
+                                                 << "\n  actual:   " << (aMore ? "\"" + al + "\"" : "(end of file)");
         }
     }
     // Same lines: the difference is in the line ends (a missing last line feed, a CR).

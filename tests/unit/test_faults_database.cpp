@@ -34,7 +34,8 @@ TEST(FaultsDatabase, ChangedBetweenLoadAndSelection) {
         const char* message;
     } cases[] = {
         {"deleted", [](const std::string&) {}, "unable to open database file"},
-        {"replaced by a text file", [](const std::string& p) { WriteFile(p, "not a database\n" + std::string(600, 'x')); },
+        {"replaced by a text file",
+         [](const std::string& p) { WriteFile(p, "not a database\n" + std::string(600, 'x')); },
          "file is not a database"},
         {"replaced by an empty database", [](const std::string& p) { MakeDb(p, "CREATE TABLE t (x);"); },
          "no such table"},

@@ -46,9 +46,9 @@ private:
     std::string error_;
 };
 
-#define REQUIRE_TMPFS(fs)                                                                           \
-    if (!(fs).ok())                                                                                 \
-    GTEST_SKIP() << "cannot mount a small tmpfs here (" << (fs).error()                             \
+#define REQUIRE_TMPFS(fs)                                               \
+    if (!(fs).ok())                                                     \
+    GTEST_SKIP() << "cannot mount a small tmpfs here (" << (fs).error() \
                  << "); the full-filesystem tests need root or CAP_SYS_ADMIN"
 
 const std::string kOld = "<previous export/>\n";

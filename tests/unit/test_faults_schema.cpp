@@ -10,7 +10,8 @@ TEST(FaultsSchema, AViewInPlaceOfATableIsRefused) {
     const std::string path = dir.file("pulsedb.sqlite");
     // Ten rows here, so that reading views again fails fast instead of hanging.
     const std::string endless =
-        "WITH RECURSIVE c(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM c WHERE x < 9) SELECT 1432454400000 AS timestamp, ";
+        "WITH RECURSIVE c(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM c WHERE x < 9) SELECT 1432454400000 AS "
+        "timestamp, ";
     const struct {
         const char* table;
         std::string view;

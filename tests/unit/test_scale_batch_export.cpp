@@ -17,9 +17,9 @@
 
 #include "Cli.h"
 #include "CliRun.h"
-#include "cl_event.h"
 #include "FixtureDb.h"
 #include "Process.h"
+#include "cl_event.h"
 #include "test_export_support.h"
 
 using namespace exporttest;
@@ -116,8 +116,8 @@ std::string Figures(const TfbData& f, const TGpsTrack& g) {
     s.precision(17);
     s << f.PulsCount << ' ' << f.PulsMin << ' ' << f.PulsMax << ' ' << f.PulsAvg << ' ' << t.Count << ' '
       << t.Altitude.Min << ' ' << t.Altitude.Max << ' ' << t.GroundSpeed.Min << ' ' << t.GroundSpeed.Max << ' '
-      << t.GroundSpeed.Avg << ' ' << t.Distance.Sum << ' ' << t.Ascent << ' ' << t.Descent << ' '
-      << t.Latitude.Min << ' ' << t.Longitude.Max;
+      << t.GroundSpeed.Avg << ' ' << t.Distance.Sum << ' ' << t.Ascent << ' ' << t.Descent << ' ' << t.Latitude.Min
+      << ' ' << t.Longitude.Max;
     return s.str();
 }
 
@@ -219,14 +219,20 @@ TEST(TrainingIndex, ColumnsNamedLikeComputedValuesChangeNothing) {
         std::string extra;
         bool served;
     } cases[] = {
-        {"time2", "ALTER TABLE trainingevent ADD COLUMN time2 INTEGER DEFAULT 86400000;"
-                  "ALTER TABLE gpstrack ADD COLUMN time2 INTEGER DEFAULT 5;"
-                  "ALTER TABLE fbData ADD COLUMN time2 INTEGER DEFAULT 7;", true},
-        {"rowid", "ALTER TABLE fbData ADD COLUMN rowid INTEGER DEFAULT 1;"
-                  "ALTER TABLE gpstrack ADD COLUMN _rowid_ INTEGER DEFAULT 1;", true},
-        {"every rowid name", "ALTER TABLE gpstrack ADD COLUMN rowid INTEGER DEFAULT 1;"
-                             "ALTER TABLE gpstrack ADD COLUMN _rowid_ INTEGER DEFAULT 1;"
-                             "ALTER TABLE gpstrack ADD COLUMN oid INTEGER DEFAULT 1;", false},
+        {"time2",
+         "ALTER TABLE trainingevent ADD COLUMN time2 INTEGER DEFAULT 86400000;"
+         "ALTER TABLE gpstrack ADD COLUMN time2 INTEGER DEFAULT 5;"
+         "ALTER TABLE fbData ADD COLUMN time2 INTEGER DEFAULT 7;",
+         true},
+        {"rowid",
+         "ALTER TABLE fbData ADD COLUMN rowid INTEGER DEFAULT 1;"
+         "ALTER TABLE gpstrack ADD COLUMN _rowid_ INTEGER DEFAULT 1;",
+         true},
+        {"every rowid name",
+         "ALTER TABLE gpstrack ADD COLUMN rowid INTEGER DEFAULT 1;"
+         "ALTER TABLE gpstrack ADD COLUMN _rowid_ INTEGER DEFAULT 1;"
+         "ALTER TABLE gpstrack ADD COLUMN oid INTEGER DEFAULT 1;",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -269,7 +275,8 @@ TEST(TrainingIndex, AChangedFileIsIndexedAgainBeforeTheNextSelection) {
         SelectTraining(db, k, sel);
         EXPECT_TRUE(db.index.LastServed());
         std::vector<int> out;
-        for (sel.mds2.First(); !sel.mds2.Eof(); sel.mds2.Next()) out.push_back(sel.mds2.FieldByName("puls").AsInteger());
+        for (sel.mds2.First(); !sel.mds2.Eof(); sel.mds2.Next())
+            out.push_back(sel.mds2.FieldByName("puls").AsInteger());
         return out;
     };
     MakeDb(path, std::string(kCompanionSchema) + InsertSample(b + 5000, 171) + InsertSample(b + 1000, 172));
