@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Measures the four speed and memory targets on the large database against the
+# Measures the speed and memory targets on the large database against the
 # sqlite3 shell on the same file, in the same run, and prints a table of
 # medians and ratios (docs/performance.md explains each line).
 #
-#   scripts/bench.sh            everything (about 15 minutes)
+#   scripts/bench.sh            everything (about 10 minutes once built)
 #   RUNS=3 EXPORT_RUNS=1 scripts/bench.sh
 #
 # BUILD (default build-bench) is the Release build with the benchmarks; it is
@@ -51,7 +51,7 @@ seconds() {
 bench_seconds() {
   local exe="$1" filter="$2"
   CORVELA_BENCH_DB="$3" "$exe" --benchmark_filter="$filter" --benchmark_format=csv 2>/dev/null |
-    awk -F, -v f="$filter" '$1 ~ f && $5 ~ /ms/ { printf "%.3f\n", $3 / 1000; exit }'
+    awk -F, -v f="$filter" '{ gsub(/"/, "", $1) } !done && $1 ~ f && $5 ~ /ms/ { printf "%.4f\n", $3 / 1000; done = 1 }'
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "pass" : "MISS" }'; }
@@ -62,33 +62,44 @@ row() { rows+=("$(printf '%-44s %9s %9s %7s %7s  %s' "$@")"); }
 echo "Machine: $(nproc) x $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo), sqlite3 $(sqlite3 --version | cut -d' ' -f1)"
 echo "Database: $DB ($(du -h "$DB" | cut -f1)); $RUNS runs (export: $EXPORT_RUNS), medians"
 
-# 1. Selecting a training; the baseline runs the same two statements.
+# 1. A selection after the first load, through the training index; the baseline
+# runs the two statements a training's own reads would run.
 sel_sql="$(CORVELA_BENCH_DB="$DB" "$BUILD/bench/corvela_bench" --print-sql select)"
 base=() ours=()
 for _ in $(seq "$RUNS"); do
   base+=("$(seconds sqlite3 "$DB" "$sel_sql")")
-  ours+=("$(bench_seconds "$BUILD/bench/corvela_bench" 'SelectTraining' "$DB")")
+  ours+=("$(bench_seconds "$BUILD/bench/corvela_bench" 'SelectAfterFirstLoad' "$DB")")
 done
 b="$(median "${base[@]}")" o="$(median "${ours[@]}")" r="$(ratio "$o" "$b")"
-row "1 select a training (2 loads, 2 pictures)" "$b" "$o" "$r" "1.25" "$(verdict "$r" 1.25)"
+row "1 a later selection (2 loads, 2 pictures)" "$b" "$o" "$r" "0.05 s" "$(verdict "$o" 0.05)"
 
-# 2. The first load; the baseline runs all its statements.
+# 2. The first load, the training index built by it; the baseline runs the
+# statements that show the first training, one pass over both tables.
 load_sql="$(CORVELA_BENCH_DB="$DB" "$BUILD/bench/corvela_bench" --print-sql load)"
-base=() ours=()
+base=() ours=() window=()
 for _ in $(seq "$RUNS"); do
   base+=("$(seconds sqlite3 "$DB" "$load_sql")")
-  ours+=("$(bench_seconds "$BUILD/bench/corvela_bench" 'FirstLoad' "$DB")")
+  ours+=("$(bench_seconds "$BUILD/bench/corvela_bench" '^DbFixture/FirstLoad' "$DB")")
+  if [ "$GUI" = 1 ]; then
+    window+=("$(bench_seconds "$GUI_BUILD/bench/corvela_bench_window" 'WindowFirstLoad' "$DB")")
+  fi
 done
 b="$(median "${base[@]}")" o="$(median "${ours[@]}")" r="$(ratio "$o" "$b")"
-row "2 first load (core, 2000 tab texts)" "$b" "$o" "$r" "1.5" "$(verdict "$r" 1.5)"
+row "2 first load (core, 2000 tab texts)" "$b" "$o" "$r" "1.3" "$(verdict "$r" 1.3)"
 if [ "$GUI" = 1 ]; then
-  ours=()
-  for _ in $(seq "$RUNS"); do
-    ours+=("$(bench_seconds "$GUI_BUILD/bench/corvela_bench_window" 'WindowFirstLoad' "$DB")")
-  done
-  o="$(median "${ours[@]}")" r="$(ratio "$o" "$b")"
-  row "2 first load (the window, 2000 tabs)" "$b" "$o" "$r" "1.5" "$(verdict "$r" 1.5)"
+  o="$(median "${window[@]}")" r="$(ratio "$o" "$b")"
+  row "2 first load (the window, 2000 tabs)" "$b" "$o" "$r" "1.3" "$(verdict "$r" 1.3)"
 fi
+
+# 5. Every training's figures; the baseline writes the three tables as CSV.
+base=() ours=()
+for _ in $(seq "$EXPORT_RUNS"); do
+  base+=("$(seconds sqlite3 "$DB" ".mode csv" "SELECT * FROM trainingevent;" "SELECT * FROM fbData;" \
+    "SELECT * FROM gpstrack;")")
+  ours+=("$(seconds "$BUILD/src/corvela" show "$DB" --all)")
+done
+b="$(median "${base[@]}")" o="$(median "${ours[@]}")" r="$(ratio "$o" "$b")"
+row "5 show --all (2000 trainings' figures)" "$b" "$o" "$r" "1.5" "$(verdict "$r" 1.5)"
 
 # 3. Exporting every training as TCX; the baseline writes the three tables as CSV.
 base=() ours=() peaks=()
@@ -110,6 +121,7 @@ export_peak_mb="$(awk -v k="$(median "${peaks[@]}")" 'BEGIN { printf "%.0f", k /
 fb="$(sqlite3 "$DB_EMPTY" 'SELECT count(*) FROM fbData WHERE timestamp > 0')"
 gps="$(sqlite3 "$DB_EMPTY" 'SELECT count(*) FROM gpstrack WHERE timestamp > 0')"
 bound_mb="$(awk -v f="$fb" -v g="$gps" 'BEGIN { printf "%.0f", (1.5 * 8 * (2 * f + 7 * g)) / 1048576 + 150 }')"
+bound12_mb="$(awk -v f="$fb" -v g="$gps" 'BEGIN { printf "%.0f", (1.2 * 8 * (2 * f + 7 * g)) / 1048576 + 150 }')"
 peak_mb() {
   /usr/bin/time -v "$@" 2>&1 >/dev/null | awk '/Maximum resident/ { printf "%.0f", $NF / 1024 }'
 }
@@ -118,15 +130,25 @@ row "4 corvela show, empty trainingevent (MB)" "-" "$m" "-" "$bound_mb" "$(verdi
 if [ "$GUI" = 1 ]; then
   shot="$(mktemp --suffix=.png)"
   m="$(peak_mb "$GUI_BUILD/src/CorvelaReader" --screenshot "$shot" "$DB_EMPTY")"
+  row "4 the window, empty trainingevent (MB)" "-" "$m" "-" "$bound12_mb" "$(verdict "$m" "$bound12_mb")"
+  # The window on the large database holds its trainings and the first one's rows.
+  first_fb="$(sqlite3 "$DB" "$(echo "$load_sql" | sed -n 3p | sed 's/^SELECT .* FROM fbData/SELECT count(*) FROM fbData/')")"
+  first_gps="$(sqlite3 "$DB" "$(echo "$load_sql" | sed -n 5p | sed 's/^SELECT .* FROM gpstrack/SELECT count(*) FROM gpstrack/')")"
+  trainings="$(sqlite3 "$DB" 'SELECT count(*) FROM trainingevent')"
+  events_fields="$(sqlite3 "$DB" "SELECT count(*) FROM pragma_table_info('trainingevent')")"
+  large_bound_mb="$(awk -v t="$trainings" -v e="$events_fields" -v f="$first_fb" -v g="$first_gps" \
+    'BEGIN { printf "%.0f", (1.2 * 8 * (t * (e + 1) + 2 * f + 7 * g)) / 1048576 + 150 }')"
+  m="$(peak_mb "$GUI_BUILD/src/CorvelaReader" --screenshot "$shot" "$DB")"
   rm -f "$shot"
-  row "4 the window, empty trainingevent (MB)" "-" "$m" "-" "$bound_mb" "$(verdict "$m" "$bound_mb")"
+  row "4 the window, large database (MB)" "-" "$m" "-" "$large_bound_mb" "$(verdict "$m" "$large_bound_mb")"
 fi
 
 echo
 printf '%-44s %9s %9s %7s %7s  %s\n' "measurement" "sqlite3 s" "ours s" "ratio" "target" ""
 printf '%s\n' "${rows[@]}"
 echo "  (3: peak resident memory of the export $export_peak_mb MB)"
-echo "  (4: $fb samples x 2 fields + $gps points x 7 fields loaded; bound 1.5 x 8 bytes each + 150 MB)"
+echo "  (4: $fb samples x 2 fields + $gps points x 7 fields loaded; bound 1.5 x 8 bytes each + 150 MB for the tool,"
+echo "   1.2 x for the window; on the large database the window holds the trainings and the first one's rows)"
 
 if [ "$GUI" = 1 ]; then
   echo
