@@ -91,6 +91,8 @@ struct TCliOption {
     std::string name, value, help;
     bool required = false;
 };
+// --training, which every command that reads one training takes.
+inline TCliOption TrainingOption() { return {"training", "N", "the training's number as list prints it (default 1)"}; }
 
 // A command as the overview, its help and the parser see it. A new command is
 // one more entry in Commands(); a new option one more entry in its table.

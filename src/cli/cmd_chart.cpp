@@ -105,7 +105,7 @@ const TCliCommand& ChartCommand() {
         {"DB"},
         "Paints the chart of one training as the window does, into a PNG file.",
         {
-            {"training", "N", "the training's number as list prints it (default 1)"},
+            TrainingOption(),
             {"view", "pulse|altitude|overlay", "the curves (default: as the window after a load)"},
             {"width", "W",
              "the width in pixels, 1 to " + std::to_string(kMaxWidth) + " (default " +

@@ -272,7 +272,7 @@ const TCliCommand& ExportCommand() {
         "Writes one training, or every training, as the window's export buttons do.",
         {
             {"format", "tcx|gpx|html|fit", "the file format: TCX, GPX 1.1, an HTML map page or FIT", true},
-            {"training", "N", "the training's number as list prints it (default 1)"},
+            TrainingOption(),
             {"all", "", "every training, one file each; not with --training or --out"},
             {"out", "FILE",
              "the file to write, - for standard output (default: the save dialog's name, in the current folder)"},

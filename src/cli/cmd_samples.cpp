@@ -45,7 +45,7 @@ const TCliCommand& SamplesCommand() {
         {"DB"},
         "Prints one row per heart-rate sample: time, heart rate, zone and its GPS point.",
         {
-            {"training", "N", "the training's number as list prints it (default 1)"},
+            TrainingOption(),
             {"format", "csv|json", "CSV with a header row (default) or a JSON array of objects"},
             {"out", "FILE", "the file to write instead of standard output (- is standard output)"},
         },

@@ -116,7 +116,7 @@ const TCliCommand& ShowCommand() {
         {"DB"},
         "Prints the figures the window shows for one training, or for every training.",
         {
-            {"training", "N", "the training's number as list prints it (default 1)"},
+            TrainingOption(),
             {"all", "", "every training: a block of lines each, or one row each; not with --training"},
             {"format", "text|csv|json", "the window's texts (default), or numbers as CSV or a JSON array"},
         },

@@ -107,11 +107,6 @@ int32_t TSQLQuery::AsInteger(int column) const {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(AsLargeInt(column))));
 }
 
-TSQLQuery::Storage TSQLQuery::StorageOf(int column) const {
-    checkActive();
-    return eof_ ? Storage::Null : storageOf(sqlite3_column_type(stmt_, column));
-}
-
 double TSQLQuery::AsFloat(int column) const {
     checkActive();
     if (eof_) return 0.0;
@@ -249,23 +244,23 @@ void TDMS::VisitRows(const std::string& sql, const TRowVisitor& visitor) const {
         }
     };
     sqlite3* db = connect(uri_);
-    sqlite3_stmt* stmt = nullptr;
-    const auto close = qScopeGuard([&] {
-        sqlite3_finalize(stmt);
+    const auto close = qScopeGuard([db] {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close_v2(db);
     });
     // Direct only: no view or trigger of the file can call it.
     if (sqlite3_create_function_v2(db, "visit", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, &pass, visit, nullptr, nullptr,
-                                   nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK || !stmt)
+                                   nullptr) != SQLITE_OK)
         throw EDatabaseError(sqlite3_errmsg(db));
-    if (!sqlite3_stmt_readonly(stmt)) throw EDatabaseError("Only reading statements are run on the companion database");
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    TSQLQuery query;  // finalized before the connection closes
+    query.SQL = sql;
+    try {
+        for (query.open(db); !query.Eof(); query.Next()) {
+        }
+    } catch (const EDatabaseError&) {
+        if (pass.failure) std::rethrow_exception(pass.failure);
+        throw;
     }
-    if (pass.failure) std::rethrow_exception(pass.failure);
-    if (rc != SQLITE_DONE) throw EDatabaseError(sqlite3_errmsg(db));
 }
 
 void TDMS::OpenQuery(TSQLQuery& query) {

@@ -33,9 +33,8 @@ public:
     int32_t AsInteger(int column) const;
     double AsFloat(int column) const;
     std::string AsString(int column) const;
-    // How SQLite stores the column's value in the current row.
+    // How SQLite stores a value.
     enum class Storage { Integer, Float, Text, Blob, Null };
-    Storage StorageOf(int column) const;
 
 private:
     friend class TDMS;

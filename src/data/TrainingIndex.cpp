@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <exception>
+#include <future>
 #include <set>
-#include <thread>
 
 #include "DM_SQLITE.h"
 #include "MemDataSet.h"
@@ -160,25 +159,10 @@ bool TTrainingIndex::scan(const TDMS& dm, const char* table, Table& t) const {
 // without threads scans one after the other.
 bool TTrainingIndex::scanBoth(const TDMS& dm) {
     if (!TDMS::ThreadsAllowed()) return scan(dm, "fbData", fb_) && scan(dm, "gpstrack", gps_);
-    bool gpsOk = false;
-    std::exception_ptr gpsFailure;
-    std::thread worker([&] {
-        try {
-            gpsOk = scan(dm, "gpstrack", gps_);
-        } catch (...) {
-            gpsFailure = std::current_exception();
-        }
-    });
-    bool fbOk = false;
-    try {
-        fbOk = scan(dm, "fbData", fb_);
-    } catch (...) {
-        worker.join();
-        throw;
-    }
-    worker.join();
-    if (gpsFailure) std::rethrow_exception(gpsFailure);
-    return fbOk && gpsOk;
+    // The future waits for its thread when it goes, also when fbData's scan throws.
+    auto gps = std::async(std::launch::async, [&] { return scan(dm, "gpstrack", gps_); });
+    const bool fbOk = scan(dm, "fbData", fb_);
+    return gps.get() && fbOk;
 }
 
 void TTrainingIndex::build(TDMS& dm) {

@@ -46,7 +46,6 @@ public:
     // The steps of SetDataSet around its rows, for the training index, which
     // reads them by rowid: StartLoad, AddRow per row in table order, FinishLoad.
     void StartLoad();
-    void AddSample(TMemDataSet& ds, int64_t time2, int32_t puls);
     void FinishLoad();
 
     // Zones (zones/zones.cpp). The zone questions use HRMax as it stands;
@@ -58,6 +57,7 @@ public:
     static int32_t ComputeHRMax(int32_t weight, int32_t gender, int32_t age);
 
 private:
+    void AddSample(TMemDataSet& ds, int64_t time2, int32_t puls);
     // The running sum is kept wide: millions of samples overflow 32 bits.
     int64_t pulsSum_ = 0;
 };

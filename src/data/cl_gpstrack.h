@@ -44,15 +44,18 @@ public:
         explicit Columns(const TSQLQuery& q);  // throws the reader's error for a missing column
         int time2, lon, lat, alt, speed, dist, dir;
     };
+    // The steps of SetDataSet around its rows, for the training index:
+    // TrackPoint.Count = 0, AddRow per row in table order, FinishLoad.
     void AddRow(TMemDataSet& ds, const TSQLQuery& q, const Columns& c);
-
-    // Feeds one point (already read) into TrackPoint and appends it to ds.
-    void AddPoint(TMemDataSet& ds, int64_t time2, double lon, double lat, double alt, double speed, double distance,
-                  double direction);
     void FinishLoad(TMemDataSet& ds);
 
     // The profile track: n points from start (local) on, spaced (end - start) / n,
     // altitudes stretched from the levels; an empty list means the default levels.
     // Throws EConvertError for a level that is not a number.
     void SetETDataSet(TMemDataSet& ds, double start, double end, int32_t n, std::vector<std::string> levels);
+
+private:
+    // Feeds one point into TrackPoint and appends it to ds.
+    void AddPoint(TMemDataSet& ds, int64_t time2, double lon, double lat, double alt, double speed, double distance,
+                  double direction);
 };

@@ -4,26 +4,20 @@
 
 #include "cl_lib.h"
 
+// Holds a setting at a value for the guard's life.
+template <int (*Get)(), void (*Set)(int)>
+class Pinned {
+public:
+    explicit Pinned(int value) : saved_(Get()) { Set(value); }
+    ~Pinned() { Set(saved_); }
+    Pinned(const Pinned&) = delete;
+    Pinned& operator=(const Pinned&) = delete;
+
+private:
+    int saved_;
+};
+
 // The zone offset that date-times are shown in.
-class ZoneOffset {
-public:
-    explicit ZoneOffset(int minutes) : saved_(ZoneOffsetMinutes()) { SetZoneOffsetMinutes(minutes); }
-    ~ZoneOffset() { SetZoneOffsetMinutes(saved_); }
-    ZoneOffset(const ZoneOffset&) = delete;
-    ZoneOffset& operator=(const ZoneOffset&) = delete;
-
-private:
-    int saved_;
-};
-
+using ZoneOffset = Pinned<ZoneOffsetMinutes, SetZoneOffsetMinutes>;
 // The year that two-digit years and ages are reckoned from.
-class TestYear {
-public:
-    explicit TestYear(int year) : saved_(CurrentYearForTesting()) { SetCurrentYearForTesting(year); }
-    ~TestYear() { SetCurrentYearForTesting(saved_); }
-    TestYear(const TestYear&) = delete;
-    TestYear& operator=(const TestYear&) = delete;
-
-private:
-    int saved_;
-};
+using TestYear = Pinned<CurrentYearForTesting, SetCurrentYearForTesting>;
