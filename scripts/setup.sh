@@ -13,6 +13,7 @@ packages=(
   libxml2-utils gpsbabel
   chromium
   xvfb xauth fonts-dejavu-core locales time
+  dpkg-dev file librsvg2-bin lintian desktop-file-utils appstream man-db
 )
 missing=()
 for p in "${packages[@]}"; do
