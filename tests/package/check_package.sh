@@ -21,7 +21,10 @@ if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/cpack" >"$work/c
   exit 1
 fi
 debs=("$work"/cpack/corvelareader_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: no single corvelareader_*.deb: ${debs[*]}"; exit 1; }
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+  echo "FAIL: no single corvelareader_*.deb: ${debs[*]}"
+  exit 1
+fi
 deb="${debs[0]}"
 version=$(dpkg-deb -f "$deb" Version)
 arch=$(dpkg-deb -f "$deb" Architecture)
