@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out="$PWD/build-deb"
 
-flags() { dpkg-buildflags --get "$1"; }
+# Every hardening Debian knows, binding at start-up included.
+flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
 cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELA_GUI=ON -DCORVELA_TESTS=OFF \
   -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" \
   "$@" >/dev/null

@@ -17,7 +17,8 @@ mkdir -p "$stage/image" "$out"
 app="$stage/image/CorvelaReader.app"
 mv "$stage/install/CorvelaReader.app" "$app"
 cp "$stage/install/bin/corvela" "$app/Contents/MacOS/corvela"
-version="$("$app/Contents/MacOS/corvela" --version | awk '{ print $2 }')"
+plist="$app/Contents/Info.plist"
+version="$(/usr/libexec/PlistBuddy -c 'Print :CFBundleShortVersionString' "$plist")"
 
 # The icon from the same drawing as on Linux, in the sizes a .icns holds.
 iconset="$stage/CorvelaReader.iconset"
@@ -41,9 +42,8 @@ cp "$plugins/platforms/libqoffscreen.dylib" "$app/Contents/PlugIns/platforms/"
 codesign --force --deep --sign - "$app"
 
 # What the bundle must hold.
-plist="$app/Contents/Info.plist"
 plutil -lint "$plist"
-[ "$(/usr/libexec/PlistBuddy -c 'Print :CFBundleShortVersionString' "$plist")" = "$version" ]
+[ "$("$app/Contents/MacOS/corvela" --version)" = "corvela $version" ]
 [ "$(/usr/libexec/PlistBuddy -c 'Print :CFBundleDocumentTypes:0:CFBundleTypeExtensions:0' "$plist")" = sqlite ]
 test -s "$app/Contents/Resources/translations/qtbase_de.qm"
 test -d "$app/Contents/Frameworks/QtWidgets.framework"
