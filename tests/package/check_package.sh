@@ -97,22 +97,11 @@ QT_QPA_PLATFORM=offscreen "$root/usr/bin/CorvelaReader" --screenshot "$work/wind
   >"$work/window.log" 2>&1 || fail "CorvelaReader --screenshot: $(cat "$work/window.log")"
 file -b "$work/window.png" 2>&1 | grep -q '^PNG image data, [0-9]* x [0-9]*' || fail "window.png: $(file -b "$work/window.png")"
 
-# Bash completion: each line is the words so far, then the expected offers.
+# Bash completion, as the shell calls it.
+source "$(dirname "$0")/complete_words.sh"
 mkdir -p "$work/cwd"
 touch "$work/cwd/pulsedb.sqlite" "$work/cwd/my training.gpx"
-complete_words() {
-  (cd "$work/cwd" && bash -c 'source "$1"; shift
-      complete -p corvela >/dev/null || { echo "not registered"; exit; }
-      COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
-      _corvela; printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd" " -' \
-      _ "$root/usr/share/bash-completion/completions/corvela" "$@")
-}
-while IFS='|' read -r words expected; do
-  read -ra w <<<"$words"
-  [[ $words == *' ' ]] && w+=("")
-  got=$(complete_words "${w[@]}")
-  [ "$got" = "$expected" ] || fail "completion of \"$words\": \"$got\", expected \"$expected\""
-done <<'CASES'
+check_completions "$root/usr/share/bash-completion/completions/corvela" "$work/cwd" <<'CASES' || fail "bash completion"
 corvela ex|export
 corvela |--version chart export help list samples show
 corvela help s|samples show
