@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # complete_words COMPLETION_FILE FOLDER WORD...: what the bash completion in
 # COMPLETION_FILE offers for the last WORD, run in FOLDER, sorted, on one line.
 complete_words() {
