@@ -64,6 +64,9 @@ out=$(desktop-file-validate "$root/usr/share/applications/org.corvelareader.Corv
 [ -z "$out" ] || fail "desktop-file-validate: $out"
 metainfo="$root/usr/share/metainfo/org.corvelareader.CorvelaReader.metainfo.xml"
 appstreamcli validate --no-net --strict "$metainfo" >"$work/appstream" 2>&1 || { cat "$work/appstream"; fail "appstreamcli validate"; }
+# The tree as a whole: the metainfo's desktop entry is there and fits it.
+appstreamcli validate-tree --no-net --strict "$root" >"$work/appstream-tree" 2>&1 ||
+  { cat "$work/appstream-tree"; fail "appstreamcli validate-tree"; }
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
 zcat "$root/usr/share/doc/corvelareader/changelog.gz" | head -1 | grep -q "^corvelareader ($version) " ||
   fail "the changelog's first entry is not $version"
