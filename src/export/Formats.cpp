@@ -1,10 +1,7 @@
 #include "Formats.h"
 
 #include <array>
-#include <ostream>
 #include <vector>
-
-#include "Fit.h"
 
 namespace {
 const std::array<TExportFormat, 4> kFormats{{
@@ -14,14 +11,6 @@ const std::array<TExportFormat, 4> kFormats{{
     {"fit", "fit", "FIT-Datei (*.fit)|*.fit", &WriteFitFile, true},
 }};
 }  // namespace
-
-void WriteFitFile(const TExportInput& in, TOutput& out) {
-    TOutputStreamBuf buf(out);
-    std::ostream stream(&buf);
-    // The output's own error (a full disk, say) reaches the caller as it was thrown.
-    stream.exceptions(std::ios::badbit);
-    WriteFIT(in.puls, in.gps, stream, in.withGps, in.lapDistance, in.lapCalories);
-}
 
 std::span<const TExportFormat> ExportFormats() { return kFormats; }
 
