@@ -8,8 +8,9 @@
 #
 # BUILD (default build-bench) is the Release build with the benchmarks; it is
 # configured and built when missing, as is GUI_BUILD (default build-bench-gui)
-# for the window's measurements unless GUI=0. The two databases are generated
+# for the window's measurements unless GUI=0. The databases are generated
 # into BUILD on first use. OUT (default BUILD/bench-out) receives the export.
+# START_RUNS (default 200) is the number of runs of the tool's start (6).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -143,12 +144,45 @@ if [ "$GUI" = 1 ]; then
   row "4 the window, large database (MB)" "-" "$m" "-" "$large_bound_mb" "$(verdict "$m" "$large_bound_mb")"
 fi
 
+# 6. The tool's start: corvela list on the sample database against the shell
+# reading trainingevent, both as whole processes; hyperfine when installed.
+DB_SAMPLE="$BUILD/sample.sqlite"
+[ -f "$DB_SAMPLE" ] || "$BUILD/tools/make_sample_db" --out "$DB_SAMPLE" >/dev/null
+START_RUNS="${START_RUNS:-200}"
+# The median wall seconds of START_RUNS runs of a command and, with hyperfine,
+# its mean processor time (user + system) in ms ("-" without).
+process_seconds() {
+  if command -v hyperfine >/dev/null; then
+    local json
+    json="$(mktemp)"
+    hyperfine -N -w 10 -r "$START_RUNS" --export-json "$json" "$(printf '%q ' "$@")" >/dev/null 2>&1
+    tr -d ' \n' <"$json" | grep -o '"median":[0-9.e-]*,"user":[0-9.e-]*,"system":[0-9.e-]*' | head -1 |
+      awk -F'[:,]' '{ printf "%.6f %.1f\n", $2, ($4 + $6) * 1000 }'
+    rm -f "$json"
+  else
+    local times=() from to
+    for _ in $(seq "$START_RUNS"); do
+      from="$(date +%s%N)"
+      "$@" >/dev/null 2>&1
+      to="$(date +%s%N)"
+      times+=("$(awk -v a="$from" -v b="$to" 'BEGIN { printf "%.6f", (b - a) / 1e9 }')")
+    done
+    echo "$(median "${times[@]}") -"
+  fi
+}
+read -r b b_cpu < <(process_seconds sqlite3 "$DB_SAMPLE" "SELECT * FROM trainingevent")
+read -r o o_cpu < <(process_seconds "$BUILD/src/corvela" list "$DB_SAMPLE")
+r="$(ratio "$o" "$b")"
+row "6 corvela list, sample database (processes)" "$(printf '%.4f' "$b")" "$(printf '%.4f' "$o")" "$r" "2" \
+  "$(verdict "$r" 2)"
+
 echo
 printf '%-44s %9s %9s %7s %7s  %s\n' "measurement" "sqlite3 s" "ours s" "ratio" "target" ""
 printf '%s\n' "${rows[@]}"
 echo "  (3: peak resident memory of the export $export_peak_mb MB)"
 echo "  (4: $fb samples x 2 fields + $gps points x 7 fields loaded; bound 1.5 x 8 bytes each + 150 MB for the tool,"
 echo "   1.2 x for the window; on the large database the window holds the trainings and the first one's rows)"
+echo "  (6: processor time, user + system: sqlite3 $b_cpu ms, ours $o_cpu ms; $START_RUNS runs, medians of wall time)"
 
 if [ "$GUI" = 1 ]; then
   echo

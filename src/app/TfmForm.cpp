@@ -654,14 +654,16 @@ void TfmForm::InitSaveDialog(const QString& defaultExt, const QString& filter) {
     SaveDialog1.SelectedFilter = SaveDialog1.Filter.section(QStringLiteral(";;"), 0, 0);
 }
 
-// The dialog offers the formats' filters, the first one first; the chosen filter
-// or the name's extension picks another. The file never replaces the open database.
-bool TfmForm::SaveExport(std::initializer_list<const char*> formatNames) {
+// The dialog offers the filters of the formats the button offers, in table order,
+// the first one first; the chosen filter or the name's extension picks another.
+// The file never replaces the open database.
+bool TfmForm::SaveExport(bool (*offers)(const TExportFormat&)) {
     std::vector<const TExportFormat*> formats;
     QString filter;
-    for (const char* name : formatNames) {
-        formats.push_back(FindExportFormat(name));
-        filter += QString::fromUtf8(formats.back()->filter) + QLatin1Char('|');
+    for (const TExportFormat& f : ExportFormats()) {
+        if (!offers(f)) continue;
+        formats.push_back(&f);
+        filter += QString::fromUtf8(f.filter) + QLatin1Char('|');
     }
     InitSaveDialog(QString::fromLatin1(formats.front()->extension), filter + QStringLiteral("Alle Dateien (*.*)|*.*"));
     if (!ExecuteSaveDialog(SaveDialog1)) return false;
@@ -672,22 +674,27 @@ bool TfmForm::SaveExport(std::initializer_list<const char*> formatNames) {
         if (SaveDialog1.SelectedFilter == text || SaveDialog1.FileName.endsWith(suffix, Qt::CaseInsensitive))
             format = formats[i];
     }
-    const TExportInput in{MDS2,
-                          MDS3,
-                          "",
-                          CB_GPS->isChecked(),
-                          VarStr2Int(ss(LabeledEdit13->text())),
-                          VarStr2Int(ss(LabeledEdit6->text()))};
+    const TExportInput in{.puls = MDS2,
+                          .gps = MDS3,
+                          .withGps = CB_GPS->isChecked(),
+                          .lapDistance = VarStr2Int(ss(LabeledEdit13->text())),
+                          .lapCalories = VarStr2Int(ss(LabeledEdit6->text()))};
     ExportFile(*format, in, QFile::encodeName(SaveDialog1.FileName).toStdString(), dbPath());
     return true;
 }
 
-void TfmForm::BTN_TCXClick() { SaveExport({"tcx", "fit"}); }
+// Each button offers the formats of what it stands for: the samples with the
+// lap's figures, the track, the map page.
+void TfmForm::BTN_TCXClick() {
+    SaveExport([](const TExportFormat& f) { return f.samples; });
+}
 
-void TfmForm::BTN_GPXClick() { SaveExport({"gpx"}); }
+void TfmForm::BTN_GPXClick() {
+    SaveExport([](const TExportFormat& f) { return !f.samples && !f.map; });
+}
 
 void TfmForm::BTN_OSMClick() {
-    if (!SaveExport({"html"})) return;
+    if (!SaveExport([](const TExportFormat& f) { return f.map; })) return;
     // Reached only when the page was written.
     const QString file = SaveDialog1.FileName;
     if (!OpenPage(file))

@@ -29,6 +29,7 @@ class QPainter;
 class QPushButton;
 class QStatusBar;
 class TLabeledEdit;
+struct TExportFormat;
 class TfbData;
 class TfoEllSet;
 
@@ -157,7 +158,7 @@ public:
 
     // --- Export -------------------------------------------------------------
     void InitSaveDialog(const QString& defaultExt, const QString& filter);
-    bool SaveExport(std::initializer_list<const char*> formatNames);  // false when cancelled
+    bool SaveExport(bool (*offers)(const TExportFormat&));  // false when cancelled
     void BTN_TCXClick();
     void BTN_GPXClick();
     void BTN_OSMClick();

@@ -8,12 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include "ChartSizes.h"
+
 class TMemDataSet;
 class TfbData;
-
-constexpr int kPulsImageHeight = 176;  // PD_IMG keeps its designed height; it is the scale reference
-constexpr int kPaintBoxHeight = 192;   // PB_Puls
-constexpr int kDefaultClientWidth = 1095;
 
 // Pulse picture: max(clientWidth, pulsCount) wide, 176 high, white, the curve in zone
 // colours. zones answers the zone questions with its HRMax.
@@ -24,16 +22,10 @@ QImage DrawPulsImage(TMemDataSet& mds2, TfbData& zones, int32_t pulsCount, int c
 QImage DrawAltiImage(TMemDataSet& mds3, int32_t count, double altitudeMax, int clientWidth,
                      int paintBoxHeight = kPaintBoxHeight);
 
-// A picture wider than this (and wider than the client) would cost one column per
-// sample, gigabytes for a database of millions of samples. Such a curve is drawn
-// into this many columns instead (or the client width, if wider), each column the
-// minimum-maximum envelope of the columns it stands for, so the stretched chart
-// looks the same.
-constexpr int kMaxChartColumns = 16384;
-
 // The two renderings into a picture kept by the caller (PD_IMG, PG_IMG): the picture
 // is replaced before the first line is drawn, so a failing zone question leaves the
-// partly drawn picture in place. maxColumns is the cap above (tests lift it).
+// partly drawn picture in place. maxColumns caps the width as
+// kMaxChartColumns says (tests lift it).
 void DrawPulsImageInto(QImage& pdImg, TMemDataSet& mds2, TfbData& zones, int32_t pulsCount, int clientWidth,
                        int maxColumns = kMaxChartColumns);
 void DrawAltiImageInto(QImage& pgImg, TMemDataSet& mds3, int32_t count, double altitudeMax, int clientWidth,

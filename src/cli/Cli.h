@@ -114,6 +114,8 @@ const char* CliVersion();
 int CmdList(const Args& args, std::ostream& out, std::ostream& err);
 int CmdShow(const Args& args, std::ostream& out, std::ostream& err);
 int CmdExport(const Args& args, std::ostream& out, std::ostream& err);
+// Paints in this process (cmd_chart.cpp); in corvela's own program it hands the
+// call to corvela-chart (chart_exec.cpp).
 int CmdChart(const Args& args, std::ostream& out, std::ostream& err);
 int CmdSamples(const Args& args, std::ostream& out, std::ostream& err);
 

@@ -1,4 +1,6 @@
 // corvela chart: the chart of one training as the window paints it, into a PNG.
+// The only command that needs Qt Gui: the tool itself runs it in corvela-chart
+// (chart_exec.cpp), everything else that links corvela_cli runs it here.
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
@@ -16,8 +18,6 @@
 #include "export/ExportFiles.h"
 
 namespace {
-
-constexpr int kMaxWidth = kMaxChartColumns;
 
 TChartView ParseView(const std::string& v) {
     if (v == "pulse") return TChartView::Pulse;
@@ -61,7 +61,7 @@ std::unique_ptr<QGuiApplication> EnsureGuiApplication() {
 int CmdChart(const Args& args, std::ostream& out, std::ostream&) {
     const std::string& path = args.arg(0);
     const int64_t number = args.whole("training", 1, INT64_MAX).value_or(1);
-    const int64_t width = args.whole("width", 1, kMaxWidth).value_or(kDefaultClientWidth);
+    const int64_t width = args.whole("width", 1, kMaxChartColumns).value_or(kDefaultClientWidth);
     const std::optional<std::string> viewName = args.value("view");
     TChartView view = viewName ? ParseView(*viewName) : TChartView::Pulse;
     const std::string outFile = *args.value("out");
@@ -97,21 +97,4 @@ int CmdChart(const Args& args, std::ostream& out, std::ostream&) {
     WriteText(outFile, bytes, db.path);
     if (!NamesStandardOutput(outFile)) out << ShownName(outFile) << "\n";
     return 0;
-}
-
-const TCliCommand& ChartCommand() {
-    static const TCliCommand command{
-        "chart",
-        {"DB"},
-        "Paints the chart of one training as the window does, into a PNG file.",
-        {
-            TrainingOption(),
-            {"view", "pulse|altitude|overlay", "the curves (default: as the window after a load)"},
-            {"width", "W",
-             "the width in pixels, 1 to " + std::to_string(kMaxWidth) + " (default " +
-                 std::to_string(kDefaultClientWidth) + ")"},
-            {"out", "FILE.png", "the PNG file to write, - for standard output", true},
-        },
-        CmdChart};
-    return command;
 }

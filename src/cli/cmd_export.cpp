@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -39,6 +40,44 @@ std::string baseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The formats' names, or those of the formats with a capability, in table order.
+std::vector<std::string> formatNames(bool TExportFormat::*capability = nullptr) {
+    std::vector<std::string> names;
+    for (const TExportFormat& f : ExportFormats())
+        if (!capability || f.*capability) names.emplace_back(f.name);
+    return names;
+}
+
+std::vector<std::string> upper(std::vector<std::string> words) {
+    for (std::string& w : words)
+        for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return words;
+}
+
+// "a, b or c", the last two joined by last.
+std::string listed(const std::vector<std::string>& words, const char* last) {
+    std::string text;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) text += i + 1 == words.size() ? last : ", ";
+        text += words[i];
+    }
+    return text;
+}
+
+// --format, its values and their titles from the table.
+TCliOption formatOption() {
+    std::string names;
+    std::vector<std::string> titles;
+    for (const TExportFormat& f : ExportFormats()) {
+        names += (names.empty() ? "" : "|") + std::string(f.name);
+        titles.emplace_back(f.title);
+    }
+    return {"format", names, "the file format: " + listed(titles, " or "), true};
+}
+
+// "TCX and FIT: ", the help's lead for an option that applies to the formats with a capability.
+std::string onlyFor(bool TExportFormat::*capability) { return listed(upper(formatNames(capability)), " and ") + ": "; }
+
 // "--out -": the file goes to standard output.
 bool toStdout(const ExportOptions& o) { return o.out && *o.out == "-"; }
 
@@ -70,7 +109,7 @@ ExportOptions parse(const Args& args) {
     o.db = args.arg(0);
     const std::string format = *args.value("format");
     o.format = FindExportFormat(format);
-    if (!o.format) throw UsageError("--format takes " + ExportFormatNames() + ", not \"" + format + "\"");
+    if (!o.format) throw UsageError("--format takes " + listed(formatNames(), " or ") + ", not \"" + format + "\"");
     o.training = args.whole("training", 1, INT64_MAX);
     o.all = args.has("all");
     o.out = args.value("out");
@@ -100,8 +139,10 @@ ExportOptions parse(const Args& args) {
     if (o.out && o.dir) throw UsageError("--out and --dir exclude each other");
     if (o.out && o.all) throw UsageError("--out names one file; with --all use --dir");
     if (!o.format->samples && (o.gps || o.distance || o.calories))
-        throw UsageError("--gps, --distance and --calories apply to --format " + ExportFormatNames(true) + " only");
-    if (o.format->write != &WriteMapPage && o.tiles) throw UsageError("--tiles applies to --format html only");
+        throw UsageError("--gps, --distance and --calories apply to --format " +
+                         listed(formatNames(&TExportFormat::samples), " and ") + " only");
+    if (!o.format->map && o.tiles)
+        throw UsageError("--tiles applies to --format " + listed(formatNames(&TExportFormat::map), " and ") + " only");
     return o;
 }
 
@@ -133,13 +174,13 @@ void writeTraining(LoadedDb& db, const ExportOptions& o, const std::string& path
     if (o.gps == GpsChoice::On) gpsTicked = true;
     if (o.gps == GpsChoice::Off) gpsTicked = false;
     // Without an option the lap takes the edits' texts, read as the window reads them.
-    const TExportInput in{sel.mds2,
-                          sel.mds3,
-                          baseName(path),
-                          gpsTicked,
-                          o.distance.value_or(VarStr2Int(sel.summary.distance)),
-                          o.calories.value_or(VarStr2Int(sel.summary.calories)),
-                          o.tiles.value_or(TMapTiles::OSM)};
+    const TExportInput in{.puls = sel.mds2,
+                          .gps = sel.mds3,
+                          .trackName = baseName(path),
+                          .withGps = gpsTicked,
+                          .lapDistance = o.distance.value_or(VarStr2Int(sel.summary.distance)),
+                          .lapCalories = o.calories.value_or(VarStr2Int(sel.summary.calories)),
+                          .tiles = o.tiles.value_or(TMapTiles::OSM)};
     if (toStdout(o)) {
         TStreamOutput stream(out);
         o.format->write(in, stream);
@@ -271,20 +312,24 @@ const TCliCommand& ExportCommand() {
         {"DB"},
         "Writes one training, or every training, as the window's export buttons do.",
         {
-            {"format", "tcx|gpx|html|fit", "the file format: TCX, GPX 1.1, an HTML map page or FIT", true},
+            formatOption(),
             TrainingOption(),
             {"all", "", "every training, one file each; not with --training or --out"},
             {"out", "FILE",
              "the file to write, - for standard output (default: the save dialog's name, in the current folder)"},
             {"dir", "DIR", "the folder for the files under their default names"},
             {"gps", "auto|on|off",
-             "TCX and FIT: with the GPS points (auto: when the track moves more than 0.01 degrees)"},
-            {"distance", "M", "TCX and FIT: the lap's distance, 0 to 2147483647 metres (default: the training's)"},
-            {"calories", "K", "TCX and FIT: the lap's calories, 0 to 65535 (default: the training's)"},
+             onlyFor(&TExportFormat::samples) +
+                 "with the GPS points (auto: when the track moves more than 0.01 degrees)"},
+            {"distance", "M",
+             onlyFor(&TExportFormat::samples) + "the lap's distance, 0 to 2147483647 metres (default: the training's)"},
+            {"calories", "K",
+             onlyFor(&TExportFormat::samples) + "the lap's calories, 0 to 65535 (default: the training's)"},
             {"profile", "L1,L2,...",
              "replace the track by a profile of these levels, -1000 to 10000 m; "
              "empty: the default levels"},
-            {"tiles", "osm|mapquest", "HTML: the map's tiles, OpenStreetMap's (default) or the historical page's"},
+            {"tiles", "osm|mapquest",
+             onlyFor(&TExportFormat::map) + "the map's tiles, OpenStreetMap's (default) or the historical page's"},
         },
         CmdExport};
     return command;

@@ -106,6 +106,3 @@ std::string ShownName(const std::string& name);
 // The name the save dialog proposes: "Activity " + tab text, every "." turned
 // into "-", then every ":" into "_"; ext ("tcx") is appended after a ".".
 std::string ProposedFileName(const std::string& tabText, const std::string& ext);
-
-// "&", "<" and ">" as entities, for text between tags.
-std::string XmlEscapeText(const std::string& text);

@@ -45,6 +45,22 @@ inline bool FinitePoint(std::initializer_list<double> values) {
     return true;
 }
 
+// "&", "<" and ">" as entities, for text between tags: file names may hold "&"
+// and "<", and a name must read back as the file's own.
+inline std::string XmlEscapeText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 // The position of a field the writer reads; throws EDatabaseError when absent.
 inline int RequireField(const TMemDataSet& ds, const char* name) {
     ds.FieldByName(name);

@@ -1,5 +1,10 @@
 // The export formats: one writer per format, each in its own file, and the one
 // table that the command-line tool, the save dialog and the batch export share.
+//
+// Adding a format: its writer WriteX(const TExportInput&, TOutput&) in a file of
+// its own (export/x.cpp), declared below; one row in the table in Formats.cpp;
+// the file in corvela_core's list in src/CMakeLists.txt. --format, the tool's help
+// and messages and the window's save dialogs follow from the row.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +23,10 @@ enum class TMapTiles { MapQuest, OSM };
 // What a writer reads: the selected training's tables and the choices made in
 // the window or on the command line. Writers move the cursors and nothing else.
 struct TExportInput {
-    TMemDataSet& puls;      // the heart-rate samples (MDS2)
-    TMemDataSet& gps;       // the GPS or profile points (MDS3)
-    std::string trackName;  // the GPX track's name: the file's own name
-    bool withGps = false;   // TCX: merge the points into the samples
+    TMemDataSet& puls;        // the heart-rate samples (MDS2)
+    TMemDataSet& gps;         // the GPS or profile points (MDS3)
+    std::string trackName{};  // the GPX track's name: the file's own name
+    bool withGps = false;     // TCX: merge the points into the samples
     int32_t lapDistance = 0;
     int32_t lapCalories = 0;
     TMapTiles tiles = TMapTiles::OSM;
@@ -37,9 +42,13 @@ void WriteFitFile(const TExportInput& in, TOutput& out);
 struct TExportFormat {
     const char* name;       // as --format names it
     const char* extension;  // without the "."
+    const char* title;      // in the tool's help: "TCX", "an HTML map page"
     const char* filter;     // the save dialog's "text|pattern" pair; it adds "all files"
     TExportWriter write;
-    bool samples;  // one entry per sample: reads withGps and the lap figures
+    // What the format reads beyond the points, and so which options of the tool
+    // apply and which of the window's buttons offers it (the GPX button: neither).
+    bool samples;  // one entry per sample: withGps and the lap figures; the TCX button
+    bool map;      // a map page: tiles; the map button, which then shows the page
 
     // The name the save dialog and --all give a training's file.
     std::string DefaultName(const std::string& tabText) const { return ProposedFileName(tabText, extension); }
@@ -48,9 +57,6 @@ struct TExportFormat {
 std::span<const TExportFormat> ExportFormats();
 // nullptr for a name not in the table.
 const TExportFormat* FindExportFormat(std::string_view name);
-// "tcx, gpx, html or fit", for messages; with samplesOnly those with samples,
-// joined by "and".
-std::string ExportFormatNames(bool samplesOnly = false);
 
 // The format's file through a TFileOutput that never writes the database;
 // the GPX track is named after the file.

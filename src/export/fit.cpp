@@ -8,6 +8,7 @@
 
 #include "Errors.h"
 #include "ExportText.h"
+#include "Formats.h"
 #include "TrackMerge.h"
 #include "cl_lib.h"
 
@@ -306,4 +307,12 @@ void WriteFIT(TMemDataSet& pulsTable, TMemDataSet& gpsTable, std::ostream& out, 
 
     w.u16(w.crcSoFar());
     w.flush();
+}
+
+void WriteFitFile(const TExportInput& in, TOutput& out) {
+    TOutputStreamBuf buf(out);
+    std::ostream stream(&buf);
+    // The output's own error (a full disk, say) reaches the caller as it was thrown.
+    stream.exceptions(std::ios::badbit);
+    WriteFIT(in.puls, in.gps, stream, in.withGps, in.lapDistance, in.lapCalories);
 }

@@ -10,21 +10,6 @@ const char* const kTrackPointExtNamespace = "http://www.garmin.com/xmlschemas/Tr
 const char* const kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
 }  // namespace
 
-// File names may hold "&" and "<"; the name must read back as the file's own.
-std::string XmlEscapeText(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 void WriteGPX(const TExportInput& in, TOutput& out) {
     TMemDataSet& gpsTable = in.gps;
     const int fDatum = RequireField(gpsTable, "datum");

@@ -5,9 +5,11 @@
 
 #include <QImage>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 
 #include "Cli.h"
+#include "Process.h"
 #include "charts/Charts.h"
 #include "test_charts_support.h"
 
@@ -121,4 +123,97 @@ TEST_F(ChartCommand, Errors) {
     EXPECT_EQ(e.str().rfind("Fehler: ", 0), 0u) << e.str();
     struct stat st {};
     EXPECT_NE(::stat(db.file("x.png").c_str(), &st), 0) << "nothing written";
+}
+
+// --- The program, which paints in corvela-chart ------------------------------------
+
+namespace {
+const std::string kCorvela = CORVELA_BINARY_DIR "/src/corvela";
+const std::string kCorvelaChart = CORVELA_BINARY_DIR "/src/corvela-chart";
+}  // namespace
+
+TEST_F(ChartCommand, TheProgramPaintsInItsHelper) {
+    // Both are processes: the profile's age, and so the guide lines, follow the
+    // current year there, a pinned one in this test.
+    const auto run = [&](const std::string& program, std::vector<std::string> args, const std::string& cwd = "") {
+        args.insert(args.begin(), program);
+        return RunProcess(args, {"QT_QPA_PLATFORM=offscreen"}, cwd);
+    };
+    const std::vector<std::string> overlay = {"chart", db.path(), "--training", "1", "--view", "overlay", "--out", "-"};
+    const ProcessResult helper = run(kCorvelaChart, overlay);
+    ASSERT_EQ(helper.status, 0) << helper.err;
+    ASSERT_EQ(helper.out.rfind("\x89PNG", 0), 0u);
+    const ProcessResult piped = run(kCorvela, overlay);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.err, "");
+    EXPECT_TRUE(piped.out == helper.out) << "the PNGs differ";
+
+    // A value that starts with "-" stays the value it was.
+    const ProcessResult dashed = run(kCorvela, {"chart", db.path(), "--view=overlay", "--out", "-c.png"}, db.file(""));
+    EXPECT_EQ(dashed.status, 0) << dashed.err;
+    EXPECT_EQ(dashed.out, "-c.png\n");
+    EXPECT_TRUE(ReadFile(db.file("-c.png")) == helper.out);
+
+    // A wrong call is the helper's: the same status and text as in-process.
+    const std::vector<std::string> wrongCall = {"chart", db.path(), "--width", "0", "--out", "x.png"};
+    std::ostringstream wrongOut, wrongErr;
+    const int status = RunCli(wrongCall, wrongOut, wrongErr);
+    const ProcessResult wrong = run(kCorvela, wrongCall);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.err, wrongErr.str());
+}
+
+TEST_F(ChartCommand, TheHelperIsFoundBesideTheProgramItself) {
+    namespace fs = std::filesystem;
+    // A link to the program elsewhere still finds the helper beside the program.
+    fs::create_directory(db.file("linked"));
+    fs::create_symlink(kCorvela, db.file("linked/corvela"));
+    const ProcessResult linked = RunProcess({db.file("linked/corvela"), "chart", db.path(), "--out", db.file("l.png")},
+                                            {"QT_QPA_PLATFORM=offscreen"});
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    EXPECT_EQ(linked.out, db.file("l.png") + "\n");
+
+    // A copy without its helper says so and writes nothing.
+    fs::create_directory(db.file("alone"));
+    fs::copy_file(kCorvela, db.file("alone/corvela"));
+    const ProcessResult alone = RunProcess({db.file("alone/corvela"), "chart", db.path(), "--out", db.file("a.png")});
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_EQ(alone.err.rfind("Fehler: " + db.file("alone/corvela-chart") + " kann nicht gestartet werden: ", 0), 0u)
+        << alone.err;
+    EXPECT_FALSE(fs::exists(db.file("a.png")));
+}
+
+// Qt Gui and the D-Bus libraries it brings cost a run most of its start-up:
+// only chart loads them.
+TEST_F(ChartCommand, OnlyChartLoadsQtGui) {
+#ifdef __APPLE__
+    const std::string trace = "DYLD_PRINT_LIBRARIES=1";
+#else
+    const std::string trace = "LD_DEBUG=libs";
+#endif
+    const struct {
+        std::vector<std::string> args;
+        bool gui;
+    } cases[] = {
+        {{"list", db.path()}, false},
+        {{"show", db.path(), "--training", "2"}, false},
+        {{"samples", db.path(), "--out", db.file("s.csv")}, false},
+        {{"export", db.path(), "--format", "tcx", "--out", db.file("t.tcx")}, false},
+        {{"help", "chart"}, false},
+        {{"chart", db.path(), "--out", db.file("c.png")}, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> call = c.args;
+        call.insert(call.begin(), kCorvela);
+        SCOPED_TRACE(testing::PrintToString(call));
+        const ProcessResult r = RunProcess(call, {trace, "QT_QPA_PLATFORM=offscreen"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        // The loader's own report: libQt6Gui.so.6 on Linux, QtGui.framework on macOS.
+        const bool gui = r.err.find("Qt6Gui") != std::string::npos || r.err.find("QtGui") != std::string::npos;
+        EXPECT_EQ(gui, c.gui);
+        if (!c.gui) {
+            EXPECT_EQ(r.err.find("dbus"), std::string::npos);
+        }
+    }
 }
