@@ -139,7 +139,8 @@ void writeTraining(LoadedDb& db, const ExportOptions& o, const std::string& path
                           gpsTicked,
                           o.distance.value_or(VarStr2Int(sel.summary.distance)),
                           o.calories.value_or(VarStr2Int(sel.summary.calories)),
-                          o.tiles.value_or(TMapTiles::OSM)};
+                          o.tiles.value_or(TMapTiles::OSM),
+                          sel.summary.start};
     if (toStdout(o)) {
         TStreamOutput stream(out);
         o.format->write(in, stream);

@@ -53,9 +53,9 @@ void ExportFile(const TExportFormat& format, const TExportInput& in, const std::
     file.Commit();
 }
 
-std::string MapPageHTML(TMemDataSet& gpsTable, TMapTiles tiles) {
+std::string MapPageHTML(TMemDataSet& gpsTable, TMapTiles tiles, const std::string& trainingStart) {
     TStringOutput page;
     // The page reads the points only.
-    WriteMapPage({gpsTable, gpsTable, "", false, 0, 0, tiles}, page);
+    WriteMapPage({gpsTable, gpsTable, "", false, 0, 0, tiles, trainingStart}, page);
     return page.Text();
 }

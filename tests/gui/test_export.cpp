@@ -31,8 +31,9 @@ QString attempt(F write) {
     }
 }
 void exportTo(const char* format, TMemDataSet& puls, TMemDataSet& gps, const QString& file, bool withGps = false,
-              int32_t distance = 0, int32_t calories = 0) {
-    ExportFile(*FindExportFormat(format), {puls, gps, "", withGps, distance, calories}, file.toStdString(), "");
+              int32_t distance = 0, int32_t calories = 0, const std::string& trainingStart = "") {
+    ExportFile(*FindExportFormat(format), {puls, gps, "", withGps, distance, calories, TMapTiles::OSM, trainingStart},
+               file.toStdString(), "");
 }
 // Runs action on the next modal widget of type T, once it is up.
 template <class T>
@@ -244,7 +245,9 @@ private slots:
         saveInto(*w, folder);
         QTest::mouseClick(w->BTN_OSM, Qt::LeftButton);
         const QString name = QStringLiteral("/Activity 24-5-15 12_15_30.html");
-        const QString refError = attempt([&] { exportTo("html", w->MDS2, w->MDS3, refFolder + name); });
+        // The page's title is the selected training's start.
+        const QString refError =
+            attempt([&] { exportTo("html", w->MDS2, w->MDS3, refFolder + name, false, 0, 0, "24-5-15 12:15:30"); });
         expectSame(*w, folder + name, refFolder + name, refError);
         // The page is shown only once it is written; each click writes and shows it again.
         if (refError.isEmpty()) {
