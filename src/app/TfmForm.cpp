@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,13 +13,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QStatusBar>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <stdexcept>
 #include <vector>
@@ -56,6 +53,12 @@ public:
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 std::string ss(const QString& s) { return s.toStdString(); }
+
+// The page is saved all the same: the message says where, for opening it by hand.
+QString PageNotShownText(const QString& fileName, const QString& why) {
+    return QStringLiteral("Die Seite kann nicht im Browser gezeigt werden:\n%1\n\n%2")
+        .arg(qs(ShownName(ss(fileName))), why);
+}
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h) {
     auto* b = new QPushButton(text, parent);
@@ -672,13 +675,17 @@ bool TfmForm::SaveExport(std::initializer_list<const char*> formatNames) {
         if (SaveDialog1.SelectedFilter == text || SaveDialog1.FileName.endsWith(suffix, Qt::CaseInsensitive))
             format = formats[i];
     }
+    const int tab = TabControl1->currentIndex();
     const TExportInput in{MDS2,
                           MDS3,
                           "",
                           CB_GPS->isChecked(),
                           VarStr2Int(ss(LabeledEdit13->text())),
-                          VarStr2Int(ss(LabeledEdit6->text()))};
+                          VarStr2Int(ss(LabeledEdit6->text())),
+                          TMapTiles::OSM,
+                          tab >= 0 ? ss(TabControl1->tabText(tab)) : std::string()};
     ExportFile(*format, in, QFile::encodeName(SaveDialog1.FileName).toStdString(), dbPath());
+    SetSimpleText(QStringLiteral("Gespeichert: ") + SaveDialog1.FileName);
     return true;
 }
 
@@ -690,8 +697,8 @@ void TfmForm::BTN_OSMClick() {
     if (!SaveExport({"html"})) return;
     // Reached only when the page was written.
     const QString file = SaveDialog1.FileName;
-    if (!OpenPage(file))
-        throw std::runtime_error("Die Seite kann nicht im Browser gezeigt werden: " + ShownName(ss(file)));
+    const QString why = OpenPage(file);
+    if (!why.isEmpty()) throw std::runtime_error(ss(PageNotShownText(file, why)));
 }
 
 // --- Chart -------------------------------------------------------------------------
@@ -749,10 +756,9 @@ void TfmForm::ShowMessage(const QString& text, bool error) {
     box.exec();
 }
 
-bool TfmForm::OpenPage(const QString& fileName) {
-#ifdef Q_OS_MACOS
-    return QProcess::startDetached(QStringLiteral("open"), {QStringLiteral("-a"), QStringLiteral("Safari"), fileName});
-#else
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
-#endif
+QString TfmForm::OpenPage(const QString& fileName) {
+    PageOpener1.Failed = [this](const QString& file, const QString& why) {
+        ShowMessage(PageNotShownText(file, why), true);
+    };
+    return PageOpener1.Open(fileName);
 }

@@ -16,6 +16,7 @@
 
 #include "DM_SQLITE.h"
 #include "MemDataSet.h"
+#include "PageOpener.h"
 #include "TrainingIndex.h"
 #include "cl_gpstrack.h"
 
@@ -175,8 +176,10 @@ public:
     virtual void ExecuteProfileDialog(TfoEllSet& dialog);
     // A message box with an OK button; error tells a failure from a notice.
     virtual void ShowMessage(const QString& text, bool error);
-    // Hands the map page to the browser; false when that could not be started.
-    virtual bool OpenPage(const QString& fileName);
+    // Hands the map page to the browser: why that could not be started, or an
+    // empty text. A browser that gives up soon after is reported by a message.
+    virtual QString OpenPage(const QString& fileName);
+    TPageOpener PageOpener1;
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -48,9 +48,11 @@ public:
         messages << text;
         messageIsError << error;
     }
-    bool OpenPage(const QString& fileName) override {
+    bool realOpener = false;  // the window's own opener, with the command the test sets
+    QString OpenPage(const QString& fileName) override {
         pagesOpened << fileName;
-        return pageOpens;
+        if (realOpener) return TfmForm::OpenPage(fileName);
+        return pageOpens ? QString() : QStringLiteral("Kein Browser");
     }
     void CB_GPSClick() override {
         ++gpsClicks;
