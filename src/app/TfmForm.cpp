@@ -598,7 +598,6 @@ void TfmForm::GetETRTrack() {
     const double start = MDS1.FieldByName("datum").AsDateTime();
     const double end = MDS1.FieldByName("trainingEnded").AsDateTime();
     const auto points = static_cast<int32_t>(MDS2.RecordCount());
-    TGpsTrack::InitDataSet(MDS3);
     std::vector<std::string> levels;
     {
         TfoEllSet dialog(this);
@@ -606,9 +605,11 @@ void TfmForm::GetETRTrack() {
         // The user works in the dialog: no busy cursor over it.
         QApplication::setOverrideCursor(Qt::ArrowCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        ExecuteProfileDialog(dialog);
+        // Cancelled: the track stays as it was.
+        if (!ExecuteProfileDialog(dialog)) return;
         levels = dialog.Levels();
     }
+    TGpsTrack::InitDataSet(MDS3);
     reader.SetETDataSet(MDS3, start, end, points, levels);
     TrackSummary = reader.TrackPoint;
     const TProfileTexts t = ProfileTexts(reader.TrackPoint);
@@ -747,7 +748,7 @@ bool TfmForm::ExecuteSaveDialog(TFileDialogSetup& setup) {
     return accepted;
 }
 
-void TfmForm::ExecuteProfileDialog(TfoEllSet& dialog) { dialog.exec(); }
+bool TfmForm::ExecuteProfileDialog(TfoEllSet& dialog) { return dialog.exec() == QDialog::Accepted; }
 
 void TfmForm::ShowMessage(const QString& text, bool error) {
     // Messages quote paths and database text, which is never markup.

@@ -22,6 +22,7 @@ public:
     // Unset answers cancel the dialog.
     std::function<bool(TFileDialogSetup&)> onOpen, onSave;
     std::function<void(TfoEllSet&)> onProfile;
+    bool profileApplies = true;  // the profile dialog closed with "OK"
     bool pageOpens = true;
 
     QList<TFileDialogSetup> openAsked, saveAsked;
@@ -40,9 +41,10 @@ public:
         saveAsked << s;
         return onSave && onSave(s);
     }
-    void ExecuteProfileDialog(TfoEllSet& d) override {
+    bool ExecuteProfileDialog(TfoEllSet& d) override {
         ++profileAsked;
         if (onProfile) onProfile(d);
+        return profileApplies;
     }
     void ShowMessage(const QString& text, bool error) override {
         messages << text;
