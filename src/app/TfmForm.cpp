@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,13 +13,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QStatusBar>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <stdexcept>
 #include <vector>
@@ -56,6 +53,12 @@ public:
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 std::string ss(const QString& s) { return s.toStdString(); }
+
+// The page is saved all the same: the message says where, for opening it by hand.
+QString PageNotShownText(const QString& fileName, const QString& why) {
+    return QStringLiteral("Die Seite kann nicht im Browser gezeigt werden:\n%1\n\n%2")
+        .arg(qs(ShownName(ss(fileName))), why);
+}
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h) {
     auto* b = new QPushButton(text, parent);
@@ -595,7 +598,6 @@ void TfmForm::GetETRTrack() {
     const double start = MDS1.FieldByName("datum").AsDateTime();
     const double end = MDS1.FieldByName("trainingEnded").AsDateTime();
     const auto points = static_cast<int32_t>(MDS2.RecordCount());
-    TGpsTrack::InitDataSet(MDS3);
     std::vector<std::string> levels;
     {
         TfoEllSet dialog(this);
@@ -603,9 +605,11 @@ void TfmForm::GetETRTrack() {
         // The user works in the dialog: no busy cursor over it.
         QApplication::setOverrideCursor(Qt::ArrowCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        ExecuteProfileDialog(dialog);
+        // Cancelled: the track stays as it was.
+        if (!ExecuteProfileDialog(dialog)) return;
         levels = dialog.Levels();
     }
+    TGpsTrack::InitDataSet(MDS3);
     reader.SetETDataSet(MDS3, start, end, points, levels);
     TrackSummary = reader.TrackPoint;
     const TProfileTexts t = ProfileTexts(reader.TrackPoint);
@@ -674,12 +678,15 @@ bool TfmForm::SaveExport(bool (*offers)(const TExportFormat&)) {
         if (SaveDialog1.SelectedFilter == text || SaveDialog1.FileName.endsWith(suffix, Qt::CaseInsensitive))
             format = formats[i];
     }
+    const int tab = TabControl1->currentIndex();
     const TExportInput in{.puls = MDS2,
                           .gps = MDS3,
                           .withGps = CB_GPS->isChecked(),
                           .lapDistance = VarStr2Int(ss(LabeledEdit13->text())),
-                          .lapCalories = VarStr2Int(ss(LabeledEdit6->text()))};
+                          .lapCalories = VarStr2Int(ss(LabeledEdit6->text())),
+                          .trainingStart = tab >= 0 ? ss(TabControl1->tabText(tab)) : std::string()};
     ExportFile(*format, in, QFile::encodeName(SaveDialog1.FileName).toStdString(), dbPath());
+    SetSimpleText(QStringLiteral("Gespeichert: ") + SaveDialog1.FileName);
     return true;
 }
 
@@ -697,8 +704,8 @@ void TfmForm::BTN_OSMClick() {
     if (!SaveExport([](const TExportFormat& f) { return f.map; })) return;
     // Reached only when the page was written.
     const QString file = SaveDialog1.FileName;
-    if (!OpenPage(file))
-        throw std::runtime_error("Die Seite kann nicht im Browser gezeigt werden: " + ShownName(ss(file)));
+    const QString why = OpenPage(file);
+    if (!why.isEmpty()) throw std::runtime_error(ss(PageNotShownText(file, why)));
 }
 
 // --- Chart -------------------------------------------------------------------------
@@ -747,7 +754,7 @@ bool TfmForm::ExecuteSaveDialog(TFileDialogSetup& setup) {
     return accepted;
 }
 
-void TfmForm::ExecuteProfileDialog(TfoEllSet& dialog) { dialog.exec(); }
+bool TfmForm::ExecuteProfileDialog(TfoEllSet& dialog) { return dialog.exec() == QDialog::Accepted; }
 
 void TfmForm::ShowMessage(const QString& text, bool error) {
     // Messages quote paths and database text, which is never markup.
@@ -756,10 +763,9 @@ void TfmForm::ShowMessage(const QString& text, bool error) {
     box.exec();
 }
 
-bool TfmForm::OpenPage(const QString& fileName) {
-#ifdef Q_OS_MACOS
-    return QProcess::startDetached(QStringLiteral("open"), {QStringLiteral("-a"), QStringLiteral("Safari"), fileName});
-#else
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
-#endif
+QString TfmForm::OpenPage(const QString& fileName) {
+    PageOpener1.Failed = [this](const QString& file, const QString& why) {
+        ShowMessage(PageNotShownText(file, why), true);
+    };
+    return PageOpener1.Open(fileName);
 }

@@ -16,6 +16,7 @@
 
 #include "DM_SQLITE.h"
 #include "MemDataSet.h"
+#include "PageOpener.h"
 #include "TrainingIndex.h"
 #include "cl_gpstrack.h"
 
@@ -172,12 +173,14 @@ public:
     // Shows the file dialog; true with setup.FileName set to the chosen path.
     virtual bool ExecuteOpenDialog(TFileDialogSetup& setup);
     virtual bool ExecuteSaveDialog(TFileDialogSetup& setup);
-    // Runs the profile dialog modally; the levels are read from it afterwards.
-    virtual void ExecuteProfileDialog(TfoEllSet& dialog);
+    // Runs the profile dialog modally; true when its levels are to be applied.
+    virtual bool ExecuteProfileDialog(TfoEllSet& dialog);
     // A message box with an OK button; error tells a failure from a notice.
     virtual void ShowMessage(const QString& text, bool error);
-    // Hands the map page to the browser; false when that could not be started.
-    virtual bool OpenPage(const QString& fileName);
+    // Hands the map page to the browser: why that could not be started, or an
+    // empty text. A browser that gives up soon after is reported by a message.
+    virtual QString OpenPage(const QString& fileName);
+    TPageOpener PageOpener1;
 
 protected:
     void changeEvent(QEvent* event) override;

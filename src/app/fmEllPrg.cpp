@@ -4,8 +4,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
-#include "cl_config.h"
 #include "cl_gpstrack.h"
 
 namespace {
@@ -13,7 +13,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setGeometry(x, y, 75, 25);
-    // No OK button: Enter must not close the dialog through a default button.
+    // No default button: Enter in the edit must not apply the list unseen.
     b->setAutoDefault(false);
     return b;
 }
@@ -40,29 +40,47 @@ TfoEllSet::TfoEllSet(QWidget* parent) : QDialog(parent) {
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+
+    ButtonOK = makeButton(this, "ButtonOK", QStringLiteral("OK"), 361, 343);
+    ButtonCancel = makeButton(this, "ButtonCancel", QStringLiteral("Abbrechen"), 446, 343);
+    connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString TfoEllSet::LevelError(const QString& text) {
+    // Blanks around the level are allowed: the profile load ignores them.
+    QString level = text;
+    while (level.startsWith(QLatin1Char(' '))) level.remove(0, 1);
+    while (level.endsWith(QLatin1Char(' '))) level.chop(1);
+    const QString range = QStringLiteral("%1 bis %2").arg(kLowestLevel).arg(kHighestLevel);
+    if (level.isEmpty()) return QStringLiteral("Bitte eine ganze Zahl von %1 eingeben.").arg(range);
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+[.,][0-9]*|[.,][0-9]+)$"));
+    if (whole.match(level).hasMatch()) {
+        // Too many digits for any integer is out of range all the same.
+        bool fits = false;
+        const qlonglong value = level.toLongLong(&fits);
+        if (fits && value >= kLowestLevel && value <= kHighestLevel) return {};
+        return QStringLiteral("%1 liegt außerhalb von %2.").arg(level, range);
+    }
+    if (decimal.match(level).hasMatch()) return QStringLiteral("„%1“ ist keine ganze Zahl.").arg(level);
+    return QStringLiteral("„%1“ ist keine Zahl.").arg(level);
 }
 
 void TfoEllSet::Button3Click() {
     const QString text = Edit1->text();
-    // Leading blanks are allowed, as the platform's integer conversion allows them.
-    std::string digits = text.toStdString();
-    const size_t first = digits.find_first_not_of(' ');
-    digits.erase(0, first == std::string::npos ? digits.size() : first);
-    int32_t value = 0;
-    // A level above any mountain is a typing slip; it gets the same answer as a word.
-    constexpr int32_t kHighestLevel = 9000;
-    if (!TryStrToInt32(digits, value) || value > kHighestLevel) {
-        const QString message = QStringLiteral("\"%1\" is an invalid integer").arg(text);
-        if (ShowError)
-            ShowError(message);
-        else {
-            QMessageBox box(QMessageBox::Critical, windowTitle(), message, QMessageBox::Ok, this);
-            box.setTextFormat(Qt::PlainText);  // the message quotes what was typed
-            box.exec();
-        }
+    const QString message = LevelError(text);
+    if (message.isEmpty()) {
+        ListBox1->addItem(text);
         return;
     }
-    if (value >= 0) ListBox1->addItem(text);
+    if (ShowError) {
+        ShowError(message);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);  // the message quotes what was typed
+    box.exec();
 }
 
 void TfoEllSet::Button1Click() {

@@ -180,7 +180,8 @@ void writeTraining(LoadedDb& db, const ExportOptions& o, const std::string& path
                           .withGps = gpsTicked,
                           .lapDistance = o.distance.value_or(VarStr2Int(sel.summary.distance)),
                           .lapCalories = o.calories.value_or(VarStr2Int(sel.summary.calories)),
-                          .tiles = o.tiles.value_or(TMapTiles::OSM)};
+                          .tiles = o.tiles.value_or(TMapTiles::OSM),
+                          .trainingStart = sel.summary.start};
     if (toStdout(o)) {
         TStreamOutput stream(out);
         o.format->write(in, stream);

@@ -28,9 +28,9 @@ void ExportFile(const TExportFormat& format, const TExportInput& in, const std::
     file.Commit();
 }
 
-std::string MapPageHTML(TMemDataSet& gpsTable, TMapTiles tiles) {
+std::string MapPageHTML(TMemDataSet& gpsTable, TMapTiles tiles, const std::string& trainingStart) {
     TStringOutput page;
     // The page reads the points only.
-    WriteMapPage({.puls = gpsTable, .gps = gpsTable, .tiles = tiles}, page);
+    WriteMapPage({.puls = gpsTable, .gps = gpsTable, .tiles = tiles, .trainingStart = trainingStart}, page);
     return page.Text();
 }

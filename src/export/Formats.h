@@ -16,8 +16,8 @@
 
 class TMemDataSet;
 
-// The map page's tile layer: OpenStreetMap's own tiles, or the historical
-// page's, whose service no longer serves any.
+// The map page: OpenStreetMap's tiles on a page that carries its library, or
+// the historical page, whose tile service no longer serves any.
 enum class TMapTiles { MapQuest, OSM };
 
 // What a writer reads: the selected training's tables and the choices made in
@@ -30,6 +30,7 @@ struct TExportInput {
     int32_t lapDistance = 0;
     int32_t lapCalories = 0;
     TMapTiles tiles = TMapTiles::OSM;
+    std::string trainingStart{};  // as the tab shows it: the map page's title
 };
 
 using TExportWriter = void (*)(const TExportInput& in, TOutput& out);
@@ -64,4 +65,4 @@ void ExportFile(const TExportFormat& format, const TExportInput& in, const std::
                 const std::string& databasePath);
 
 // The map page as text.
-std::string MapPageHTML(TMemDataSet& gpsTable, TMapTiles tiles);
+std::string MapPageHTML(TMemDataSet& gpsTable, TMapTiles tiles, const std::string& trainingStart = "");

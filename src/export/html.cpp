@@ -1,16 +1,18 @@
+#include <cmath>
 #include <string>
+#include <string_view>
 
 #include "ExportText.h"
 #include "Formats.h"
+#include "MapLibrary.h"
 
 namespace {
 const char* const kOlCss = "https://openlayers.org/en/v3.4.0/css/ol.css";
 const char* const kOlJs = "https://openlayers.org/en/v3.4.0/build/ol.js";
-}  // namespace
 
-void WriteMapPage(const TExportInput& in, TOutput& out) {
-    TMemDataSet& gpsTable = in.gps;
-    const TMapTiles tiles = in.tiles;
+// The historical page: OpenLayers 3.4.0 from the web, MapQuest's tiles, one
+// red dot per point. Kept byte for byte for --tiles mapquest.
+void WriteMapQuestPage(TMemDataSet& gpsTable, TOutput& out) {
     const int fLon = RequireField(gpsTable, "longitude");
     const int fLat = RequireField(gpsTable, "latitude");
     const int fAlt = RequireField(gpsTable, "altitude");
@@ -46,11 +48,7 @@ void WriteMapPage(const TExportInput& in, TOutput& out) {
     lines.Add("        target: 'map',");
     lines.Add("        layers: [");
     lines.Add("            new ol.layer.Tile({");
-    // An explicit https address: the library's own is scheme-relative, which a page
-    // opened from disk turns into plain http.
-    lines.Add(tiles == TMapTiles::OSM
-                  ? "                source: new ol.source.OSM({url: 'https://tile.openstreetmap.org/{z}/{x}/{y}.png'})"
-                  : "                source: new ol.source.MapQuest({layer: 'osm'})");
+    lines.Add("                source: new ol.source.MapQuest({layer: 'osm'})");
     lines.Add("            })");
     lines.Add("        ],");
     lines.Add("\t\tview: new ol.View({");
@@ -95,4 +93,109 @@ void WriteMapPage(const TExportInput& in, TOutput& out) {
     lines.Add("</body>");
     lines.Add("</html>");
     lines.Flush();
+}
+
+std::string EscapedText(std::string_view text) {
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// The library's text, ended by a line feed whether or not the file ends in one.
+void AddText(TTextLines& lines, std::string_view text) {
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    lines.Add(text);
+}
+
+// A point the map can place: finite numbers (as in every format), a position
+// on the globe, and not 0/0, which is where a missing fix reads as NULLs.
+bool OnTheMap(double lon, double lat, double alt, double speed) {
+    return FinitePoint({lon, lat, alt, speed}) && std::fabs(lat) <= 90.0 && std::fabs(lon) <= 180.0 &&
+           !(lat == 0.0 && lon == 0.0);
+}
+
+// The page that stands alone: Leaflet inside it, OpenStreetMap's tiles over
+// https, the track as a line with its start and finish, the view fitted to it.
+// Without a network the track still shows, on the map's plain background.
+void WriteSelfContainedPage(TMemDataSet& gpsTable, const std::string& trainingStart, TOutput& out) {
+    const int fLon = RequireField(gpsTable, "longitude");
+    const int fLat = RequireField(gpsTable, "latitude");
+    const int fAlt = RequireField(gpsTable, "altitude");
+    const int fSpeed = RequireField(gpsTable, "groundspeed");
+
+    TTextLines lines(out);
+    lines.Add("<!doctype html>");
+    lines.Add("<html lang=\"de\">");
+    lines.Add("<head>");
+    lines.Add("<meta charset=\"utf-8\">");
+    lines.Add("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">");
+    lines.Add("<title>", EscapedText(trainingStart.empty() ? "Training" : trainingStart), "</title>");
+    lines.Add("<style>");
+    AddText(lines, MapLibraryStyle());
+    lines.Add("</style>");
+    lines.Add("<style>");
+    lines.Add("html, body, #map { height: 100%; margin: 0; }");
+    lines.Add(".corvela-note { background: #fff; padding: 4px 8px; font: 14px sans-serif; }");
+    lines.Add("</style>");
+    lines.Add("<script>");
+    AddText(lines, MapLibraryScript());
+    lines.Add("</script>");
+    lines.Add("</head>");
+    lines.Add("<body>");
+    lines.Add("<div id=\"map\"></div>");
+    lines.Add("<script>");
+    // One point a line, latitude first as Leaflet wants it.
+    lines.Add("var track = [");
+    for (gpsTable.First(); !gpsTable.Eof(); gpsTable.Next()) {
+        const double lon = gpsTable.AsFloat(fLon), lat = gpsTable.AsFloat(fLat);
+        if (!OnTheMap(lon, lat, gpsTable.AsFloat(fAlt), gpsTable.AsFloat(fSpeed))) continue;
+        lines.Add("[", FixedText(lat, 6), ", ", FixedText(lon, 6), "],");
+    }
+    lines.Add("];");
+    lines.Add("var map = L.map('map');");
+    lines.Add("L.tileLayer('https://tile.openstreetmap.org/{z}/{x}/{y}.png', {");
+    lines.Add("  maxZoom: 19,");
+    lines.Add(
+        "  attribution: '&copy; <a href=\"https://www.openstreetmap.org/copyright\">OpenStreetMap</a>-Mitwirkende'");
+    lines.Add("}).addTo(map);");
+    lines.Add("if (track.length > 0) {");
+    lines.Add("  var line = L.polyline(track, { color: '#d00000', weight: 4, opacity: 1 }).addTo(map);");
+    // The start is the larger circle: on a round trip its ring shows around the finish.
+    lines.Add(
+        "  var start = L.circleMarker(track[0], { radius: 9, color: '#ffffff', weight: 2,"
+        " fillColor: '#00a000', fillOpacity: 1 }).bindTooltip('Start').addTo(map);");
+    lines.Add(
+        "  var finish = L.circleMarker(track[track.length - 1], { radius: 6, color: '#ffffff', weight: 2,"
+        " fillColor: '#000000', fillOpacity: 1 }).bindTooltip('Ziel').addTo(map);");
+    lines.Add("  map.fitBounds(line.getBounds(), { padding: [30, 30], maxZoom: 17 });");
+    lines.Add("} else {");
+    lines.Add("  map.setView([0, 0], 1);");
+    lines.Add("  var note = L.control({ position: 'topright' });");
+    lines.Add("  note.onAdd = function () {");
+    lines.Add("    var div = L.DomUtil.create('div', 'corvela-note');");
+    lines.Add("    div.textContent = 'Dieses Training hat keine GPS-Punkte.';");
+    lines.Add("    return div;");
+    lines.Add("  };");
+    lines.Add("  note.addTo(map);");
+    lines.Add("}");
+    lines.Add("</script>");
+    lines.Add("</body>");
+    lines.Add("</html>");
+    lines.Flush();
+}
+}  // namespace
+
+void WriteMapPage(const TExportInput& in, TOutput& out) {
+    if (in.tiles == TMapTiles::MapQuest)
+        WriteMapQuestPage(in.gps, out);
+    else
+        WriteSelfContainedPage(in.gps, in.trainingStart, out);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the map-page test needs beside this script: playwright-core (it
 # drives the system's Chromium; no browser is downloaded) and the two OpenLayers
-# 3.4.0 files that the page loads; and the FIT SDK's decoder for the FIT test.
+# 3.4.0 files that the historical page (--tiles mapquest) loads; and the FIT
+# SDK's decoder for the FIT test. The default page carries its own library.
 # Quick when all are in place.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"

@@ -22,6 +22,7 @@ public:
     // Unset answers cancel the dialog.
     std::function<bool(TFileDialogSetup&)> onOpen, onSave;
     std::function<void(TfoEllSet&)> onProfile;
+    bool profileApplies = true;  // the profile dialog closed with "OK"
     bool pageOpens = true;
 
     QList<TFileDialogSetup> openAsked, saveAsked;
@@ -40,17 +41,20 @@ public:
         saveAsked << s;
         return onSave && onSave(s);
     }
-    void ExecuteProfileDialog(TfoEllSet& d) override {
+    bool ExecuteProfileDialog(TfoEllSet& d) override {
         ++profileAsked;
         if (onProfile) onProfile(d);
+        return profileApplies;
     }
     void ShowMessage(const QString& text, bool error) override {
         messages << text;
         messageIsError << error;
     }
-    bool OpenPage(const QString& fileName) override {
+    bool realOpener = false;  // the window's own opener, with the command the test sets
+    QString OpenPage(const QString& fileName) override {
         pagesOpened << fileName;
-        return pageOpens;
+        if (realOpener) return TfmForm::OpenPage(fileName);
+        return pageOpens ? QString() : QStringLiteral("Kein Browser");
     }
     void CB_GPSClick() override {
         ++gpsClicks;

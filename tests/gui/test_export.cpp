@@ -31,8 +31,9 @@ QString attempt(F write) {
     }
 }
 void exportTo(const char* format, TMemDataSet& puls, TMemDataSet& gps, const QString& file, bool withGps = false,
-              int32_t distance = 0, int32_t calories = 0) {
-    ExportFile(*FindExportFormat(format), {puls, gps, "", withGps, distance, calories}, file.toStdString(), "");
+              int32_t distance = 0, int32_t calories = 0, const std::string& trainingStart = "") {
+    ExportFile(*FindExportFormat(format), {puls, gps, "", withGps, distance, calories, TMapTiles::OSM, trainingStart},
+               file.toStdString(), "");
 }
 // Runs action on the next modal widget of type T, once it is up.
 template <class T>
@@ -84,10 +85,12 @@ class TestExport : public QObject {
             QVERIFY2(w.messages.isEmpty(), qPrintable(w.messages.join('|')));
             QVERIFY(QFile::exists(out));
             QCOMPARE(Q(ReadFile(out.toStdString())), Q(ReadFile(ref.toStdString())));
+            QCOMPARE(w.SimpleText(), "Gespeichert: " + out);
         } else {
             QCOMPARE(w.messages, QStringList{refError});
             QVERIFY(w.messageIsError.first());
             QVERIFY(!QFile::exists(out));
+            QVERIFY(!w.SimpleText().startsWith(QStringLiteral("Gespeichert")));
         }
     }
 
@@ -244,7 +247,9 @@ private slots:
         saveInto(*w, folder);
         QTest::mouseClick(w->BTN_OSM, Qt::LeftButton);
         const QString name = QStringLiteral("/Activity 24-5-15 12_15_30.html");
-        const QString refError = attempt([&] { exportTo("html", w->MDS2, w->MDS3, refFolder + name); });
+        // The page's title is the selected training's start.
+        const QString refError =
+            attempt([&] { exportTo("html", w->MDS2, w->MDS3, refFolder + name, false, 0, 0, "24-5-15 12:15:30"); });
         expectSame(*w, folder + name, refFolder + name, refError);
         // The page is shown only once it is written; each click writes and shows it again.
         if (refError.isEmpty()) {
@@ -279,8 +284,80 @@ private slots:
         if (!writes) QSKIP("the map page writer cannot write yet");
         QTest::mouseClick(w->BTN_OSM, Qt::LeftButton);
         QCOMPARE(w->pagesOpened.size(), 1);
-        QCOMPARE(w->messages.size(), 1);
-        QVERIFY(w->messages.first().contains(folder));
+        QCOMPARE(w->messages, QStringList{"Die Seite kann nicht im Browser gezeigt werden:\n" + folder +
+                                          "/Activity 24-5-15 12_15_30.html\n\nKein Browser"});
+        QVERIFY(w->messageIsError.first());
+        // The page is saved all the same.
+        QCOMPARE(w->SimpleText(), "Gespeichert: " + folder + "/Activity 24-5-15 12_15_30.html");
+    }
+
+    // The window's own opener, run as a shell script that plays the desktop's
+    // opener: it gets the page's path last; an opener that fails within the
+    // watch is reported with the page's path and what it wrote to its error
+    // output, without the noise of xdg-open's search and a browser's log prefix.
+    void browserThatFailsIsReported_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("watchMs");
+        QTest::addColumn<QStringList>("shown");  // empty: no message
+        QTest::addColumn<QStringList>("notShown");
+        QTest::newRow("refuses to run as root")
+            << "echo '/usr/bin/xdg-open: 882: lynx: not found' >&2; echo '[1:1:1216/133755.1:ERROR:zygote_host.cc:103] "
+               "Running as root without --no-sandbox is not supported.' >&2; exit 4"
+            << 15000
+            << QStringList{"sh endete mit dem Status 4.", "Running as root without --no-sandbox is not supported."}
+            << QStringList{"lynx", "ERROR:", "["};
+        QTest::newRow("no browser") << "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3" << 15000
+                                    << QStringList{"sh endete mit dem Status 3.",
+                                                   "xdg-open: no method available for opening '"}
+                                    << QStringList{};
+        QTest::newRow("killed") << "kill -9 $$" << 15000 << QStringList{"sh wurde durch Signal 9 beendet."}
+                                << QStringList{};
+        QTest::newRow("opens") << "exit 0" << 15000 << QStringList{} << QStringList{};
+        // A browser the opener waits on may end as it likes once the page is up.
+        QTest::newRow("fails after the watch") << "sleep 1; exit 1" << 200 << QStringList{} << QStringList{};
+    }
+    void browserThatFailsIsReported() {
+        QFETCH(QString, script);
+        QFETCH(int, watchMs);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, notShown);
+        auto w = loaded(db_);
+        const QString folder = freshFolder();
+        saveInto(*w, folder);
+        const QString page = folder + "/Activity 24-5-15 12_15_30.html";
+        const QString received = folder + "/received";
+        w->realOpener = true;
+        w->PageOpener1.WatchMs = watchMs;
+        w->PageOpener1.Command = {"sh", "-c", "printf %s \"$1\" > '" + received + "'; " + script, "sh"};
+        QTest::mouseClick(w->BTN_OSM, Qt::LeftButton);
+        QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.join('|')));  // nothing before the opener ends
+        QTRY_COMPARE_WITH_TIMEOUT(Q(ReadFile(received.toStdString())), page, 5000);
+        if (shown.isEmpty()) {
+            QTest::qWait(watchMs + 1200);
+            QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.join('|')));
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(w->messages.size(), 1, 5000);
+        const QString message = w->messages.first();
+        QVERIFY(w->messageIsError.first());
+        QVERIFY2(message.startsWith("Die Seite kann nicht im Browser gezeigt werden:\n" + page + "\n\n"),
+                 qPrintable(message));
+        for (const QString& text : shown) QVERIFY2(message.contains(text), qPrintable(message));
+        for (const QString& text : notShown) QVERIFY2(!message.contains(text), qPrintable(message));
+    }
+
+    void openerThatCannotStartIsReported() {
+        auto w = loaded(db_);
+        const QString folder = freshFolder();
+        saveInto(*w, folder);
+        w->realOpener = true;
+        w->PageOpener1.Command = {"/nonexistent/opener"};
+        QTest::mouseClick(w->BTN_OSM, Qt::LeftButton);
+        // The offscreen platform knows no other way to open a page.
+        QCOMPARE(w->messages,
+                 QStringList{"Die Seite kann nicht im Browser gezeigt werden:\n" + folder +
+                             "/Activity 24-5-15 12_15_30.html\n\n/nonexistent/opener kann nicht gestartet werden: "
+                             "nicht gefunden"});
     }
 
     // The dialog's "all files" filter lets a person pick the database itself, or

@@ -1,7 +1,10 @@
 // The profile dialog on its own.
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include "fmEllPrg.h"
@@ -38,40 +41,84 @@ private slots:
         QCOMPARE(d.Button2->geometry(), QRect(153, 140, 75, 25));
     }
 
+    // What "Einfügen" does with a text: appended as typed, or refused with a
+    // message that names the reason.
     void insert_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("appended");
-        QTest::addColumn<bool>("error");
-        QTest::newRow("level") << "100" << true << false;
-        QTest::newRow("zero") << "0" << true << false;
-        QTest::newRow("leading zero kept as typed") << "0800" << true << false;
-        QTest::newRow("negative") << "-5" << false << false;
-        QTest::newRow("word") << "hoch" << false << true;
-        QTest::newRow("fraction") << "12.5" << false << true;
-        QTest::newRow("empty") << "" << false << true;
-        QTest::newRow("too large") << "99999999999" << false << true;
-        QTest::newRow("highest level") << "9000" << true << false;
-        QTest::newRow("above any mountain") << "9001" << false << true;
-        QTest::newRow("largest integer") << "2147483647" << false << true;
-        QTest::newRow("not a number") << "nan" << false << true;
-        QTest::newRow("infinite") << "inf" << false << true;
-        QTest::newRow("exponent") << "1e3" << false << true;
+        QTest::addColumn<QString>("message");  // empty: appended
+        QTest::newRow("level") << "100"
+                               << "";
+        QTest::newRow("sea level") << "0"
+                                   << "";
+        QTest::newRow("leading zero kept as typed") << "0800"
+                                                    << "";
+        QTest::newRow("blanks around") << " 250 "
+                                       << "";
+        QTest::newRow("plus sign") << "+5"
+                                   << "";
+        QTest::newRow("highest level") << "9000"
+                                       << "";
+        QTest::newRow("negative") << "-5"
+                                  << "-5 liegt außerhalb von 0 bis 9000.";
+        QTest::newRow("above any mountain") << "9001"
+                                            << "9001 liegt außerhalb von 0 bis 9000.";
+        QTest::newRow("far above") << "9500"
+                                   << "9500 liegt außerhalb von 0 bis 9000.";
+        QTest::newRow("largest integer") << "2147483647"
+                                         << "2147483647 liegt außerhalb von 0 bis 9000.";
+        QTest::newRow("beyond any integer") << "99999999999999999999"
+                                            << "99999999999999999999 liegt außerhalb von 0 bis 9000.";
+        QTest::newRow("word") << "abc"
+                              << "„abc“ ist keine Zahl.";
+        QTest::newRow("not a number") << "nan"
+                                      << "„nan“ ist keine Zahl.";
+        QTest::newRow("infinite") << "inf"
+                                  << "„inf“ ist keine Zahl.";
+        QTest::newRow("exponent") << "1e3"
+                                  << "„1e3“ ist keine Zahl.";
+        QTest::newRow("with unit") << "800 m"
+                                   << "„800 m“ ist keine Zahl.";
+        QTest::newRow("tab") << "\t100"
+                             << "„\t100“ ist keine Zahl.";
+        QTest::newRow("fraction") << "12.5"
+                                  << "„12.5“ ist keine ganze Zahl.";
+        QTest::newRow("German fraction") << "12,5"
+                                         << "„12,5“ ist keine ganze Zahl.";
+        QTest::newRow("empty") << ""
+                               << "Bitte eine ganze Zahl von 0 bis 9000 eingeben.";
+        QTest::newRow("blanks only") << "   "
+                                     << "Bitte eine ganze Zahl von 0 bis 9000 eingeben.";
     }
 
     void insert() {
         QFETCH(QString, text);
-        QFETCH(bool, appended);
-        QFETCH(bool, error);
+        QFETCH(QString, message);
         TfoEllSet d;
         QStringList errors;
         d.ShowError = [&](const QString& m) { errors << m; };
         d.show();
         d.Edit1->setText(text);
         QTest::mouseClick(d.Button3, Qt::LeftButton);
-        QCOMPARE(entries(d), appended ? defaults() + QStringList{text} : defaults());
-        QCOMPARE(errors.size(), error ? 1 : 0);
-        if (error) QCOMPARE(errors.first(), "\"" + text + "\" is an invalid integer");
+        QCOMPARE(entries(d), message.isEmpty() ? defaults() + QStringList{text} : defaults());
+        QCOMPARE(errors, message.isEmpty() ? QStringList{} : QStringList{message});
         QVERIFY(d.isVisible());  // the dialog stays open
+    }
+
+    // Without a handler the dialog shows the message itself, over itself.
+    void refusedLevelInAMessageBox() {
+        TfoEllSet d;
+        d.show();
+        d.Edit1->setText("9500");
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            shown = box->text();
+            box->accept();
+        });
+        QTest::mouseClick(d.Button3, Qt::LeftButton);
+        QCOMPARE(shown, QStringLiteral("9500 liegt außerhalb von 0 bis 9000."));
+        QCOMPARE(entries(d), defaults());
     }
 
     void removeAndClear() {
@@ -101,13 +148,36 @@ private slots:
         QCOMPARE(d.Levels(), std::vector<std::string>{"7"});
     }
 
-    void closingKeepsTheList() {
+    // "OK" applies the list, anything else leaves the track as it was; Enter
+    // in the edit closes nothing.
+    void closing_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("result");
+        QTest::newRow("OK") << "ok" << int(QDialog::Accepted);
+        QTest::newRow("Abbrechen") << "cancel" << int(QDialog::Rejected);
+        QTest::newRow("Escape") << "escape" << int(QDialog::Rejected);
+        QTest::newRow("window closed") << "close" << int(QDialog::Rejected);
+    }
+    void closing() {
+        QFETCH(QString, how);
+        QFETCH(int, result);
         TfoEllSet d;
+        QCOMPARE(d.ButtonOK->text(), QStringLiteral("OK"));
+        QCOMPARE(d.ButtonCancel->text(), QStringLiteral("Abbrechen"));
         d.Button2Click();
-        d.show();
-        QTest::keyClick(&d, Qt::Key_Escape);
-        QVERIFY(!d.isVisible());
-        QVERIFY(d.Levels().empty());
+        bool enterClosed = true;
+        QTimer::singleShot(0, [&] {
+            d.Edit1->setFocus();
+            QTest::keyClick(d.Edit1, Qt::Key_Return);
+            enterClosed = !d.isVisible();
+            if (how == "ok") QTest::mouseClick(d.ButtonOK, Qt::LeftButton);
+            if (how == "cancel") QTest::mouseClick(d.ButtonCancel, Qt::LeftButton);
+            if (how == "escape") QTest::keyClick(&d, Qt::Key_Escape);
+            if (how == "close") d.close();
+        });
+        QCOMPARE(d.exec(), result);
+        QVERIFY(!enterClosed);
+        QVERIFY(d.Levels().empty());  // the list as it stood
     }
 };
 

@@ -329,7 +329,29 @@ private slots:
         w->Button1Click();
         QCOMPARE(w->profileAsked, 2);
         QCOMPARE(w->MDS3.FieldByName("altitude").AsFloat(), 42.0);
-        QCOMPARE(w->messages, QStringList{"\"abc\" is an invalid integer"});
+        QCOMPARE(w->messages, QStringList{"„abc“ ist keine Zahl."});
+    }
+
+    // A cancelled dialog changes nothing: the GPS track, its figures and the
+    // buttons stay.
+    void profileCancelledKeepsTheTrack() {
+        auto w = loaded(db_);
+        const QStringList before = figures(*w) + zoneTexts(*w);
+        QList<double> altitudes;
+        for (w->MDS3.First(); !w->MDS3.Eof(); w->MDS3.Next()) altitudes << w->MDS3.FieldByName("altitude").AsFloat();
+        w->profileApplies = false;
+        w->onProfile = [](TfoEllSet& d) { d.Button2Click(); };
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QCOMPARE(w->profileAsked, 1);
+        QList<double> after;
+        for (w->MDS3.First(); !w->MDS3.Eof(); w->MDS3.Next()) after << w->MDS3.FieldByName("altitude").AsFloat();
+        QCOMPARE(after, altitudes);
+        QCOMPARE(after, (QList<double>{100, 100, 120, 110}));
+        QCOMPARE(figures(*w) + zoneTexts(*w), before);
+        QCOMPARE(w->LabeledEdit16->LabelText(), QStringLiteral("Differenz"));
+        QVERIFY(w->BTN_GPX->isEnabled());
+        QVERIFY(w->messages.isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void profileWithBadLevelReportsIt() {

@@ -58,9 +58,11 @@ TEST_F(ExportCli, AllTrainingsInAllFormatsUnderTwoZones) {
         const char* start1;
         const char* start2;
         const char* gpxFixture;
+        const char* title;
     };
-    for (const Zone& z : {Zone{120, "24-5-15 10_00_00", "24-5-15 14_00_00", "cli_training1_east.gpx"},
-                          Zone{-300, "24-5-15 03_00_00", "24-5-15 07_00_00", "cli_training1_west.gpx"}}) {
+    for (const Zone& z :
+         {Zone{120, "24-5-15 10_00_00", "24-5-15 14_00_00", "cli_training1_east.gpx", "24-5-15 10:00:00"},
+          Zone{-300, "24-5-15 03_00_00", "24-5-15 07_00_00", "cli_training1_west.gpx", "24-5-15 03:00:00"}}) {
         SCOPED_TRACE(z.minutes);
         ZoneOffset zone(z.minutes);
         const std::string out = dir_.file("out" + std::to_string(z.minutes));
@@ -79,7 +81,12 @@ TEST_F(ExportCli, AllTrainingsInAllFormatsUnderTwoZones) {
         const std::string t2 = out + "/Activity " + z.start2;
         EXPECT_TRUE(MatchesFixture(ReadFile(t1 + ".tcx"), "cli_training1.tcx"));
         EXPECT_TRUE(MatchesFixture(ReadFile(t1 + ".gpx"), z.gpxFixture));
-        EXPECT_TRUE(MatchesFixture(ReadFile(t1 + ".html"), "cli_training1_osm.html"));
+        // The page's title is the start in the zone's local time; the rest is the same.
+        std::string page = MapPageWithoutLibrary(ReadFile(t1 + ".html"));
+        const std::string title = "<title>" + std::string(z.title) + "</title>";
+        ASSERT_EQ(CountOf(page, title), 1u) << page;
+        page.replace(page.find(title), title.size(), "<title>24-5-15 10:00:00</title>");
+        EXPECT_TRUE(MatchesFixture(page, "cli_training1_osm.html"));
         EXPECT_TRUE(MatchesFixture(ReadFile(t2 + ".tcx"), "cli_training2.tcx"));
         // The later training of the same second is its own, not a copy.
         EXPECT_EQ(CountOf(ReadFile(t2 + " (2).tcx"), "<Trackpoint>"), 4u);
@@ -167,9 +174,10 @@ TEST_F(ExportCli, ProfileReplacesTheTrackInEveryFormat) {
     EXPECT_EQ(bad.err.rfind("corvela: --profile ", 0), 0u) << bad.err;
 }
 
-// OpenStreetMap's tiles unless the historical page is asked for by name.
+// The page that stands alone, with OpenStreetMap's tiles, unless the historical
+// page is asked for by name.
 TEST_F(ExportCli, MapPageTiles) {
-    ZoneOffset zone(0);
+    ZoneOffset zone(120);  // the default page's title is the local start
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{}, "cli_training1_osm.html"},
         {{"--tiles", "osm"}, "cli_training1_osm.html"},
@@ -180,7 +188,11 @@ TEST_F(ExportCli, MapPageTiles) {
         args.insert(args.end(), options.begin(), options.end());
         const CliRun r = RunCorvela(args);
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_TRUE(MatchesFixture(ReadFile(dir_.file("m.html")), fixture)) << args.back();
+        const std::string page = ReadFile(dir_.file("m.html"));
+        // The default page carries its library; the fixture holds the rest.
+        EXPECT_TRUE(
+            MatchesFixture(options.empty() || options[1] == "osm" ? MapPageWithoutLibrary(page) : page, fixture))
+            << args.back();
     }
 }
 

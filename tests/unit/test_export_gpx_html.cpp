@@ -1,11 +1,15 @@
-// The GPX writer and the map page: the documents line by line, the track name
-// as a well-formed text, and the page's tile choice.
+// The GPX writer and the map pages: the documents line by line, the track name
+// as a well-formed text; the historical page byte for byte, the default page
+// with its library, its title and the points it can place.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QString>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <filesystem>
+#include <limits>
+#include <utility>
 
 #include "FixtureDb.h"
 #include "export/ExportFiles.h"
@@ -91,16 +95,80 @@ TEST(MapPage, TheTextAloneWritesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
-TEST(MapPage, OsmTilesChangeOnlyTheTileSourceLine) {
+// The default page: Leaflet inside it, the track as a line between a start
+// and a finish, OpenStreetMap's tiles over https, the start as its title.
+TEST(MapPage, DefaultPageCarriesItsLibraryTheTrackAndTheStart) {
     TMemDataSet gps;
     FillTrack(gps);
-    std::string expected = ReadFile(FixturePath("track.html"));
-    const std::string from = "                source: new ol.source.MapQuest({layer: 'osm'})\n";
-    const size_t at = expected.find(from);
-    ASSERT_NE(at, std::string::npos);
-    expected.replace(at, from.size(),
-                     "                source: new ol.source.OSM({url: "
-                     "'https://tile.openstreetmap.org/{z}/{x}/{y}.png'})\n");
-    EXPECT_EQ(MapPageHTML(gps, TMapTiles::OSM), expected);
-    EXPECT_EQ(MapPageHTML(gps, TMapTiles::MapQuest), ReadFile(FixturePath("track.html")));
+    const std::string page = MapPageHTML(gps, TMapTiles::OSM, "24-5-15 10:00:02");
+    EXPECT_TRUE(gps.Eof());
+    EXPECT_TRUE(MatchesFixture(MapPageWithoutLibrary(page), "track_osm.html"));
+    // Neither embedded file can end its element early; the page is ASCII and
+    // ends its lines with a line feed alone.
+    EXPECT_EQ(CountOf(page, "</script"), 2u);
+    EXPECT_EQ(CountOf(page, "</style"), 2u);
+    EXPECT_EQ(CountOf(page, "\r"), 0u);
+    EXPECT_TRUE(std::all_of(page.begin(), page.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+    EXPECT_EQ(page.back(), '\n');
+    // The file holds the same text; the tiles are the default.
+    TempDir dir;
+    ExportFile(*FindExportFormat("html"), {gps, gps, "", false, 0, 0, TMapTiles::OSM, "24-5-15 10:00:02"},
+               dir.file("map.html"), "");
+    EXPECT_EQ(ReadFile(dir.file("map.html")), page);
+    TExportInput defaults{gps, gps, ""};
+    EXPECT_EQ(defaults.tiles, TMapTiles::OSM);
+}
+
+TEST(MapPage, DefaultPageTitleIsTheStartAsText) {
+    TMemDataSet gps;
+    FillTrack(gps);
+    const std::pair<std::string, std::string> cases[] = {
+        {"24-5-15 10:00:02", "<title>24-5-15 10:00:02</title>"},
+        {"2-8-15", "<title>2-8-15</title>"},
+        {"", "<title>Training</title>"},
+        {"a<b & \"c\">", "<title>a&lt;b &amp; &quot;c&quot;&gt;</title>"},
+    };
+    for (const auto& [start, title] : cases) {
+        const std::string page = MapPageWithoutLibrary(MapPageHTML(gps, TMapTiles::OSM, start));
+        EXPECT_EQ(CountOf(page, "<title>"), 1u) << start;
+        EXPECT_EQ(CountOf(page, title), 1u) << start;
+    }
+}
+
+// The map draws only what it can place: finite numbers (as every format), a
+// position on the globe, and no 0/0, where a fix that is missing reads as NULLs.
+TEST(MapPage, DefaultPageLeavesOutPointsItCannotPlace) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    TMemDataSet gps;
+    FillGps(gps, {{At(10, 0, 0), 0.0, 0.0, 10, 1, 0},     // no fix
+                  {At(10, 0, 1), 13.5, 52.25, 10, 1, 0},  // the start
+                  {At(10, 0, 2), 181.0, 52.0, 10, 1, 0},  // beyond the date line
+                  {At(10, 0, 3), -180.5, 52.0, 10, 1, 0},
+                  {At(10, 0, 4), 13.0, 90.5, 10, 1, 0},  // beyond the pole
+                  {At(10, 0, 5), 13.0, -91.0, 10, 1, 0},
+                  {At(10, 0, 6), nan, 52.0, 10, 1, 0},
+                  {At(10, 0, 7), 13.0, inf, 10, 1, 0},
+                  {At(10, 0, 8), 13.0, 52.0, -inf, 1, 0},
+                  {At(10, 0, 9), 13.0, 52.0, 10, nan, 0},
+                  {At(10, 0, 10), 0.0, 51.5, 10, 1, 0},      // on the meridian: a place
+                  {At(10, 0, 11), -180.0, -90.0, 10, 1, 0},  // the globe's edges
+                  {At(10, 0, 12), 180.0, 90.0, 10, 1, 0}});  // the finish
+    const std::string page = MapPageWithoutLibrary(MapPageHTML(gps, TMapTiles::OSM, "24-5-15 10:00:00"));
+    EXPECT_NE(page.find("var track = [\n"
+                        "[52.250000, 13.500000],\n"
+                        "[51.500000, 0.000000],\n"
+                        "[-90.000000, -180.000000],\n"
+                        "[90.000000, 180.000000],\n"
+                        "];\n"),
+              std::string::npos)
+        << page;
+}
+
+TEST(MapPage, DefaultPageWithoutPointsSaysSo) {
+    TMemDataSet gps;
+    TGpsTrack::InitDataSet(gps);
+    const std::string page = MapPageWithoutLibrary(MapPageHTML(gps, TMapTiles::OSM, "7-7-15 18:00:00"));
+    EXPECT_NE(page.find("var track = [\n];\n"), std::string::npos) << page;
+    EXPECT_NE(page.find("if (track.length > 0) {"), std::string::npos) << page;
+    EXPECT_EQ(CountOf(page, "div.textContent = 'Dieses Training hat keine GPS-Punkte.';"), 1u) << page;
 }

@@ -26,10 +26,11 @@ bool HasNonFiniteText(const std::string& text) {
     return std::regex_search(text, word);
 }
 
+// The map page without its library, whose own code may well name NaN.
 std::string Written(const char* format, TMemDataSet& puls, TMemDataSet& gps) {
     TStringOutput out;
     FindExportFormat(format)->write({puls, gps, "t", true, 0, 0}, out);
-    return out.Text();
+    return std::string(format) == "html" ? MapPageWithoutLibrary(out.Text()) : out.Text();
 }
 
 }  // namespace
@@ -53,18 +54,23 @@ TEST(ExportNonFinite, PointsWithoutFiniteNumbersAreLeftOutOfEveryFormat) {
         const char* format;
         const char* perPoint;  // appears once per written point
     };
-    for (const Case& c : {Case{"gpx", "<trkpt "}, Case{"tcx", "<Position>"}, Case{"html", "AddMarker("}}) {
+    for (const Case& c : {Case{"gpx", "<trkpt "}, Case{"tcx", "<Position>"}, Case{"html", "],\n"}}) {
         SCOPED_TRACE(c.format);
         const std::string text = Written(c.format, puls, gps);
         EXPECT_FALSE(HasNonFiniteText(text)) << text;
-        // The html count includes the function's own definition.
-        EXPECT_EQ(CountOf(text, c.perPoint), std::string(c.format) == "html" ? 3u : 2u) << text;
+        EXPECT_EQ(CountOf(text, c.perPoint), 2u) << text;
         EXPECT_NE(text.find("13.6"), std::string::npos);
     }
     // Every sample stays in the TCX, the ones without a point as such.
     EXPECT_EQ(CountOf(Written("tcx", puls, gps), "<Trackpoint>"), 6u);
-    // The page centres on the first point it draws.
-    EXPECT_NE(Written("html", puls, gps).find("transform([13.100000, 52.100000]"), std::string::npos);
+    // The page's track starts at the first point it draws.
+    EXPECT_NE(Written("html", puls, gps).find("var track = [\n[52.100000, 13.100000],\n"), std::string::npos);
+    // The historical page, too, centres on it and leaves the others out.
+    TStringOutput historical;
+    WriteMapPage({gps, gps, "", false, 0, 0, TMapTiles::MapQuest}, historical);
+    EXPECT_FALSE(HasNonFiniteText(historical.Text()));
+    EXPECT_NE(historical.Text().find("transform([13.100000, 52.100000]"), std::string::npos);
+    EXPECT_EQ(CountOf(historical.Text(), "AddMarker("), 3u);  // with the function's own definition
 }
 
 // From the database through the readers: the figures leave the points out and
@@ -95,7 +101,7 @@ TEST(ExportNonFinite, DatabaseValuesBeyondDoubleReachNoFigureAndNoFile) {
         args.insert(args.end(), options.begin(), options.end());
         const CliRun r = RunCorvela(args);
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_FALSE(HasNonFiniteText(r.out)) << r.out;
+        EXPECT_FALSE(HasNonFiniteText(options[1] == "html" ? MapPageWithoutLibrary(r.out) : r.out)) << r.out;
         EXPECT_EQ(CountOf(r.out, "13.43"), 0u);  // the point below any altitude
     }
 }

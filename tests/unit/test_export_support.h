@@ -102,4 +102,21 @@ inline size_t CountOf(const std::string& text, const std::string& what) {
     return n;
 }
 
+// The default map page with each vendored Leaflet file, found once and whole
+// (with line feeds alone), replaced by a comment naming it: what remains is the
+// writer's own text, small enough for a fixture.
+inline std::string MapPageWithoutLibrary(std::string page) {
+    for (const std::string name : {"leaflet.css", "leaflet.js"}) {
+        std::string library = ReadFile(std::string(CORVELA_SOURCE_DIR) + "/third_party/leaflet/" + name);
+        std::erase(library, '\r');
+        if (!library.empty() && library.back() == '\n') library.pop_back();
+        const size_t at = page.find(library + "\n");
+        EXPECT_TRUE(!library.empty() && at != std::string::npos) << name << " is not in the page whole";
+        if (library.empty() || at == std::string::npos) continue;
+        EXPECT_EQ(page.find(library, at + 1), std::string::npos) << name << " is in the page twice";
+        page.replace(at, library.size(), "/* third_party/leaflet/" + name + " */");
+    }
+    return page;
+}
+
 }  // namespace exporttest
