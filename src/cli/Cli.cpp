@@ -12,9 +12,11 @@
 
 #include "DM_SQLITE.h"
 #include "Errors.h"
+#include "FileIdentity.h"
 #include "cl_config.h"
 #include "cl_event.h"
 #include "cl_lib.h"
+#include "export/ExportFiles.h"
 
 namespace {
 constexpr size_t kUsageWidth = 80;
@@ -285,34 +287,44 @@ void SelectTraining(LoadedDb& db, int64_t index, SelectedTraining& sel) {
     RetryWhileChanging([&] { selectTraining(db, index, sel); });
 }
 
+namespace {
+// The command's status; what it printed may still sit in out's buffer.
+int dispatch(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+    if (argv.empty()) throw UsageError("no command");
+    const std::string& name = argv.front();
+    if (name == "--help" || name == "-h" || (name == "help" && argv.size() == 1)) {
+        out << UsageText();
+        return 0;
+    }
+    if (name == "--version") {
+        if (argv.size() > 1) throw UsageError("--version takes no arguments");
+        out << "corvela " << CliVersion() << "\n";
+        return 0;
+    }
+    if (name == "help") {
+        if (argv.size() > 2) throw UsageError("help takes one command");
+        const TCliCommand* command = FindCommand(argv[1]);
+        if (!command) throw UsageError("unknown command \"" + argv[1] + "\"");
+        out << CommandHelp(*command);
+        return 0;
+    }
+    const TCliCommand* command = FindCommand(name);
+    if (!command) throw UsageError("unknown command \"" + name + "\"");
+    Args args({}, {}, {});
+    if (Parse(*command, std::vector<std::string>(argv.begin() + 1, argv.end()), args)) {
+        out << CommandHelp(*command);
+        return 0;
+    }
+    return command->run(args, out, err);
+}
+}  // namespace
+
 int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
     try {
-        if (argv.empty()) throw UsageError("no command");
-        const std::string& name = argv.front();
-        if (name == "--help" || name == "-h" || (name == "help" && argv.size() == 1)) {
-            out << UsageText();
-            return 0;
-        }
-        if (name == "--version") {
-            if (argv.size() > 1) throw UsageError("--version takes no arguments");
-            out << "corvela " << CliVersion() << "\n";
-            return 0;
-        }
-        if (name == "help") {
-            if (argv.size() > 2) throw UsageError("help takes one command");
-            const TCliCommand* command = FindCommand(argv[1]);
-            if (!command) throw UsageError("unknown command \"" + argv[1] + "\"");
-            out << CommandHelp(*command);
-            return 0;
-        }
-        const TCliCommand* command = FindCommand(name);
-        if (!command) throw UsageError("unknown command \"" + name + "\"");
-        Args args({}, {}, {});
-        if (Parse(*command, std::vector<std::string>(argv.begin() + 1, argv.end()), args)) {
-            out << CommandHelp(*command);
-            return 0;
-        }
-        return command->run(args, out, err);
+        const int status = dispatch(argv, out, err);
+        // A full disk or a closed standard output shows only when the buffer goes out.
+        FlushOutput(out);
+        return status;
     } catch (const UsageError& e) {
         err << "corvela: " << OneLineText(e.what()) << "\n" << UsageText();
         return 2;

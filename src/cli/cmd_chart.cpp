@@ -90,7 +90,7 @@ int CmdChart(const Args& args, std::ostream& out, std::ostream&) {
     const std::string_view bytes(png.constData(), static_cast<size_t>(png.size()));
     if (outFile == "-") {
         TStreamOutput(out).Write(bytes);
-        out.flush();
+        FlushOutput(out);
         return 0;
     }
     cleanup::InstallSignalHandlers();
