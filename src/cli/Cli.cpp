@@ -1,7 +1,5 @@
 #include "Cli.h"
 
-#include <sys/stat.h>
-
 #include <QCommandLineParser>
 #include <QStringList>
 #include <algorithm>
@@ -272,10 +270,11 @@ void loadDatabase(const std::string& path, LoadedDb& db) {
 }  // namespace
 
 void LoadDatabase(const std::string& path, LoadedDb& db) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) throw std::runtime_error("Datei nicht gefunden: " + path);
+    const FileIdentity file = IdentityOf(path);
+    if (file.denied) throw EPermissionError(path);
+    if (!file.exists) throw std::runtime_error("Datei nicht gefunden: " + path);
     // A FIFO or a device would block or never end; only a plain file is a database.
-    if (!S_ISREG(st.st_mode)) throw std::runtime_error("Keine Datei: " + path);
+    if (!file.regular) throw std::runtime_error("Keine Datei: " + path);
     RetryWhileChanging([&] { loadDatabase(path, db); });
 }
 

@@ -35,7 +35,9 @@ int openRegular(const std::string& path, FileIdentity& id) {
     if (!id.exists || !id.regular) return -1;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
+        const bool denied = errno == EACCES || errno == EPERM;
         id = IdentityOf(path);
+        id.denied = id.denied || denied;
         return -1;
     }
     id = IdentityOfFd(fd);
@@ -158,6 +160,7 @@ void throwIfNoFile(const FileIdentity& id, const std::string& path) {
 
 std::string Resolve(const std::string& path) {
     char* real = ::realpath(path.c_str(), nullptr);
+    if (!real && (errno == EACCES || errno == EPERM)) throw EPermissionError(path);
     if (!real) throw EDatabaseError("unable to open database file");
     std::string r(real);
     std::free(real);
@@ -165,6 +168,12 @@ std::string Resolve(const std::string& path) {
     if (!id.exists) throw EDatabaseError("unable to open database file");
     throwIfNoFile(id, path);
     return r;
+}
+
+void RequireReadable(const SourceState& s, const std::string& realPath) {
+    if (s.db.denied) throw EPermissionError(realPath);
+    if (s.wal.denied) throw EPermissionError(realPath + "-wal");
+    if (s.journal.denied) throw EPermissionError(realPath + "-journal");
 }
 
 SourceState StateOf(const std::string& realPath) {
@@ -195,6 +204,7 @@ std::unique_ptr<Copy> Copy::Take(const std::string& realPath) {
         throwIfNoFile(before.db, realPath);
         throwIfNoFile(before.wal, realPath + "-wal");
         throwIfNoFile(before.journal, realPath + "-journal");
+        RequireReadable(before, realPath);
         c->removeFiles();
         const bool copied =
             copyFile(realPath, before.db, copy) &&
