@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Cli.h"
+#include "Process.h"
 #include "charts/Charts.h"
 #include "test_charts_support.h"
 
@@ -121,4 +122,18 @@ TEST_F(ChartCommand, Errors) {
     EXPECT_EQ(e.str().rfind("Fehler: ", 0), 0u) << e.str();
     struct stat st {};
     EXPECT_NE(::stat(db.file("x.png").c_str(), &st), 0) << "nothing written";
+}
+
+// Without XDG_RUNTIME_DIR, Qt's runtime folder is the run's own: TMPDIR is
+// left as it was, the picture written all the same.
+TEST_F(ChartCommand, LeavesNoRuntimeFolderInTmpdir) {
+    TempDir tmp;
+    const std::string png = db.file("chart.png");
+    const ProcessResult r = RunProcess({"/usr/bin/env", "-u", "XDG_RUNTIME_DIR", "TMPDIR=" + tmp.path(),
+                                        CORVELA_BINARY_DIR "/src/corvela", "chart", db.path(), "--out", png},
+                                       {"QT_QPA_PLATFORM=offscreen"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(QImage(QString::fromStdString(png)).isNull());
+    EXPECT_EQ(ListDir(tmp.path()), std::vector<std::string>{});
 }
