@@ -172,8 +172,9 @@ std::string Resolve(const std::string& path) {
 
 void RequireReadable(const SourceState& s, const std::string& realPath) {
     if (s.db.denied) throw EPermissionError(realPath);
-    if (s.wal.denied) throw EPermissionError(realPath + "-wal");
-    if (s.journal.denied) throw EPermissionError(realPath + "-journal");
+    // An empty side file is never read, so it may be closed to the user.
+    if (s.wal.denied && s.hasWal()) throw EPermissionError(realPath + "-wal");
+    if (s.journal.denied && s.hasJournal()) throw EPermissionError(realPath + "-journal");
 }
 
 SourceState StateOf(const std::string& realPath) {
@@ -200,11 +201,11 @@ std::unique_ptr<Copy> Copy::Take(const std::string& realPath) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (attempt > 0) ::usleep(static_cast<useconds_t>(std::min(attempt, 20) * 1000));
         const SourceState before = StateOf(realPath);
+        RequireReadable(before, realPath);
         if (!before.db.exists) throw EDatabaseError("unable to open database file");
         throwIfNoFile(before.db, realPath);
         throwIfNoFile(before.wal, realPath + "-wal");
         throwIfNoFile(before.journal, realPath + "-journal");
-        RequireReadable(before, realPath);
         c->removeFiles();
         const bool copied =
             copyFile(realPath, before.db, copy) &&

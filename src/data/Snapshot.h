@@ -30,7 +30,8 @@ struct SourceState {
 // present with regular == false, files the user may not read with denied set.
 SourceState StateOf(const std::string& realPath);
 
-// Throws EPermissionError naming the first of the files that may not be read.
+// Throws EPermissionError naming the first of the files that may not be read
+// and would be: the database, a non-empty -wal or -journal.
 void RequireReadable(const SourceState& state, const std::string& realPath);
 
 // A private folder in TMPDIR, named after the owning process, holding a copy of

@@ -129,25 +129,31 @@ TEST(FaultsDatabase, APermissionErrorNamesTheFileAndIsNotRetried) {
         fs::copy_file(work.file("w.sqlite"), work.file("copy.sqlite"));
         fs::copy_file(work.file("w.sqlite-wal"), work.file("copy.sqlite-wal"));
     }
+    // The same rows in the file itself, beside an empty -wal that is never read.
+    MakeDb(work.file("plain.sqlite"), TwoTrainingsSql());
+    WriteFile(work.file("plain.sqlite-wal"), "");
     const fs::perms readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     const fs::perms folder = readable | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
     const struct {
         const char* name;
+        const char* source;
         fs::perms db, wal, folder;
         const char* denied;  // after the folder
     } cases[] = {
-        {"readable", readable, readable, folder, nullptr},
-        {"database unreadable", fs::perms::none, readable, folder, "/pulsedb.sqlite"},
-        {"-wal unreadable", readable, fs::perms::none, folder, "/pulsedb.sqlite-wal"},
-        {"folder without x", readable, readable, readable, "/pulsedb.sqlite"},
+        {"readable", "copy", readable, readable, folder, nullptr},
+        {"database unreadable", "copy", fs::perms::none, readable, folder, "/pulsedb.sqlite"},
+        {"-wal unreadable", "copy", readable, fs::perms::none, folder, "/pulsedb.sqlite-wal"},
+        {"empty -wal unreadable", "plain", readable, fs::perms::none, folder, nullptr},
+        {"database unreadable, empty -wal", "plain", fs::perms::none, readable, folder, "/pulsedb.sqlite"},
+        {"folder without x", "copy", readable, readable, readable, "/pulsedb.sqlite"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string sub = top + "/" + c.name;
         fs::create_directory(sub);
         const std::string db = sub + "/pulsedb.sqlite";
-        fs::copy_file(work.file("copy.sqlite"), db);
-        fs::copy_file(work.file("copy.sqlite-wal"), db + "-wal");
+        fs::copy_file(work.file(c.source + std::string(".sqlite")), db);
+        fs::copy_file(work.file(c.source + std::string(".sqlite-wal")), db + "-wal");
         fs::permissions(db, c.db);
         fs::permissions(db + "-wal", c.wal);
         fs::permissions(sub, c.folder);
@@ -158,6 +164,8 @@ TEST(FaultsDatabase, APermissionErrorNamesTheFileAndIsNotRetried) {
             if (!c.denied) {
                 EXPECT_EQ(r.status, 0) << r.err;
                 EXPECT_EQ(r.err, "");
+                EXPECT_NE(r.out.find(std::string(command) == "list" ? "2\t1-6-15" : "Puls max: 120"), std::string::npos)
+                    << r.out;
                 continue;
             }
             EXPECT_EQ(r.status, 1) << command;
