@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "DM_SQLITE.h"
+#include "Errors.h"
+#include "FileIdentity.h"
 #include "LabeledEdit.h"
 #include "Selection.h"
 #include "charts/Charts.h"
@@ -438,6 +440,9 @@ void TfmForm::Anzeige() {
     if (!info.isFile()) {
         // A FIFO, a device or a folder is named, never opened: a FIFO would block the window.
         if (info.exists()) SetSimpleText(QStringLiteral("Fehler: Keine Datei: ") + DBFileName);
+        // A folder on the way that may not be entered hides the file; say so, not nothing.
+        if (!info.exists() && IdentityOf(dbPath()).denied)
+            SetSimpleText(QStringLiteral("Fehler: ") + QFile::decodeName(EPermissionError(dbPath()).what()));
         return;
     }
     try {

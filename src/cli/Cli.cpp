@@ -1,7 +1,5 @@
 #include "Cli.h"
 
-#include <sys/stat.h>
-
 #include <QCommandLineParser>
 #include <QStringList>
 #include <algorithm>
@@ -12,9 +10,11 @@
 
 #include "DM_SQLITE.h"
 #include "Errors.h"
+#include "FileIdentity.h"
 #include "cl_config.h"
 #include "cl_event.h"
 #include "cl_lib.h"
+#include "export/ExportFiles.h"
 
 namespace {
 constexpr size_t kUsageWidth = 80;
@@ -67,8 +67,29 @@ const TCliCommand* FindCommand(const std::string& name) {
 QString Q(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
 std::string S(const QString& s) { return s.toLatin1().toStdString(); }
 
+// The parser takes the word after an option with a value as that value, even
+// another option: a forgotten value must not turn "--all" into a file name.
+// "--out=--all" gives such a value on purpose, and after "--" every word is an
+// argument.
+void RefuseOptionsAsValues(const TCliCommand& c, const std::vector<std::string>& args) {
+    auto takesValue = [&](const std::string& word) {
+        return std::any_of(c.options.begin(), c.options.end(),
+                           [&](const TCliOption& o) { return !o.value.empty() && word == "--" + o.name; });
+    };
+    auto isOption = [](const std::string& word) { return word.rfind("--", 0) == 0 || word == "-h"; };
+    for (size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
+        if (!takesValue(args[i]) || i + 1 == args.size()) continue;
+        const std::string& value = args[i + 1];
+        if (isOption(value))
+            throw UsageError(args[i] + " needs a value, not \"" + value + "\" (" + args[i] + "=" + value +
+                             " gives that value)");
+        ++i;
+    }
+}
+
 // Reads args (after the command's name) against its table; true when help was asked for.
 bool Parse(const TCliCommand& c, const std::vector<std::string>& args, Args& call) {
+    RefuseOptionsAsValues(c, args);
     QCommandLineParser parser;
     const QCommandLineOption help(QStringList{"h", "help"});
     parser.addOption(help);
@@ -79,19 +100,25 @@ bool Parse(const TCliCommand& c, const std::vector<std::string>& args, Args& cal
     }
     QStringList list{"corvela"};
     for (const std::string& a : args) list << Q(a);
-    const bool parsed = parser.parse(list);
-    if (parser.isSet(help)) return true;
-    if (!parsed) {
+    // A wrong call stays wrong beside --help: the help must not hide the mistake.
+    if (!parser.parse(list)) {
         const QStringList unknown = parser.unknownOptionNames();
-        if (!unknown.isEmpty())
-            throw UsageError("unknown option \"" + std::string(unknown.front().size() > 1 ? "--" : "-") +
-                             S(unknown.front()) + "\"");
+        if (!unknown.isEmpty()) {
+            // The parser gives the name alone; "--x" and the "x" of "-xy" are told apart by the call.
+            const std::string name = S(unknown.front());
+            const bool spelledLong =
+                name.size() > 1 || std::any_of(args.begin(), args.end(), [&](const std::string& a) {
+                    return a == "--" + name || a.rfind("--" + name + "=", 0) == 0;
+                });
+            throw UsageError("unknown option \"" + std::string(spelledLong ? "--" : "-") + name + "\"");
+        }
         // Qt's own text, e.g. "Missing value after '--out'.", in the tool's style.
         std::string text = S(parser.errorText());
         if (!text.empty() && text.back() == '.') text.pop_back();
         if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
         throw UsageError(text);
     }
+    if (parser.isSet(help)) return true;
     std::vector<std::string> positional;
     for (const QString& p : parser.positionalArguments()) positional.push_back(S(p));
     if (positional.size() < c.arguments.size()) throw UsageError(c.name + " needs " + c.arguments[positional.size()]);
@@ -243,10 +270,11 @@ void loadDatabase(const std::string& path, LoadedDb& db) {
 }  // namespace
 
 void LoadDatabase(const std::string& path, LoadedDb& db) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) throw std::runtime_error("Datei nicht gefunden: " + path);
+    const FileIdentity file = IdentityOf(path);
+    if (file.denied) throw EPermissionError(path);
+    if (!file.exists) throw std::runtime_error("Datei nicht gefunden: " + path);
     // A FIFO or a device would block or never end; only a plain file is a database.
-    if (!S_ISREG(st.st_mode)) throw std::runtime_error("Keine Datei: " + path);
+    if (!file.regular) throw std::runtime_error("Keine Datei: " + path);
     RetryWhileChanging([&] { loadDatabase(path, db); });
 }
 
@@ -285,34 +313,44 @@ void SelectTraining(LoadedDb& db, int64_t index, SelectedTraining& sel) {
     RetryWhileChanging([&] { selectTraining(db, index, sel); });
 }
 
+namespace {
+// The command's status; what it printed may still sit in out's buffer.
+int dispatch(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+    if (argv.empty()) throw UsageError("no command");
+    const std::string& name = argv.front();
+    if (name == "--help" || name == "-h" || (name == "help" && argv.size() == 1)) {
+        out << UsageText();
+        return 0;
+    }
+    if (name == "--version") {
+        if (argv.size() > 1) throw UsageError("--version takes no arguments");
+        out << "corvela " << CliVersion() << "\n";
+        return 0;
+    }
+    if (name == "help") {
+        if (argv.size() > 2) throw UsageError("help takes one command");
+        const TCliCommand* command = FindCommand(argv[1]);
+        if (!command) throw UsageError("unknown command \"" + argv[1] + "\"");
+        out << CommandHelp(*command);
+        return 0;
+    }
+    const TCliCommand* command = FindCommand(name);
+    if (!command) throw UsageError("unknown command \"" + name + "\"");
+    Args args({}, {}, {});
+    if (Parse(*command, std::vector<std::string>(argv.begin() + 1, argv.end()), args)) {
+        out << CommandHelp(*command);
+        return 0;
+    }
+    return command->run(args, out, err);
+}
+}  // namespace
+
 int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
     try {
-        if (argv.empty()) throw UsageError("no command");
-        const std::string& name = argv.front();
-        if (name == "--help" || name == "-h" || (name == "help" && argv.size() == 1)) {
-            out << UsageText();
-            return 0;
-        }
-        if (name == "--version") {
-            if (argv.size() > 1) throw UsageError("--version takes no arguments");
-            out << "corvela " << CliVersion() << "\n";
-            return 0;
-        }
-        if (name == "help") {
-            if (argv.size() > 2) throw UsageError("help takes one command");
-            const TCliCommand* command = FindCommand(argv[1]);
-            if (!command) throw UsageError("unknown command \"" + argv[1] + "\"");
-            out << CommandHelp(*command);
-            return 0;
-        }
-        const TCliCommand* command = FindCommand(name);
-        if (!command) throw UsageError("unknown command \"" + name + "\"");
-        Args args({}, {}, {});
-        if (Parse(*command, std::vector<std::string>(argv.begin() + 1, argv.end()), args)) {
-            out << CommandHelp(*command);
-            return 0;
-        }
-        return command->run(args, out, err);
+        const int status = dispatch(argv, out, err);
+        // A full disk or a closed standard output shows only when the buffer goes out.
+        FlushOutput(out);
+        return status;
     } catch (const UsageError& e) {
         err << "corvela: " << OneLineText(e.what()) << "\n" << UsageText();
         return 2;

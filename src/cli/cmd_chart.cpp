@@ -2,8 +2,11 @@
 // The only command that needs Qt Gui: the tool itself runs it in corvela-chart
 // (chart_exec.cpp), everything else that links corvela_cli runs it here.
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTemporaryDir>
 #include <climits>
 #include <cstdio>
 #include <memory>
@@ -42,6 +45,35 @@ private:
     QtMessageHandler previous_;
 };
 
+// Without XDG_RUNTIME_DIR Qt makes a runtime folder of its own in TMPDIR and
+// leaves it there after the run. It gets a private one instead (mode 0700, as
+// Qt demands), removed at the end, and by a signal.
+class PrivateRuntimeDir {
+public:
+    PrivateRuntimeDir() {
+        if (QCoreApplication::instance() || !qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+        dir_.emplace(QDir::tempPath() + QStringLiteral("/corvela-qt-XXXXXX"));
+        if (!dir_->isValid()) {
+            dir_.reset();  // Qt's own folder then, as before
+            return;
+        }
+        handle_ = cleanup::Add(QFile::encodeName(dir_->path()).toStdString(), cleanup::Kind::Directory);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir_->path()));
+    }
+    ~PrivateRuntimeDir() {
+        if (!dir_) return;
+        qunsetenv("XDG_RUNTIME_DIR");
+        dir_.reset();
+        cleanup::Remove(handle_);
+    }
+    PrivateRuntimeDir(const PrivateRuntimeDir&) = delete;
+    PrivateRuntimeDir& operator=(const PrivateRuntimeDir&) = delete;
+
+private:
+    std::optional<QTemporaryDir> dir_;
+    int handle_ = -1;
+};
+
 // Fonts need a GUI application; without a display the offscreen platform serves.
 std::unique_ptr<QGuiApplication> EnsureGuiApplication() {
     if (QCoreApplication::instance()) {
@@ -72,6 +104,7 @@ int CmdChart(const Args& args, std::ostream& out, std::ostream&) {
     SelectTraining(db, TrainingIndex(db, number), sel);
 
     const QuietQt quiet;
+    const PrivateRuntimeDir runtime;  // outlives the application
     const std::unique_ptr<QGuiApplication> app = EnsureGuiApplication();
     const int w = static_cast<int>(width);
     // The window renders both pictures at its client width, as wide as the paint box.
@@ -90,7 +123,7 @@ int CmdChart(const Args& args, std::ostream& out, std::ostream&) {
     const std::string_view bytes(png.constData(), static_cast<size_t>(png.size()));
     if (outFile == "-") {
         TStreamOutput(out).Write(bytes);
-        out.flush();
+        FlushOutput(out);
         return 0;
     }
     cleanup::InstallSignalHandlers();

@@ -185,8 +185,7 @@ void writeTraining(LoadedDb& db, const ExportOptions& o, const std::string& path
     if (toStdout(o)) {
         TStreamOutput stream(out);
         o.format->write(in, stream);
-        out.flush();
-        if (!out) throw EFileError("Die Ausgabe kann nicht geschrieben werden");
+        FlushOutput(out);
     } else {
         ExportFile(*o.format, in, path, db.path);
     }

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "Cli.h"
+#include "export/ExportFiles.h"
 #include "export/TrainingTable.h"
 #include "zones/ZoneTimes.h"
 
@@ -103,6 +104,8 @@ int CmdShow(const Args& args, std::ostream& out, std::ostream&) {
             } else {
                 out << (next > 0 ? "\n" : "") << texts[next];
                 std::string().swap(texts[next]);
+                // A full disk ends the run here, not after every training is read.
+                FlushOutput(out);
             }
         }
     });

@@ -145,6 +145,8 @@ std::string TDMS::openTarget() {
     const snapshot::SourceState now = snapshot::StateOf(realPath_);
     if (now.wal.exists && !now.wal.regular) throw EDatabaseError("Keine Datei: " + realPath_ + "-wal");
     if (now.journal.exists && !now.journal.regular) throw EDatabaseError("Keine Datei: " + realPath_ + "-journal");
+    if (now.db.denied) throw EPermissionError(DBFileName);  // the database as the user named it
+    snapshot::RequireReadable(now, realPath_);
     if (!preferCopy_ && !now.hasWal() && !now.hasJournal()) {
         copy_.reset();
         inPlace_ = true;

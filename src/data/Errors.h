@@ -27,3 +27,10 @@ class EDatabaseChanged : public EDatabaseError {
 public:
     using EDatabaseError::EDatabaseError;
 };
+
+// A file the user may not read, or a folder on its path they may not enter.
+// Reading again cannot help, so no retry waits for it.
+class EPermissionError : public EDatabaseError {
+public:
+    explicit EPermissionError(const std::string& path) : EDatabaseError("Keine Berechtigung: " + path) {}
+};

@@ -1,5 +1,7 @@
 #include "FileIdentity.h"
 
+#include <cerrno>
+
 FileIdentity IdentityOfStat(const struct stat& st) {
     FileIdentity id;
     id.exists = true;
@@ -18,7 +20,11 @@ FileIdentity IdentityOfStat(const struct stat& st) {
 
 FileIdentity IdentityOf(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return {};
+    if (::stat(path.c_str(), &st) != 0) {
+        FileIdentity missing;
+        missing.denied = errno == EACCES || errno == EPERM;
+        return missing;
+    }
     return IdentityOfStat(st);
 }
 

@@ -35,7 +35,9 @@ int openRegular(const std::string& path, FileIdentity& id) {
     if (!id.exists || !id.regular) return -1;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
+        const bool denied = errno == EACCES || errno == EPERM;
         id = IdentityOf(path);
+        id.denied = id.denied || denied;
         return -1;
     }
     id = IdentityOfFd(fd);
@@ -158,6 +160,7 @@ void throwIfNoFile(const FileIdentity& id, const std::string& path) {
 
 std::string Resolve(const std::string& path) {
     char* real = ::realpath(path.c_str(), nullptr);
+    if (!real && (errno == EACCES || errno == EPERM)) throw EPermissionError(path);
     if (!real) throw EDatabaseError("unable to open database file");
     std::string r(real);
     std::free(real);
@@ -165,6 +168,13 @@ std::string Resolve(const std::string& path) {
     if (!id.exists) throw EDatabaseError("unable to open database file");
     throwIfNoFile(id, path);
     return r;
+}
+
+void RequireReadable(const SourceState& s, const std::string& realPath) {
+    if (s.db.denied) throw EPermissionError(realPath);
+    // An empty side file is never read, so it may be closed to the user.
+    if (s.wal.denied && s.hasWal()) throw EPermissionError(realPath + "-wal");
+    if (s.journal.denied && s.hasJournal()) throw EPermissionError(realPath + "-journal");
 }
 
 SourceState StateOf(const std::string& realPath) {
@@ -191,6 +201,7 @@ std::unique_ptr<Copy> Copy::Take(const std::string& realPath) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (attempt > 0) ::usleep(static_cast<useconds_t>(std::min(attempt, 20) * 1000));
         const SourceState before = StateOf(realPath);
+        RequireReadable(before, realPath);
         if (!before.db.exists) throw EDatabaseError("unable to open database file");
         throwIfNoFile(before.db, realPath);
         throwIfNoFile(before.wal, realPath + "-wal");

@@ -12,7 +12,8 @@ namespace snapshot {
 
 // The file a database path names, with links and ".." resolved, as SQLite finds
 // its side files beside the real file. Throws EDatabaseError for a missing
-// file and for anything that is not a regular file (a FIFO is never opened).
+// file and for anything that is not a regular file (a FIFO is never opened),
+// EPermissionError for a folder on the way that may not be entered.
 std::string Resolve(const std::string& path);
 
 // What tells a change: the identities of the three files and their headers
@@ -26,8 +27,12 @@ struct SourceState {
     bool operator==(const SourceState&) const = default;
 };
 // Never blocks and never throws; side files that are no regular file count as
-// present with regular == false.
+// present with regular == false, files the user may not read with denied set.
 SourceState StateOf(const std::string& realPath);
+
+// Throws EPermissionError naming the first of the files that may not be read
+// and would be: the database, a non-empty -wal or -journal.
+void RequireReadable(const SourceState& state, const std::string& realPath);
 
 // A private folder in TMPDIR, named after the owning process, holding a copy of
 // the database and its side files that shows one committed state. Removed with
@@ -36,7 +41,8 @@ class Copy {
 public:
     // Retries while a writer changes the files during the copy; throws
     // EDatabaseChanged when they do not keep still, EDatabaseError when the copy
-    // cannot be written (e.g. a full disk).
+    // cannot be written (e.g. a full disk), and EPermissionError at once for a
+    // file the user may not read.
     static std::unique_ptr<Copy> Take(const std::string& realPath);
     ~Copy();
     Copy(const Copy&) = delete;

@@ -46,9 +46,18 @@ std::string ShownName(const std::string& name) {
     return shown;
 }
 
+namespace {
+[[noreturn]] void outputLost() { throw EFileError("Die Ausgabe kann nicht geschrieben werden"); }
+}  // namespace
+
 void TStreamOutput::Write(std::string_view bytes) {
     os_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!os_) throw EFileError("Die Ausgabe kann nicht geschrieben werden");
+    if (!os_) outputLost();
+}
+
+void FlushOutput(std::ostream& out) {
+    out.flush();
+    if (!out) outputLost();
 }
 
 namespace {

@@ -25,6 +25,8 @@ private:
     std::string text_;
 };
 
+// Standard output and its kin: a failed write is an EFileError, at the latest
+// when FlushOutput passes the last buffered bytes on.
 class TStreamOutput final : public TOutput {
 public:
     explicit TStreamOutput(std::ostream& os) : os_(os) {}
@@ -33,6 +35,9 @@ public:
 private:
     std::ostream& os_;
 };
+
+// Passes on what out holds; throws EFileError when anything written to out was lost.
+void FlushOutput(std::ostream& out);
 
 // A stream buffer whose blocks pass straight to an output, for writers and
 // tables that emit into a std::ostream.

@@ -1,13 +1,20 @@
 // The window when its database changes under it: deleted or replaced after
-// the load, or locked by another program that is writing to it.
+// the load, or locked by another program that is writing to it; a file the
+// user may not read.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QTabBar>
 #include <QtTest>
+#include <filesystem>
+#include <iostream>
 
 #include "GuiFixture.h"
 #include "LabeledEdit.h"
+#include "Process.h"
 
 class TestFaults : public QObject {
     Q_OBJECT
@@ -105,6 +112,53 @@ private slots:
         QCOMPARE(w->TabControl1->count(), 0);
         QCOMPARE(w->SimpleText(), "File: " + Q(path) + "   Aktivitäten: 0");
         QVERIFY(w->messages.isEmpty());
+    }
+
+    void unreadable_data() {
+        QTest::addColumn<int>("dbMode");
+        QTest::addColumn<int>("walMode");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<QString>("denied");
+        QTest::newRow("database") << 0 << 0644 << 0755 << "/pulsedb.sqlite";
+        QTest::newRow("-wal") << 0644 << 0 << 0755 << "/pulsedb.sqlite-wal";
+        QTest::newRow("folder without x") << 0644 << 0644 << 0644 << "/pulsedb.sqlite";
+    }
+
+    // A file the user may not read is named in the status bar as that, with no
+    // box and no wait. Root reads everything, so the window loads as "nobody"
+    // in a child process.
+    void unreadable() {
+        QFETCH(int, dbMode);
+        QFETCH(int, walMode);
+        QFETCH(int, folderMode);
+        QFETCH(QString, denied);
+        if (geteuid() != 0) QSKIP("needs root to load as another user");
+        TempDir d;
+        const std::string top = std::filesystem::canonical(d.path()).string();
+        const std::string folder = top + "/db", path = folder + "/pulsedb.sqlite";
+        QVERIFY(::mkdir(folder.c_str(), 0755) == 0);
+        MakeTrainingsDb(d.file("w.sqlite"));
+        {
+            // A change that lies in the -wal file only.
+            SqliteConn writer(d.file("w.sqlite"));
+            writer.Exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;");
+            writer.Exec("DELETE FROM trainingevent WHERE trainingTime = 60;");
+            QVERIFY(QFile::copy(Q(d.file("w.sqlite")), Q(path)));
+            QVERIFY(QFile::copy(Q(d.file("w.sqlite-wal")), Q(path + "-wal")));
+        }
+        QVERIFY(::chmod(top.c_str(), 0755) == 0);
+        QVERIFY(::chmod(path.c_str(), static_cast<mode_t>(dbMode)) == 0);
+        QVERIFY(::chmod((path + "-wal").c_str(), static_cast<mode_t>(walMode)) == 0);
+        QVERIFY(::chmod(folder.c_str(), static_cast<mode_t>(folderMode)) == 0);
+        const ProcessResult child = RunInChild([&] {
+            if (setgid(65534) != 0 || setuid(65534) != 0) return 100;
+            Probe w;
+            w.FormDropFiles({Q(path)});
+            std::cout << w.SimpleText().toStdString() << "\n" << w.messages.size();
+            return 0;
+        });
+        QCOMPARE(child.status, 0);
+        QCOMPARE(QString::fromStdString(child.out), "Fehler: Keine Berechtigung: " + Q(folder) + denied + "\n0");
     }
 
     void lockedByAWriter_data() {

@@ -2,11 +2,13 @@
 
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 namespace {
@@ -105,4 +107,24 @@ ProcessResult RunInChild(const std::function<int()>& body) {
         // _exit: the test's own atexit handlers and static objects belong to the parent.
         _exit(status);
     });
+}
+
+std::vector<std::string> AsNobody(const std::string& program, const std::string& dir) {
+    if (geteuid() != 0) return {};
+    std::vector<std::string> words = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    auto reachable = [&](const std::string& p) {
+        std::vector<std::string> test = words;
+        test.insert(test.end(), {"/usr/bin/test", "-x", p});
+        return RunProcess(test).status == 0;
+    };
+    std::string runnable = program;
+    // A build inside a private folder is out of reach of "nobody"; a copy of the program is not.
+    if (!reachable(runnable)) {
+        runnable = dir + "/" + std::filesystem::path(program).filename().string();
+        std::error_code ec;
+        std::filesystem::copy_file(program, runnable, std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec || chmod(runnable.c_str(), 0755) != 0 || !reachable(runnable)) return {};
+    }
+    words.push_back(runnable);
+    return words;
 }

@@ -21,3 +21,10 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector
 // return value is the exit status. The child reports only through that and
 // what it writes: assertions there do not reach the test.
 ProcessResult RunInChild(const std::function<int()>& body);
+
+// The words that run program as user and group 65534 ("nobody") without other
+// groups: permission tests need it, as root passes every permission check. The
+// program comes last, copied into dir (which that user must be able to enter)
+// where it lies out of that user's reach. Empty when the test does not run as
+// root or the user cannot run the program even so.
+std::vector<std::string> AsNobody(const std::string& program, const std::string& dir);

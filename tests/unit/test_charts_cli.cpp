@@ -217,3 +217,17 @@ TEST_F(ChartCommand, OnlyChartLoadsQtGui) {
         }
     }
 }
+
+// Without XDG_RUNTIME_DIR, Qt's runtime folder is the run's own: TMPDIR is
+// left as it was, the picture written all the same.
+TEST_F(ChartCommand, LeavesNoRuntimeFolderInTmpdir) {
+    TempDir tmp;
+    const std::string png = db.file("chart.png");
+    const ProcessResult r = RunProcess({"/usr/bin/env", "-u", "XDG_RUNTIME_DIR", "TMPDIR=" + tmp.path(),
+                                        CORVELA_BINARY_DIR "/src/corvela", "chart", db.path(), "--out", png},
+                                       {"QT_QPA_PLATFORM=offscreen"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(QImage(QString::fromStdString(png)).isNull());
+    EXPECT_EQ(ListDir(tmp.path()), std::vector<std::string>{});
+}

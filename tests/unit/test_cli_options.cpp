@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -14,6 +15,8 @@
 #include "Process.h"
 #include "charts/Charts.h"
 #include "cl_lib.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -173,17 +176,23 @@ TEST_F(CliOptions, HelpOfEveryCommand) {
             EXPECT_TRUE(std::regex_search(help.out, line)) << o.name << "\n" << help.out;
         }
         EXPECT_NE(help.out.find("\n  -h, --help  "), std::string::npos);
-        // Asked for after the command, even with other options or none of the needed ones.
+        // Asked for after the command, even with other options of its own or none of the needed ones.
+        const bool numbered =
+            std::any_of(c.options.begin(), c.options.end(), [](const TCliOption& o) { return o.name == "training"; });
+        std::vector<std::string> withOption = {c.name, db_, "--help"};
+        if (numbered) withOption.insert(withOption.begin() + 2, {"--training", "2"});
         for (const std::vector<std::string>& call :
-             std::vector<std::vector<std::string>>{{c.name, "--help"},
-                                                   {c.name, "-h"},
-                                                   {c.name, db_, "--training", "2", "--help"},
-                                                   {c.name, "--x", "-h"}}) {
+             std::vector<std::vector<std::string>>{{c.name, "--help"}, {c.name, "-h"}, withOption}) {
             const CliRun r = RunCorvela(call);
             EXPECT_EQ(r.status, 0) << testing::PrintToString(call);
             EXPECT_EQ(r.out, help.out);
             EXPECT_EQ(r.err, "");
         }
+        // The help does not hide a wrong call.
+        const CliRun wrong = RunCorvela({c.name, "--x", "-h"});
+        EXPECT_EQ(wrong.status, 2);
+        EXPECT_EQ(wrong.err.rfind("corvela: unknown option \"--x\"\nUsage:\n", 0), 0u) << wrong.err;
+        EXPECT_EQ(wrong.out, "");
         for (const std::string& line : std::vector<std::string>{help.out, usage})
             for (size_t from = 0, nl; (nl = line.find('\n', from)) != std::string::npos; from = nl + 1)
                 EXPECT_LE(nl - from, 80u) << line.substr(from, nl - from);
@@ -194,6 +203,81 @@ TEST_F(CliOptions, HelpOfEveryCommand) {
         EXPECT_EQ(r.status, 2) << testing::PrintToString(call);
         EXPECT_NE(r.err.find("Usage:"), std::string::npos);
         EXPECT_EQ(r.out, "");
+    }
+}
+
+// An option that takes a value never takes the next option as its value, so
+// a forgotten value cannot become a file named "--all". Such a value is given
+// as --out=--all, and a database named like an option after "--".
+TEST_F(CliOptions, AValueNeverSwallowsTheNextOption) {
+    TempDir work;  // the working folder: a file named like an option would appear here
+    fs::copy_file(db_, work.file("--pulsedb.sqlite"));
+    const std::string usage = "\nUsage:\n  corvela list DB\n";
+    struct Case {
+        std::vector<std::string> call;
+        int status;
+        std::string err;                 // the first line of standard error
+        std::vector<std::string> files;  // what the call leaves in the working folder
+    };
+    const Case cases[] = {
+        {{"samples", db_, "--out", "--training"},
+         2,
+         "corvela: --out needs a value, not \"--training\" (--out=--training gives that value)",
+         {}},
+        {{"samples", db_, "--out", "--training", "2"},
+         2,
+         "corvela: --out needs a value, not \"--training\" (--out=--training gives that value)",
+         {}},
+        {{"samples", db_, "--out", "-h"},
+         2,
+         "corvela: --out needs a value, not \"-h\" (--out=-h gives that value)",
+         {}},
+        {{"export", db_, "--format", "fit", "--out", "--all"},
+         2,
+         "corvela: --out needs a value, not \"--all\" (--out=--all gives that value)",
+         {}},
+        {{"export", db_, "--format", "--out", "x.gpx"},
+         2,
+         "corvela: --format needs a value, not \"--out\" (--format=--out gives that value)",
+         {}},
+        {{"chart", db_, "--out", "--width", "300"},
+         2,
+         "corvela: --out needs a value, not \"--width\" (--out=--width gives that value)",
+         {}},
+        {{"show", db_, "--training", "--all"},
+         2,
+         "corvela: --training needs a value, not \"--all\" (--training=--all gives that value)",
+         {}},
+        {{"show", db_, "--training", "--"},
+         2,
+         "corvela: --training needs a value, not \"--\" (--training=-- gives that value)",
+         {}},
+        {{"chart", db_, "--out"}, 2, "corvela: missing value after '--out'", {}},
+        {{"samples", db_, "--bogus", "--help"}, 2, "corvela: unknown option \"--bogus\"", {}},
+        {{"list", "--help", "--bogus", db_}, 2, "corvela: unknown option \"--bogus\"", {}},
+        {{"samples", db_, "--help"}, 0, "", {}},
+        {{"samples", db_, "--out", "-"}, 0, "", {}},
+        {{"samples", db_, "--out=--training"}, 0, "", {"--training"}},
+        {{"export", db_, "--format", "gpx", "--out=--all"}, 0, "", {"--all"}},
+        {{"samples", "--out", "s.csv", "--", "--pulsedb.sqlite"}, 0, "", {"s.csv"}},
+        {{"list", "--", "--pulsedb.sqlite"}, 0, "", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {CORVELA_BINARY_DIR "/src/corvela"};
+        argv.insert(argv.end(), c.call.begin(), c.call.end());
+        SCOPED_TRACE(testing::PrintToString(c.call));
+        const ProcessResult r = RunProcess(argv, {}, work.path());
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err);
+        if (c.status == 2) {
+            EXPECT_NE(r.err.find(usage), std::string::npos) << r.err;
+            EXPECT_EQ(r.out, "");
+        }
+        std::vector<std::string> files = c.files;
+        files.push_back("--pulsedb.sqlite");
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(ListDir(work.path()), files);
+        for (const std::string& f : c.files) fs::remove(work.file(f));
     }
 }
 

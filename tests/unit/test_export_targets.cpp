@@ -249,22 +249,13 @@ TEST_F(ExportTargets, ReadOnlyFolderWithAWritableFileIsWrittenInPlace) {
     const std::string target = outDir_ + "/kept.gpx";
     WriteFile(target, "an older export\n");
     ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
-    auto reachable = [](const std::string& program) {
-        return RunProcess({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/test",
-                           "-x", program})
-                   .status == 0;
-    };
-    // A build inside a private folder is out of reach of "nobody"; a copy of the program is not.
-    if (!reachable(program_)) {
-        program_ = dir_.file("corvela");
-        fs::copy_file(kCorvela, program_);
-        ASSERT_EQ(::chmod(program_.c_str(), 0755), 0);
-    }
-    if (!reachable(program_)) GTEST_SKIP() << "the program is out of reach of user 65534 here";
+    std::vector<std::string> nobody = AsNobody(program_, dir_.path());
+    if (nobody.empty()) GTEST_SKIP() << "the program is out of reach of user 65534 here";
+    program_ = nobody.back();
+    nobody.pop_back();
 
     const auto dbBefore = Snapshot(dbDir_);
-    const ProcessResult r =
-        Run({"--out", target}, {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    const ProcessResult r = Run({"--out", target}, nobody);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, target + "\n");
     EXPECT_EQ(Unnamed(ReadFile(target)), expected_);
@@ -273,8 +264,7 @@ TEST_F(ExportTargets, ReadOnlyFolderWithAWritableFileIsWrittenInPlace) {
     EXPECT_EQ(Snapshot(dbDir_), dbBefore);
 
     // A new file there stays refused, with the reason.
-    const ProcessResult refused =
-        Run({"--out", outDir_ + "/new.gpx"}, {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    const ProcessResult refused = Run({"--out", outDir_ + "/new.gpx"}, nobody);
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find(std::strerror(EACCES)), std::string::npos) << refused.err;
     EXPECT_EQ(ListDir(outDir_), std::vector<std::string>{"kept.gpx"});

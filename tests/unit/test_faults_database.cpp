@@ -1,10 +1,13 @@
 // The database changing under the command-line tool: deleted or replaced
 // between the load and the selection of a training, and locked by another
-// program that is writing to it while `corvela list` and `show` run.
+// program that is writing to it while `corvela list` and `show` run; files
+// the user may not read.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "Cli.h"
 #include "FixtureDb.h"
@@ -101,5 +104,74 @@ TEST(FaultsDatabase, ListAndShowReadADatabaseLockedForWriting) {
         EXPECT_EQ(show.status, 0) << show.err;
         EXPECT_EQ(show.out, shown.out);
         writer.Exec("ROLLBACK;");
+    }
+}
+
+// A file or folder the user may not read is named as such, at once: waiting for
+// it to keep still, as for a writer, cannot help. Root reads everything, so
+// the tool runs as "nobody".
+TEST(FaultsDatabase, APermissionErrorNamesTheFileAndIsNotRetried) {
+    TempDir dir;
+    const std::string top = fs::canonical(dir.path()).string();
+    fs::permissions(top, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const std::vector<std::string> nobody = AsNobody(CORVELA_BINARY_DIR "/src/corvela", top);
+    if (nobody.empty()) GTEST_SKIP() << "needs root and a program that user 65534 can run";
+    const std::string tmp = top + "/tmp";
+    fs::create_directory(tmp);
+    fs::permissions(tmp, fs::perms::all);
+
+    // A committed training that lies in the -wal file only.
+    TempDir work;
+    {
+        SqliteConn writer(work.file("w.sqlite"));
+        writer.Exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;");
+        writer.Exec(TwoTrainingsSql());
+        fs::copy_file(work.file("w.sqlite"), work.file("copy.sqlite"));
+        fs::copy_file(work.file("w.sqlite-wal"), work.file("copy.sqlite-wal"));
+    }
+    // The same rows in the file itself, beside an empty -wal that is never read.
+    MakeDb(work.file("plain.sqlite"), TwoTrainingsSql());
+    WriteFile(work.file("plain.sqlite-wal"), "");
+    const fs::perms readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms folder = readable | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    const struct {
+        const char* name;
+        const char* source;
+        fs::perms db, wal, folder;
+        const char* denied;  // after the folder
+    } cases[] = {
+        {"readable", "copy", readable, readable, folder, nullptr},
+        {"database unreadable", "copy", fs::perms::none, readable, folder, "/pulsedb.sqlite"},
+        {"-wal unreadable", "copy", readable, fs::perms::none, folder, "/pulsedb.sqlite-wal"},
+        {"empty -wal unreadable", "plain", readable, fs::perms::none, folder, nullptr},
+        {"database unreadable, empty -wal", "plain", fs::perms::none, readable, folder, "/pulsedb.sqlite"},
+        {"folder without x", "copy", readable, readable, readable, "/pulsedb.sqlite"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string sub = top + "/" + c.name;
+        fs::create_directory(sub);
+        const std::string db = sub + "/pulsedb.sqlite";
+        fs::copy_file(work.file(c.source + std::string(".sqlite")), db);
+        fs::copy_file(work.file(c.source + std::string(".sqlite-wal")), db + "-wal");
+        fs::permissions(db, c.db);
+        fs::permissions(db + "-wal", c.wal);
+        fs::permissions(sub, c.folder);
+        for (const char* command : {"list", "show"}) {
+            std::vector<std::string> argv = nobody;
+            argv.insert(argv.end(), {command, db});
+            const ProcessResult r = RunProcess(argv, {"TMPDIR=" + tmp, "TZ=UTC"});
+            if (!c.denied) {
+                EXPECT_EQ(r.status, 0) << r.err;
+                EXPECT_EQ(r.err, "");
+                EXPECT_NE(r.out.find(std::string(command) == "list" ? "2\t1-6-15" : "Puls max: 120"), std::string::npos)
+                    << r.out;
+                continue;
+            }
+            EXPECT_EQ(r.status, 1) << command;
+            EXPECT_EQ(r.err, "Fehler: Keine Berechtigung: " + sub + c.denied + "\n") << command;
+            EXPECT_EQ(r.out, "") << command;
+        }
+        EXPECT_EQ(ListDir(tmp), std::vector<std::string>{});
     }
 }

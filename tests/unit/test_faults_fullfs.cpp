@@ -183,3 +183,81 @@ TEST(FaultsFullFilesystem, ChartKeepsTheOldPictureAndReportsOnce) {
     EXPECT_EQ(ReadFile(png), "the previous picture\n");
     EXPECT_EQ(ListDir(tmpfs.path()), (std::vector<std::string>{"chart.png", "filler"}));
 }
+
+namespace {
+
+// Three short trainings: a few hundred bytes of text from each command.
+std::string ThreeTrainingsSql() {
+    std::string sql = kCompanionSchema;
+    for (int k = 0; k < 3; ++k) {
+        const int64_t t0 = UtcMs(2015, 5, 24 + k, 8, 0, 0);
+        sql += InsertTraining(t0, 600, 300) + InsertSample(t0 + 1000, 100 + k) + InsertSample(t0 + 2000, 110 + k);
+    }
+    return sql;
+}
+
+// The tool with its standard output on file, as a shell's redirection puts it there.
+ProcessResult RunWithOutputOn(const std::string& file, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"/bin/sh", "-c", "out=$1; shift; exec \"$@\" >\"$out\"",
+                                     "sh",      file, CORVELA_BINARY_DIR "/src/corvela"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProcess(argv, {"QT_QPA_PLATFORM=offscreen"});
+}
+
+// Every command that prints to standard output, on a device or disk that takes
+// nothing: status 1 and the one line that says so, never a silent success.
+void ExpectEveryCommandFails(const std::string& file, const std::string& db) {
+    const struct {
+        std::vector<std::string> args;
+        const char* err;
+    } calls[] = {
+        {{"list", db}, "Fehler: Die Ausgabe kann nicht geschrieben werden\n"},
+        {{"show", db}, "Fehler: Die Ausgabe kann nicht geschrieben werden\n"},
+        {{"show", db, "--all"}, "Fehler: Die Ausgabe kann nicht geschrieben werden\n"},
+        {{"show", db, "--format", "text"}, "Fehler: Die Ausgabe kann nicht geschrieben werden\n"},
+        {{"show", db, "--all", "--format", "csv"}, "Fehler: Die Tabelle kann nicht geschrieben werden\n"},
+        {{"samples", db, "--format", "json"}, "Fehler: Die Tabelle kann nicht geschrieben werden\n"},
+        {{"export", db, "--format", "gpx", "--out", "-"}, "Fehler: Die Ausgabe kann nicht geschrieben werden\n"},
+        {{"chart", db, "--out", "-"}, "Fehler: Die Ausgabe kann nicht geschrieben werden\n"},
+        {{"help", "list"}, "Fehler: Die Ausgabe kann nicht geschrieben werden\n"},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const ProcessResult r = RunWithOutputOn(file, c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+}  // namespace
+
+TEST(FaultsFullFilesystem, StandardOutputOnAFullDeviceIsAnError) {
+    TempDir dir;
+    const std::string db = dir.file("pulsedb.sqlite");
+    MakeDb(db, ThreeTrainingsSql());
+    // The same calls succeed where the output fits.
+    const ProcessResult fits = RunWithOutputOn(dir.file("list.txt"), {"show", db, "--all"});
+    ASSERT_EQ(fits.status, 0) << fits.err;
+    ASSERT_NE(ReadFile(dir.file("list.txt")).find("Puls max: 112"), std::string::npos);
+    ExpectEveryCommandFails("/dev/full", db);
+}
+
+TEST(FaultsFullFilesystem, StandardOutputOnAFullDiskIsAnError) {
+    SmallTmpfs tmpfs;
+    REQUIRE_TMPFS(tmpfs);
+    TempDir dir;
+    const std::string db = dir.file("pulsedb.sqlite");
+    MakeDb(db, ThreeTrainingsSql());
+    {
+        const std::string filler(1024, 'x');
+        std::FILE* f = std::fopen(tmpfs.file("filler").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        while (std::fwrite(filler.data(), 1, filler.size(), f) == filler.size() && std::fflush(f) == 0) {
+        }
+        std::fclose(f);
+    }
+    const std::string out = tmpfs.file("out.txt");
+    ExpectEveryCommandFails(out, db);
+    EXPECT_EQ(ReadFile(out), "");
+    EXPECT_EQ(ListDir(tmpfs.path()), (std::vector<std::string>{"filler", "out.txt"}));
+}
