@@ -200,12 +200,17 @@ private slots:
         QCOMPARE(w->LabeledEdit8->text(), QStringLiteral("95"));
         QCOMPARE(w->SimpleText(), "Die Datenbank wurde geändert und neu geladen: " + Q(path) + "   Aktivitäten: 5");
 
+        // A training's figures and samples changed together: shown together,
+        // never the summary of the load beside the samples of now.
         w->SetSimpleText("unchanged");
-        ExecDb(path, InsertSample(UtcMs(2015, 6, 1, 5, 3, 0), 99));
         w->TabControl1->setCurrentIndex(0);
+        const int64_t t2 = UtcMs(2015, 6, 1, 5, 0, 0);
+        ExecDb(path, "BEGIN; UPDATE trainingevent SET caloriesBurned = 999 WHERE timestamp = " + std::to_string(t2) +
+                         ";" + InsertSample(t2 + 180000, 99) + "COMMIT;");
         w->TabControl1->setCurrentIndex(1);
         QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.join('|')));
         QCOMPARE(w->TabControl1->count(), 5);
+        QCOMPARE(w->LabeledEdit6->text(), QStringLiteral("999.0 Kcal"));
         QCOMPARE(w->LabeledEdit8->text(), QStringLiteral("99"));
         QCOMPARE(w->SimpleText(), QStringLiteral("unchanged"));
     }

@@ -81,6 +81,8 @@ private slots:
         ExecDb(path, kWriterModes[mode].setup);
 
         Probe w({Q(path)});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.FormActivate();
         const QString status = w.SimpleText();
         QCOMPARE(status, "File: " + Q(path) + "   Aktivitäten: 3");
@@ -104,6 +106,9 @@ private slots:
         QStringList wrong;
         const QString changeText = QStringLiteral("Die Datenbank hat sich beim Lesen geändert");
         auto check = [&](const QString& step) {
+            // The chart is painted too, from what the window holds.
+            w.PB_Puls->repaint();
+            QCoreApplication::processEvents();
             for (const QString& m : w.messages) {
                 if (m.startsWith(changeText) && !m.contains("unable to open"))
                     ++changed;
