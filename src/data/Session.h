@@ -67,9 +67,9 @@ public:
 
     // Compares the file with the one the load read, before a selection. index,
     // a training of the list before, becomes the training of the same start in
-    // the list after, or 0 when there is none; MDS1 rests on it. A read that met a writer
-    // leaves the session as it was, unless the file was replaced; any other
-    // failure closes it.
+    // the list after, or 0 when there is none; MDS1 rests on it. A read that
+    // met a writer leaves the session as it was, unless the file was replaced;
+    // any other failure closes it.
     TFileChange Refresh(int64_t& index);
 
     // Read by the faces; Open, Refresh and Close keep them in step.
