@@ -32,16 +32,16 @@ std::string DbPath() {
 }
 
 // Which training "select" picks: the middle one, a training like any other.
-int64_t SelectIndex(const LoadedDb& db) { return db.mds1.RecordCount() / 2; }
+int64_t SelectIndex(const Session& db) { return db.mds1.RecordCount() / 2; }
 
 // What the window does after the summary: GetPulsData, then GetGPSTrack, both
 // pictures rendered at the window's client width.
 struct Pictures {
     QImage puls, alti;
 };
-Pictures ShowTraining(LoadedDb& db, int64_t index) {
+Pictures ShowTraining(Session& db, int64_t index) {
     SelectedTraining sel;
-    SelectTraining(db, index, sel);
+    db.Select(index, sel);
     Pictures p;
     p.puls = DrawPulsImage(sel.mds2, *sel.puls, sel.puls->PulsCount, kDefaultClientWidth);
     p.alti = DrawAltiImage(sel.mds3, sel.track.Count, sel.track.Altitude.Max, kDefaultClientWidth);
@@ -69,8 +69,8 @@ bool RequireDb(benchmark::State& state) {
 // Target 1: selecting a training of the loaded database.
 BENCHMARK_DEFINE_F(DbFixture, SelectTraining)(benchmark::State& state) {
     if (!RequireDb(state)) return;
-    LoadedDb db;
-    LoadDatabase(DbPath(), db);
+    Session db;
+    db.Open(DbPath());
     const int64_t index = SelectIndex(db);
     for (auto _ : state) {
         Pictures p = ShowTraining(db, index);
@@ -84,8 +84,8 @@ BENCHMARK_REGISTER_F(DbFixture, SelectTraining)->Unit(benchmark::kMillisecond)->
 // only the training's own rows through it.
 BENCHMARK_DEFINE_F(DbFixture, SelectAfterFirstLoad)(benchmark::State& state) {
     if (!RequireDb(state)) return;
-    LoadedDb db;
-    LoadDatabase(DbPath(), db);
+    Session db;
+    db.Open(DbPath());
     ShowTraining(db, 0);
     const int64_t index = SelectIndex(db);
     for (auto _ : state) {
@@ -100,8 +100,8 @@ BENCHMARK_REGISTER_F(DbFixture, SelectAfterFirstLoad)->Unit(benchmark::kMillisec
 BENCHMARK_DEFINE_F(DbFixture, FirstLoad)(benchmark::State& state) {
     if (!RequireDb(state)) return;
     for (auto _ : state) {
-        LoadedDb db;
-        LoadDatabase(DbPath(), db);
+        Session db;
+        db.Open(DbPath());
         Pictures p = ShowTraining(db, 0);
         benchmark::DoNotOptimize(p.puls.constBits());
         state.counters["trainings"] = static_cast<double>(db.tabTexts.size());
@@ -131,10 +131,10 @@ BENCHMARK(TabTexts)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(80
 // of the text (time stamps, decimals) that an export of every training pays.
 BENCHMARK_DEFINE_F(DbFixture, WriteTcx)(benchmark::State& state) {
     if (!RequireDb(state)) return;
-    LoadedDb db;
-    LoadDatabase(DbPath(), db);
+    Session db;
+    db.Open(DbPath());
     SelectedTraining sel;
-    SelectTraining(db, SelectIndex(db), sel);
+    db.Select(SelectIndex(db), sel);
     const std::string out = std::filesystem::temp_directory_path() / "corvela-bench.tcx";
     for (auto _ : state) ExportFile(*FindExportFormat("tcx"), {sel.mds2, sel.mds3, "", true, 1000, 500}, out, db.path);
     std::filesystem::remove(out);
@@ -147,8 +147,8 @@ namespace {
 // The statements of a run, as the readers build them.
 int PrintSql(const std::string& what) {
     SetZoneOffsetMinutes(SystemZoneOffsetMinutes());
-    LoadedDb db;
-    LoadDatabase(DbPath(), db);
+    Session db;
+    db.Open(DbPath());
     const int64_t index = what == "select" ? SelectIndex(db) : 0;
     if (what == "load") {
         std::cout << "SELECT confName, confVal FROM config;\n";

@@ -19,7 +19,9 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "DM_SQLITE.h"
@@ -28,8 +30,6 @@
 #include "LabeledEdit.h"
 #include "Selection.h"
 #include "charts/Charts.h"
-#include "cl_config.h"
-#include "cl_event.h"
 #include "cl_fbData.h"
 #include "cl_lib.h"
 #include "export/Formats.h"
@@ -157,12 +157,11 @@ TfmForm::TfmForm(QStringList args, QString executablePath, QWidget* parent)
     // Only the desktop's requests to open documents reach FormDropFiles.
     setAcceptDrops(false);
     buildComponents();
-    MDS1.AfterScroll = [this](TMemDataSet& ds) { MDS1AfterScroll(ds); };
     qApp->installEventFilter(this);
     FormCreate();
 }
 
-TfmForm::~TfmForm() { MDS1.AfterScroll = nullptr; }
+TfmForm::~TfmForm() = default;
 
 void TfmForm::buildComponents() {
     // Menu
@@ -447,21 +446,24 @@ void TfmForm::Anzeige() {
     }
     try {
         clearTabs();
-        DMS.DBFileName = dbPath();
-        databaseNamed_ = true;
+        shownIndex_ = -1;
+        {
+            TBusyCursor busy;
+            session_.Open(dbPath());
+        }
+        // From here on nothing of the file shown before stays.
+        clearShown();
         GetConfig();
         GetEvents();
+        if (!session_.IsOpen()) return;  // gone again meanwhile, and said so
         SetSimpleText(QStringLiteral("File: ") + DBFileName + QStringLiteral("   Aktivitäten: ") +
                       QString::number(TabControl1->count()));
         BTN_TCX->setEnabled(true);
         Button1->setEnabled(true);
     } catch (const std::exception& e) {
         SetSimpleText(QStringLiteral("Fehler: ") + QString::fromUtf8(e.what()));
-        // The status bar tells it; the chart's lines failing on the same file need no box.
-        paintFailureReported_ = true;
     } catch (...) {
         SetSimpleText(QStringLiteral("Fehler: Unbekannter Fehler"));
-        paintFailureReported_ = true;
     }
 }
 
@@ -488,11 +490,7 @@ void TfmForm::MN_ABOUTClick() { ShowMessage(AboutText(), false); }
 
 // --- Selection and figures -----------------------------------------------------
 
-void TfmForm::GetConfig() {
-    TConfig reader(DMS);
-    reader.FillData();
-    SetHeadline(qs(reader.GetCaptionText()));
-}
+void TfmForm::GetConfig() { SetHeadline(qs(session_.headline)); }
 
 void TfmForm::SetHeadline(const QString& text) {
     // Database text is shown as it is, on one line that ends before the buttons.
@@ -507,37 +505,147 @@ void TfmForm::SetHeadline(const QString& text) {
 }
 
 void TfmForm::GetEvents() {
+    fillTabs(0);
+    showTraining(0, true);
+}
+
+void TfmForm::fillTabs(int64_t current) {
+    clearTabs();
+    const QSignalBlocker block(TabControl1);  // adding tabs selects nothing
+    for (const std::string& text : session_.tabTexts) TabControl1->addTab(qs(text));
+    if (current < TabControl1->count()) TabControl1->setCurrentIndex(static_cast<int>(current));
+}
+
+void TfmForm::TabControl1Change() { showTraining(TabControl1->currentIndex(), true); }
+
+// Every read happens before the window changes, so that what it shows is one
+// state of one file: the file as it is now is compared with the one loaded, a
+// replaced one is shown anew, a vanished one cleared. Without select only a
+// changed file is read, and the training shown stays shown. False when the
+// file is gone.
+bool TfmForm::showTraining(int64_t index, bool select) {
     {
         TBusyCursor busy;
-        clearTabs();
-        TTrainingevent reader;
-        MDS1.Tag = 1;
-        const auto clearFlag = qScopeGuard([this] { MDS1.Tag = 0; });
-        RowIndex.Reset({});
-        reader.SetDataSet(DMS, MDS1);
-        const QSignalBlocker block(TabControl1);  // adding tabs selects nothing
-        std::vector<TTimeWindow> windows;
-        MDS1.First();
-        while (!MDS1.Eof()) {
-            TabControl1->addTab(qs(DateTimeToStr(MDS1.FieldByName("datum").AsDateTime())));
-            windows.push_back(TrainingWindow(MDS1));
-            MDS1.Next();
+        const TFileChange change = refreshShown(index);
+        if (change != TFileChange::Vanished) {
+            if (select || change == TFileChange::Reloaded) selectShown(index);
+            return true;
         }
-        RowIndex.Reset(std::move(windows));
-        MDS1.First();
-        if (TabControl1->count() > 0) TabControl1->setCurrentIndex(0);
     }
-    MDS1AfterScroll(MDS1);
+    // Outside the busy cursor: the box waits for the user.
+    const QString text = QStringLiteral("Die Datenbank ist nicht mehr da: ") + DBFileName;
+    SetSimpleText(text);
+    ShowMessage(text, true);
+    return false;
 }
 
-void TfmForm::TabControl1Change() {
-    MDS1.Tag = 0;
-    SelectTrainingAt(MDS1, TabControl1->currentIndex());  // runs MDS1AfterScroll
+TFileChange TfmForm::refreshShown(int64_t& index) {
+    TFileChange change = TFileChange::None;
+    try {
+        change = session_.Refresh(index);
+    } catch (const std::exception& e) {
+        // A file that cannot be read any more closes the session: nothing of it stays.
+        if (!session_.IsOpen()) {
+            clearDatabase();
+            SetSimpleText(QStringLiteral("Fehler: ") + QString::fromUtf8(e.what()));
+        }
+        throw;
+    }
+    switch (change) {
+    case TFileChange::None: break;
+    case TFileChange::Written: GetConfig(); break;
+    case TFileChange::Reloaded:
+        clearShown();
+        GetConfig();
+        fillTabs(index);
+        SetSimpleText(QStringLiteral("Die Datenbank wurde geändert und neu geladen: ") + DBFileName +
+                      QStringLiteral("   Aktivitäten: ") + QString::number(TabControl1->count()));
+        break;
+    case TFileChange::Vanished: clearDatabase(); break;
+    }
+    return change;
 }
 
-void TfmForm::MDS1AfterScroll(TMemDataSet&) {
-    if (MDS1.Tag == 1) return;
-    const TSummaryTexts s = SummaryTexts(MDS1);
+void TfmForm::selectShown(int64_t index) {
+    SelectedTraining next;
+    try {
+        session_.Select(index, next);
+    } catch (const EDatabaseChanged&) {
+        // Nothing read is shown: the training shown before, and its tab, stay.
+        if (shownIndex_ >= 0) {
+            SelectTrainingAt(MDS1, shownIndex_);
+            const QSignalBlocker block(TabControl1);
+            TabControl1->setCurrentIndex(static_cast<int>(shownIndex_));
+        }
+        throw;
+    } catch (...) {
+        // Another failure shows what was read before it, as the readers fill in turn.
+        shownIndex_ = index;
+        const bool samples = next.puls != nullptr;
+        takeSelection(next, false);
+        showSummary();
+        if (samples) GetPulsData();
+        throw;
+    }
+    shownIndex_ = index;
+    takeSelection(next, true);
+    MDS1AfterScroll();
+}
+
+void TfmForm::takeSelection(SelectedTraining& next, bool complete) {
+    shown_.summary = next.summary;
+    if (!next.puls) return;
+    shown_.mds2.Swap(next.mds2);
+    shown_.puls = std::move(next.puls);
+    if (!complete) return;
+    shown_.mds3.Swap(next.mds3);
+    shown_.track = next.track;
+    shown_.view = next.view;
+}
+
+// Figures, chart and tables as before any load; tabs and headline stay.
+void TfmForm::clearShown() {
+    SelectedTraining none;
+    shown_.mds2.Swap(none.mds2);
+    shown_.mds3.Swap(none.mds3);
+    shown_.puls.reset();
+    shown_.summary = {};
+    shown_.track = {};
+    shown_.view = {};
+    shownIndex_ = -1;
+    TrackSummary = {};
+    for (TLabeledEdit* e : {LabeledEdit1, LabeledEdit2, LabeledEdit3, LabeledEdit4, LabeledEdit5, LabeledEdit6,
+                            LabeledEdit7, LabeledEdit8, LabeledEdit9, LabeledEdit10, LabeledEdit11, LabeledEdit12,
+                            LabeledEdit13, LabeledEdit14, LabeledEdit15, LabeledEdit16, LabeledEdit17, LabeledEdit18})
+        e->clear();
+    LabeledEdit16->SetLabelText(QStringLiteral("Differenz"));
+    for (QLabel* f : ZoneTimeFields) f->clear();
+    PD_IMG = QImage();
+    PG_IMG = QImage();
+    BTN_GPX->setEnabled(false);
+    BTN_OSM->setEnabled(false);
+    CB_GPS->setChecked(false);
+    CB_GPS->setEnabled(true);
+    CB_Profil->setChecked(false);
+    PB_Puls->update();
+}
+
+void TfmForm::clearDatabase() {
+    clearShown();
+    clearTabs();
+    SetHeadline(QStringLiteral("Alter, Gewicht"));
+    BTN_TCX->setEnabled(false);
+    Button1->setEnabled(false);
+}
+
+void TfmForm::MDS1AfterScroll() {
+    showSummary();
+    GetPulsData();
+    GetGPSTrack();
+}
+
+void TfmForm::showSummary() {
+    const TSummaryTexts& s = shown_.summary;
     LabeledEdit1->setText(qs(s.start));
     LabeledEdit2->setText(qs(s.end));
     LabeledEdit3->setText(qs(s.duration));
@@ -545,18 +653,12 @@ void TfmForm::MDS1AfterScroll(TMemDataSet&) {
     LabeledEdit4->setText(qs(s.intensity));
     LabeledEdit13->setText(qs(s.distance));
     LabeledEdit5->setText(qs(s.effect));
-    GetPulsData();
-    GetGPSTrack();
 }
 
 void TfmForm::GetPulsData() {
     TBusyCursor busy;
-    TfbData reader;
-    const TTimeWindow window = TrainingWindow(MDS1);
-    RowIndex.SetPulsData(DMS, window, reader, MDS2);
+    TfbData& reader = *shown_.puls;
     MDS2.First();
-    // Only the samples' zones need the profile.
-    if (reader.PulsCount > 0) reader.SetHRMax(DMS);
     DrawPulsImage(reader, reader.PulsCount);
     const TPulsTexts t = PulsTexts(reader);
     LabeledEdit7->setText(qs(t.min));
@@ -564,16 +666,12 @@ void TfmForm::GetPulsData() {
     LabeledEdit9->setText(qs(t.avg));
     const TZoneTimes zones = ZoneTimes(MDS2, reader);
     for (int z = 0; z < 6; ++z) ZoneTimeFields[static_cast<size_t>(z)]->setText(qs(ZoneTimeText(zones.Seconds(z))));
-    paintFailureReported_ = false;
     PB_Puls->update();
 }
 
 void TfmForm::GetGPSTrack() {
     TBusyCursor busy;
-    TGpsTrack reader;
-    const TTimeWindow window = TrainingWindow(MDS1);
-    RowIndex.SetGpsData(DMS, window, reader, MDS3);
-    const TTrackView v = TrackView(reader.TrackPoint);
+    const TTrackView& v = shown_.view;
     TrackSummary = v.summary;
     LabeledEdit10->setText(qs(v.speedMin));
     LabeledEdit11->setText(qs(v.speedMax));
@@ -585,24 +683,19 @@ void TfmForm::GetGPSTrack() {
     LabeledEdit17->setText(qs(v.ascent));
     LabeledEdit18->setText(qs(v.descent));
     MDS3.First();
-    DrawAltiImage(reader.TrackPoint.Count, reader.TrackPoint.Altitude.Max);
+    DrawAltiImage(shown_.track.Count, shown_.track.Altitude.Max);
     BTN_GPX->setEnabled(v.gpxEnabled);
     BTN_OSM->setEnabled(BTN_GPX->isEnabled());
     CB_GPS->setChecked(v.gpsTicked);  // ticking runs CB_GPSClick, which ticks CB_Profil
     CB_GPS->setEnabled(BTN_GPX->isEnabled());
     CB_Profil->setChecked(CB_GPS->isChecked());
     MDS3.First();
-    paintFailureReported_ = false;
     PB_Puls->update();
 }
 
 void TfmForm::GetETRTrack() {
     TBusyCursor busy;
-    TGpsTrack reader;
     if (!MDS1.Active() || MDS1.RecordCount() == 0) return;
-    const double start = MDS1.FieldByName("datum").AsDateTime();
-    const double end = MDS1.FieldByName("trainingEnded").AsDateTime();
-    const auto points = static_cast<int32_t>(MDS2.RecordCount());
     std::vector<std::string> levels;
     {
         TfoEllSet dialog(this);
@@ -615,9 +708,10 @@ void TfmForm::GetETRTrack() {
         levels = dialog.Levels();
     }
     TGpsTrack::InitDataSet(MDS3);
-    reader.SetETDataSet(MDS3, start, end, points, levels);
-    TrackSummary = reader.TrackPoint;
-    const TProfileTexts t = ProfileTexts(reader.TrackPoint);
+    const std::optional<TGpsTrackpoint> track = ProfileTrack(MDS1, MDS2, std::move(levels), MDS3);
+    if (!track) return;
+    TrackSummary = *track;
+    const TProfileTexts t = ProfileTexts(*track);
     LabeledEdit10->clear();
     LabeledEdit11->clear();
     LabeledEdit12->clear();
@@ -628,12 +722,11 @@ void TfmForm::GetETRTrack() {
     LabeledEdit17->clear();
     LabeledEdit18->clear();
     MDS3.First();
-    DrawAltiImage(reader.TrackPoint.Count, reader.TrackPoint.Altitude.Max);
+    DrawAltiImage(track->Count, track->Altitude.Max);
     BTN_GPX->setEnabled(false);
     CB_GPS->setChecked(true);
     CB_GPS->setEnabled(true);
     MDS3.First();
-    paintFailureReported_ = false;
     PB_Puls->update();
 }
 
@@ -667,6 +760,11 @@ void TfmForm::InitSaveDialog(const QString& defaultExt, const QString& filter) {
 // the first one first; the chosen filter or the name's extension picks another.
 // The file never replaces the open database.
 bool TfmForm::SaveExport(bool (*offers)(const TExportFormat&)) {
+    // The tables shown after a failed load belong to the file loaded before.
+    if (!session_.IsOpen()) throw std::runtime_error("Keine Datenbank geladen: " + ShownName(dbPath()));
+    // A file replaced meanwhile is shown anew first, and exported as shown then.
+    if (!showTraining(shownIndex_, false)) return false;
+    if (!shown_.puls) throw std::runtime_error("Es wird kein Training gezeigt");
     std::vector<const TExportFormat*> formats;
     QString filter;
     for (const TExportFormat& f : ExportFormats()) {
@@ -724,25 +822,11 @@ void TfmForm::DrawAltiImage(int32_t count, double altitudeMax) {
 }
 
 void TfmForm::PB_PulsPaint(QPainter& painter) {
-    // The guide lines read the profile: before there is a database they would only
-    // raise an error over the open dialog.
-    if (!PB_Puls->isVisible() || !databaseNamed_) return;
-    try {
-        const TChartView view = ChartViewFor(CB_Profil->isChecked(), CB_GPS->isChecked());
-        // The guide lines follow the profile as it is at every paint.
-        TfbData zones;
-        if (view != TChartView::Altitude) zones.SetHRMax(DMS);
-        PaintChart(painter, PB_Puls->width(), PB_Puls->height(), view, PD_IMG, PG_IMG, zones.HRMax,
-                   TrackSummary.Altitude.Max, PB_Puls->font());
-    } catch (const std::exception& e) {
-        // The guide lines read the profile at every paint. Report a failure once
-        // per load, outside the paint, instead of a box at every repaint.
-        if (paintFailureReported_) return;
-        paintFailureReported_ = true;
-        const QString message = QString::fromUtf8(e.what());
-        QMetaObject::invokeMethod(
-            this, [this, message] { ShowMessage(message, true); }, Qt::QueuedConnection);
-    }
+    if (!PB_Puls->isVisible() || !shown_.puls) return;
+    // The zone lines follow the profile the pictures were drawn with, never another file's.
+    const TChartView view = ChartViewFor(CB_Profil->isChecked(), CB_GPS->isChecked());
+    PaintChart(painter, PB_Puls->width(), PB_Puls->height(), view, PD_IMG, PG_IMG,
+               view == TChartView::Altitude ? 0 : shown_.puls->HRMax, TrackSummary.Altitude.Max, PB_Puls->font());
 }
 
 // --- What the desktop does -----------------------------------------------------------

@@ -14,11 +14,8 @@
 #include <functional>
 #include <initializer_list>
 
-#include "DM_SQLITE.h"
-#include "MemDataSet.h"
 #include "PageOpener.h"
-#include "TrainingIndex.h"
-#include "cl_gpstrack.h"
+#include "Session.h"
 
 class QAction;
 class QCheckBox;
@@ -31,7 +28,6 @@ class QPushButton;
 class QStatusBar;
 class TLabeledEdit;
 struct TExportFormat;
-class TfbData;
 class TfoEllSet;
 
 // What LoadDBFile and InitSaveDialog prepare; the file dialog is built from it
@@ -65,6 +61,12 @@ protected:
 
 class TfmForm : public QMainWindow {
     Q_OBJECT
+
+    // The database shown, and what the window shows of its selected training;
+    // the tables below are theirs.
+    Session session_;
+    SelectedTraining shown_;
+
 public:
     // args: the command-line arguments after the program's name.
     TfmForm(QStringList args, QString executablePath, QWidget* parent = nullptr);
@@ -119,11 +121,10 @@ public:
     TFileDialogSetup OpenDialog1;
     TFileDialogSetup SaveDialog1;
 
-    TDMS DMS;                 // the data module: reads the database shown
-    TTrainingIndex RowIndex;  // where each training's rows lie, built by the first selection
-    TMemDataSet MDS1;         // trainings
-    TMemDataSet MDS2;         // heart-rate samples of the selected training
-    TMemDataSet MDS3;         // its GPS points, or the profile track
+    TDMS& DMS = session_.dm;            // the data module: reads the database shown
+    TMemDataSet& MDS1 = session_.mds1;  // trainings
+    TMemDataSet& MDS2 = shown_.mds2;    // heart-rate samples of the selected training
+    TMemDataSet& MDS3 = shown_.mds3;    // its GPS points, or the profile track
 
     // --- State --------------------------------------------------------------
     bool FirstActivation = false;
@@ -149,7 +150,7 @@ public:
     void SetHeadline(const QString& text);  // Label1, as plain text on one line
     void GetEvents();
     void TabControl1Change();
-    void MDS1AfterScroll(TMemDataSet& dataSet);
+    void MDS1AfterScroll();  // after a selection: the summary, then the two rows below
     void GetPulsData();
     void GetGPSTrack();
     void GetETRTrack();
@@ -190,6 +191,14 @@ protected:
 private:
     void buildComponents();
     void clearTabs();
+    void fillTabs(int64_t current);
+    bool showTraining(int64_t index, bool select);
+    TFileChange refreshShown(int64_t& index);
+    void selectShown(int64_t index);
+    void takeSelection(SelectedTraining& next, bool complete);
+    void showSummary();
+    void clearShown();
+    void clearDatabase();
     void runGuarded(const std::function<void()>& action);
     void flushOpenRequests();
     std::string dbPath() const;
@@ -200,6 +209,5 @@ private:
     QStringList openRequests_;  // file-open events not handled yet
     bool openFlushQueued_ = false;
     bool shownOnce_ = false;
-    bool paintFailureReported_ = false;
-    bool databaseNamed_ = false;  // a file has been handed to the data module
+    int64_t shownIndex_ = -1;  // the training shown, -1 for none
 };

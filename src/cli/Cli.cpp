@@ -8,11 +8,7 @@
 #include <climits>
 #include <ostream>
 
-#include "DM_SQLITE.h"
 #include "Errors.h"
-#include "FileIdentity.h"
-#include "cl_config.h"
-#include "cl_event.h"
 #include "cl_lib.h"
 #include "export/ExportFiles.h"
 
@@ -228,57 +224,7 @@ double Args::toDecimal(const std::string& option, const std::string& value, doub
     return v;
 }
 
-namespace {
-// A read that met a writer is read again, from a private copy taken while the
-// files keep still; the data module switched to copies when it saw the change.
-template <class F>
-void RetryWhileChanging(F&& read) {
-    for (int attempt = 1;; ++attempt) {
-        try {
-            read();
-            return;
-        } catch (const EDatabaseChanged&) {
-            if (attempt == 3) throw;
-        }
-    }
-}
-
-void loadDatabase(const std::string& path, LoadedDb& db) {
-    db.path = path;
-    db.dm.DBFileName = path;
-    {
-        TConfig config(db.dm);
-        config.FillData();
-        db.headline = config.GetCaptionText();
-        db.hrMax = TfbData::ComputeHRMax(config.GetWeight(), config.GetGender(), config.GetAge());
-    }
-    db.tabTexts.clear();
-    db.mds1.Tag = 1;
-    TTrainingevent reader;
-    reader.SetDataSet(db.dm, db.mds1);
-    std::vector<TTimeWindow> windows;
-    db.mds1.First();
-    while (!db.mds1.Eof()) {
-        db.tabTexts.push_back(DateTimeToStr(db.mds1.FieldByName("datum").AsDateTime()));
-        windows.push_back(TrainingWindow(db.mds1));
-        db.mds1.Next();
-    }
-    db.index.Reset(std::move(windows));
-    db.mds1.First();
-    db.mds1.Tag = 0;
-}
-}  // namespace
-
-void LoadDatabase(const std::string& path, LoadedDb& db) {
-    const FileIdentity file = IdentityOf(path);
-    if (file.denied) throw EPermissionError(path);
-    if (!file.exists) throw std::runtime_error("Datei nicht gefunden: " + path);
-    // A FIFO or a device would block or never end; only a plain file is a database.
-    if (!file.regular) throw std::runtime_error("Keine Datei: " + path);
-    RetryWhileChanging([&] { loadDatabase(path, db); });
-}
-
-int64_t TrainingIndex(const LoadedDb& db, int64_t number) {
+int64_t TrainingIndex(const Session& db, int64_t number) {
     const int64_t count = db.mds1.RecordCount();
     if (count == 0 && number == 1) return 0;
     if (number < 1 || number > count) {
@@ -287,30 +233,6 @@ int64_t TrainingIndex(const LoadedDb& db, int64_t number) {
                                              : " gibt es nicht (1 bis " + std::to_string(count) + ")"));
     }
     return number - 1;
-}
-
-namespace {
-void selectTraining(LoadedDb& db, int64_t index, SelectedTraining& sel) {
-    TMemDataSet& mds1 = db.mds1;
-    SelectTrainingAt(mds1, index);
-    sel.summary = SummaryTexts(mds1);
-    const TTimeWindow w = TrainingWindow(mds1);
-
-    sel.puls = std::make_unique<TfbData>();
-    db.index.SetPulsData(db.dm, w, *sel.puls, sel.mds2);
-    sel.puls->HRMax = db.hrMax;
-    sel.mds2.First();
-
-    TGpsTrack gps;
-    db.index.SetGpsData(db.dm, w, gps, sel.mds3);
-    sel.track = gps.TrackPoint;
-    sel.view = TrackView(gps.TrackPoint);
-    sel.mds3.First();
-}
-}  // namespace
-
-void SelectTraining(LoadedDb& db, int64_t index, SelectedTraining& sel) {
-    RetryWhileChanging([&] { selectTraining(db, index, sel); });
 }
 
 namespace {

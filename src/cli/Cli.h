@@ -3,21 +3,14 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <iosfwd>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "DM_SQLITE.h"
-#include "MemDataSet.h"
-#include "Selection.h"
-#include "TrainingIndex.h"
-#include "cl_fbData.h"
-#include "cl_gpstrack.h"
+#include "Session.h"
 
 // A wrong call: the usage goes to standard error, exit status 2.
 class UsageError : public std::runtime_error {
@@ -28,37 +21,8 @@ public:
 // Runs the tool with args (without the program name); returns the exit status.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// A database loaded as the window's load does it: headline and trainings.
-struct LoadedDb {
-    std::string path;
-    TDMS dm;  // reads path
-    std::string headline;
-    int32_t hrMax = 0;  // the profile's maximum heart rate, for the zones
-    TMemDataSet mds1;
-    std::vector<std::string> tabTexts;  // one per training, in table order
-    TTrainingIndex index;               // where each training's rows lie, built by the first selection
-};
-// Throws with a message fit for "Fehler: " when the file is missing or unreadable.
-void LoadDatabase(const std::string& path, LoadedDb& db);
-
-// One training selected as a tab change selects it: MDS1 on its record, then
-// the samples and the GPS points of its time window.
-struct SelectedTraining {
-    TSummaryTexts summary;
-    TMemDataSet mds2, mds3;
-    std::unique_ptr<TfbData> puls;  // the reader that loaded MDS2, with its figures and the profile's HRMax
-    TGpsTrackpoint track;           // the GPS reader's record before the limit rule
-    TTrackView view;
-};
-// index is 0-based; with no trainings, index 0 loads every sample and point.
-void SelectTraining(LoadedDb& db, int64_t index, SelectedTraining& sel);
-
-// Every training selected in turn, in table order, through the training index;
-// MDS1 rests on the training's record.
-void ForEachTraining(LoadedDb& db, const std::function<void(size_t index, SelectedTraining& sel)>& each);
-
 // --training N (1-based) checked against the database; throws for a number out of range.
-int64_t TrainingIndex(const LoadedDb& db, int64_t number);
+int64_t TrainingIndex(const Session& db, int64_t number);
 
 // A call of one command, read against the command's table of options.
 class Args {

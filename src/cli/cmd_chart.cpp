@@ -98,10 +98,10 @@ int CmdChart(const Args& args, std::ostream& out, std::ostream&) {
     TChartView view = viewName ? ParseView(*viewName) : TChartView::Pulse;
     const std::string outFile = *args.value("out");
 
-    LoadedDb db;
-    LoadDatabase(path, db);
+    Session db;
+    db.Open(path);
     SelectedTraining sel;
-    SelectTraining(db, TrainingIndex(db, number), sel);
+    db.Select(TrainingIndex(db, number), sel);
 
     const QuietQt quiet;
     const PrivateRuntimeDir runtime;  // outlives the application

@@ -159,18 +159,10 @@ std::string unusedPath(std::set<std::string>& used, const std::string& dir, cons
 }
 
 // Writes the selected training as the window's button would.
-void writeTraining(LoadedDb& db, const ExportOptions& o, const std::string& path, SelectedTraining& sel,
+void writeTraining(Session& db, const ExportOptions& o, const std::string& path, SelectedTraining& sel,
                    std::ostream& out) {
     bool gpsTicked = sel.view.gpsTicked;
-    TMemDataSet& mds1 = db.mds1;
-    if (o.profile && mds1.Active() && mds1.RecordCount() > 0) {
-        TGpsTrack profile;
-        profile.SetETDataSet(sel.mds3, mds1.FieldByName("datum").AsDateTime(),
-                             mds1.FieldByName("trainingEnded").AsDateTime(),
-                             static_cast<int32_t>(sel.mds2.RecordCount()), *o.profile);
-        sel.mds3.First();
-        gpsTicked = true;
-    }
+    if (o.profile && ProfileTrack(db.mds1, sel.mds2, *o.profile, sel.mds3)) gpsTicked = true;
     if (o.gps == GpsChoice::On) gpsTicked = true;
     if (o.gps == GpsChoice::Off) gpsTicked = false;
     // Without an option the lap takes the edits' texts, read as the window reads them.
@@ -251,12 +243,12 @@ private:
 
 // Every training in turn, each read through the training index, and its line
 // on standard output once its file is written.
-void exportAll(LoadedDb& db, const ExportOptions& o, const std::vector<std::string>& paths, std::ostream& out,
+void exportAll(Session& db, const ExportOptions& o, const std::vector<std::string>& paths, std::ostream& out,
                Progress& progress) {
     for (size_t k = 0; k < paths.size(); ++k) {
         progress.show(k, db.tabTexts[k]);
         SelectedTraining sel;
-        SelectTraining(db, static_cast<int64_t>(k), sel);
+        db.Select(static_cast<int64_t>(k), sel);
         writeTraining(db, o, paths[k], sel, out);
         progress.clear();
         out << ShownName(paths[k]) << "\n" << std::flush;
@@ -267,8 +259,8 @@ void exportAll(LoadedDb& db, const ExportOptions& o, const std::vector<std::stri
 
 int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
     const ExportOptions o = parse(args);
-    LoadedDb db;
-    LoadDatabase(o.db, db);
+    Session db;
+    db.Open(o.db);
 
     std::vector<int64_t> indexes;
     if (o.all) {
@@ -294,7 +286,7 @@ int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
         return 0;
     }
     SelectedTraining sel;
-    SelectTraining(db, indexes.front(), sel);
+    db.Select(indexes.front(), sel);
     // On standard output the file is named as the save dialog would name it.
     const size_t index = static_cast<size_t>(indexes.front());
     const std::string path = !toStdout(o)          ? paths.front()

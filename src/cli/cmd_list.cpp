@@ -5,8 +5,8 @@
 
 int CmdList(const Args& args, std::ostream& out, std::ostream&) {
     const std::string& path = args.arg(0);
-    LoadedDb db;
-    LoadDatabase(path, db);
+    Session db;
+    db.Open(path);
     TMemDataSet& mds1 = db.mds1;
     mds1.First();
     for (size_t i = 0; !mds1.Eof(); ++i, mds1.Next()) {

@@ -20,10 +20,10 @@ int CmdSamples(const Args& args, std::ostream& out, std::ostream&) {
     const int64_t number = args.whole("training", 1, INT64_MAX).value_or(1);
     const TTableFormat format = tableFormat(args, "csv or json");
     const std::optional<std::string> file = args.value("out");
-    LoadedDb db;
-    LoadDatabase(path, db);
+    Session db;
+    db.Open(path);
     SelectedTraining sel;
-    SelectTraining(db, TrainingIndex(db, number), sel);
+    db.Select(TrainingIndex(db, number), sel);
     if (!file || *file == "-") {
         WriteSampleTable(sel.mds2, sel.mds3, *sel.puls, format, out);
         return 0;

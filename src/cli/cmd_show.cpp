@@ -52,8 +52,8 @@ int CmdShow(const Args& args, std::ostream& out, std::ostream&) {
     if (all && args.has("training")) throw UsageError("--training and --all exclude each other");
     const int64_t number = args.whole("training", 1, INT64_MAX).value_or(1);
     const ShowFormat format = showFormat(args);
-    LoadedDb db;
-    LoadDatabase(path, db);
+    Session db;
+    db.Open(path);
 
     TfbData profile;
     profile.HRMax = db.hrMax;
@@ -77,7 +77,7 @@ int CmdShow(const Args& args, std::ostream& out, std::ostream&) {
     if (!all) {
         const int64_t index = TrainingIndex(db, number);
         SelectedTraining sel;
-        SelectTraining(db, index, sel);
+        db.Select(index, sel);
         emit(out, static_cast<size_t>(index), sel);
         if (table) table->Finish();
         return 0;
@@ -89,7 +89,7 @@ int CmdShow(const Args& args, std::ostream& out, std::ostream&) {
     std::vector<TTrainingFigures> rows(total);
     std::vector<bool> ready(total, false);
     size_t next = 0;
-    ForEachTraining(db, [&](size_t k, SelectedTraining& sel) {
+    db.ForEach([&](size_t k, SelectedTraining& sel) {
         if (table) {
             rows[k] = TrainingFigures(db.mds1, *sel.puls, sel.view, ZoneTimes(sel.mds2, zoneOf));
         } else {

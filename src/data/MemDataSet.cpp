@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "Errors.h"
 #include "cl_lib.h"
@@ -64,6 +65,17 @@ void TMemDataSet::Clear() {
     count_ = 0;
     cur_ = -1;
     eof_ = bof_ = true;
+}
+
+void TMemDataSet::Swap(TMemDataSet& other) noexcept {
+    fields_.swap(other.fields_);
+    chunks_.swap(other.chunks_);
+    texts_.swap(other.texts_);
+    std::swap(count_, other.count_);
+    std::swap(cur_, other.cur_);
+    std::swap(active_, other.active_);
+    std::swap(eof_, other.eof_);
+    std::swap(bof_, other.bof_);
 }
 
 void TMemDataSet::ClearFields() {

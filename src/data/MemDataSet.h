@@ -47,6 +47,9 @@ public:
     bool Active() const { return active_; }
     void Clear();        // removes all records
     void ClearFields();  // requires a closed table
+    // Exchanges fields, records and cursor with other, so that a table read in
+    // full elsewhere takes the place of this one; Tag and AfterScroll stay.
+    void Swap(TMemDataSet& other) noexcept;
     void AddField(const std::string& name, TFieldType type, int size = 0);
     int FieldCount() const { return static_cast<int>(fields_.size()); }
     const TFieldDef& FieldDef(int index) const { return fields_[index]; }

@@ -454,6 +454,24 @@ private slots:
         QCOMPARE(Q(ReadFile(d.file("old.gpx"))), QStringLiteral("keep me"));
     }
 
+    // After a failed load the figures of the file before stay on view, but
+    // they are no export of the file named now: every button refuses.
+    void afterAFailedLoadNothingIsExported() {
+        TempDir d;
+        const std::string notDb = d.file("notes.sqlite");
+        MakeNotADatabase(notDb);
+        auto w = loaded(db_);
+        w->FormDropFiles({Q(notDb)});
+        QVERIFY(w->SimpleText().startsWith("Fehler: "));
+        QVERIFY(w->BTN_TCX->isEnabled() && w->BTN_GPX->isEnabled() && w->BTN_OSM->isEnabled());
+        saveInto(*w, Q(d.path()));
+        for (QPushButton* b : {w->BTN_TCX, w->BTN_GPX, w->BTN_OSM}) QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(w->messages, QStringList(3, "Keine Datenbank geladen: " + Q(notDb)));
+        QVERIFY(w->saveAsked.isEmpty());
+        QVERIFY(w->pagesOpened.isEmpty());
+        QCOMPARE(ListDir(d.path()), std::vector<std::string>{"notes.sqlite"});
+    }
+
     void withoutTrainingsTheNameIsActivity() {
         auto w = loaded(empty_);
         QCOMPARE(w->TabControl1->count(), 0);

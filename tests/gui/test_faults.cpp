@@ -7,11 +7,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTabBar>
 #include <QtTest>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 
+#include "Cli.h"
 #include "GuiFixture.h"
 #include "LabeledEdit.h"
 #include "Process.h"
@@ -36,22 +40,53 @@ class TestFaults : public QObject {
         QVERIFY(!QApplication::overrideCursor());
     }
 
+    // Every figure, the zone times and the tabs, in one list.
+    static QStringList shown(const TfmForm& w) {
+        QStringList out;
+        for (TLabeledEdit* e :
+             {w.LabeledEdit1, w.LabeledEdit2, w.LabeledEdit3, w.LabeledEdit4, w.LabeledEdit5, w.LabeledEdit6,
+              w.LabeledEdit7, w.LabeledEdit8, w.LabeledEdit9, w.LabeledEdit10, w.LabeledEdit11, w.LabeledEdit12,
+              w.LabeledEdit13, w.LabeledEdit14, w.LabeledEdit15, w.LabeledEdit16, w.LabeledEdit17, w.LabeledEdit18})
+            out << e->text();
+        for (QLabel* f : w.ZoneTimeFields) out << f->text();
+        for (int i = 0; i < w.TabControl1->count(); ++i) out << w.TabControl1->tabText(i);
+        return out;
+    }
+
+    static QStringList tabTexts(const TfmForm& w) {
+        QStringList texts;
+        for (int i = 0; i < w.TabControl1->count(); ++i) texts << w.TabControl1->tabText(i);
+        return texts;
+    }
+
+    // The save dialog answered with file.
+    static void saveAs(Probe& w, const QString& file) {
+        w.onSave = [file](TFileDialogSetup& s) {
+            s.FileName = file;
+            return true;
+        };
+    }
+
 private slots:
-    void changedBetweenLoadAndSelection_data() {
+    void goneBetweenLoadAndSelection_data() {
         QTest::addColumn<int>("change");
         QTest::addColumn<QString>("message");
-        QTest::newRow("deleted") << 0 << "unable to open database file";
+        QTest::newRow("deleted") << 0 << "Die Datenbank ist nicht mehr da: ";
         QTest::newRow("replaced by a text file") << 1 << "file is not a database";
         QTest::newRow("replaced by an empty database") << 2 << "no such table";
     }
 
-    void changedBetweenLoadAndSelection() {
+    // Nothing of the file loaded is shown as current once it is gone, and the
+    // message says why; the chart asks nothing of the file any more.
+    void goneBetweenLoadAndSelection() {
         QFETCH(int, change);
         QFETCH(QString, message);
         TempDir d;
         const std::string path = d.file("pulsedb.sqlite");
         MakeTrainingsDb(path);
         auto w = loaded(path);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QCOMPARE(w->TabControl1->count(), 4);
         QVERIFY(w->messages.isEmpty());
 
@@ -61,57 +96,129 @@ private slots:
 
         w->TabControl1->setCurrentIndex(1);
         expectOneError(*w, message);
-        QCOMPARE(w->TabControl1->count(), 4);
-        // The chart's zone lines read the profile from the same file: their
-        // failure is told once more at most, not at every paint.
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        if (change == 0) {
+            QCOMPARE(w->messages.first(), "Die Datenbank ist nicht mehr da: " + Q(path));
+            QCOMPARE(w->SimpleText(), w->messages.first());
+        } else {
+            QCOMPARE(w->SimpleText(), "Fehler: " + w->messages.first());
+        }
+        QCOMPARE(shown(*w), QStringList(24, QString()));
+        QCOMPARE(w->LabeledEdit16->LabelText(), QStringLiteral("Differenz"));
+        QCOMPARE(w->Label1->text(), QStringLiteral("Alter, Gewicht"));
+        QVERIFY(w->PD_IMG.isNull() && w->PG_IMG.isNull());
+        QCOMPARE(w->MDS1.RecordCount(), 0);
+        QCOMPARE(w->MDS2.RecordCount(), 0);
+        QCOMPARE(w->MDS3.RecordCount(), 0);
+        for (QPushButton* b : {w->BTN_TCX, w->BTN_GPX, w->BTN_OSM, w->Button1}) QVERIFY(!b->isEnabled());
         for (int i = 0; i < 3; ++i) {
             w->PB_Puls->repaint();
             QCoreApplication::processEvents();
         }
-        QVERIFY2(w->messages.size() <= 2, qPrintable(w->messages.join('|')));
+        QCOMPARE(w->messages.size(), 1);
 
-        // Usable again once the file is back: another tab, then a new load.
+        // Usable again once the file is back and loaded.
         MakeTrainingsDb(path);
         w->resetCounts();
-        w->TabControl1->setCurrentIndex(2);
-        QCOMPARE(w->LabeledEdit1->text(), QStringLiteral("7-7-15 18:00:00"));
-        w->TabControl1->setCurrentIndex(1);
-        QCOMPARE(w->LabeledEdit1->text(), QStringLiteral("1-6-15 07:00:00"));
-        QCOMPARE(w->LabeledEdit7->text(), QStringLiteral("90"));
-        const std::string other = d.file("other.sqlite");
-        MakeNoTrainingsDb(other);
-        w->FormDropFiles({Q(other)});
-        QCOMPARE(w->TabControl1->count(), 0);
-        QCOMPARE(w->SimpleText(), "File: " + Q(other) + "   Aktivitäten: 0");
+        w->onOpen = [](TFileDialogSetup&) { return false; };
+        w->MN_FILE->trigger();
+        QCOMPARE(w->TabControl1->count(), 4);
+        QCOMPARE(w->SimpleText(), "File: " + Q(path) + "   Aktivitäten: 4");
+        QCOMPARE(w->LabeledEdit7->text(), QStringLiteral("100"));
+        QVERIFY(w->BTN_TCX->isEnabled() && w->Button1->isEnabled());
         QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.join('|')));
     }
 
-    // Another companion database in its place is simply read: the tabs stay
-    // those of the first load, the samples come from the file now there.
+    // Another companion database moved into its place: the next selection
+    // shows that file as a whole, and says so; an export first does the same
+    // and writes what is shown then.
     void replacedByAnotherDatabase() {
+        TempDir d;
+        const std::string path = d.file("pulsedb.sqlite"), other = d.file("other.sqlite");
+        MakeTrainingsDb(path);
+        auto w = loaded(path);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QImage alti = w->PG_IMG;
+        const int64_t t2 = UtcMs(2015, 6, 1, 5, 0, 0), t5 = UtcMs(2015, 9, 1, 6, 0, 0);
+        MakeDb(other, std::string(kCompanionSchema) + InsertConfig("gender", "1") +
+                          InsertConfig("yearOfBirth", "1980") + InsertConfig("height", "165") +
+                          InsertConfig("heightUnit", "cm") + InsertConfig("weight", "60") +
+                          InsertConfig("weightUnit", "kg") + InsertTraining(t5, 600) + InsertTraining(t2, 1200, 222) +
+                          InsertSample(t2 + 60000, 150) + InsertSample(t2 + 90000, 160));
+        std::filesystem::rename(other, path);
+
+        // The training asked for is not in it: the new file's first is shown.
+        w->TabControl1->setCurrentIndex(2);
+        QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.join('|')));
+        QCOMPARE(tabTexts(*w), (QStringList{"1-9-15 08:00:00", "1-6-15 07:00:00"}));
+        QCOMPARE(w->TabControl1->currentIndex(), 0);
+        QCOMPARE(w->SimpleText(), "Die Datenbank wurde geändert und neu geladen: " + Q(path) + "   Aktivitäten: 2");
+        QCOMPARE(w->Label1->text(), QStringLiteral("Weiblich (36), Größe: 165cm, Gewicht: 60kg"));
+        QCOMPARE(shown(*w).mid(0, 18),
+                 (QStringList{"1-9-15 08:00:00", "1-9-15 08:10:00", "00:10:00", "0.0", "0.0", "0.0 Kcal", "0", "0", "0",
+                              "0.0", "0.0", "0.0", "0.0 m", "0.0 m", "0.0 m", "0.0 m", "0.0 m", "0.0 m"}));
+        QCOMPARE(w->MDS2.RecordCount(), 0);
+        QCOMPARE(w->MDS3.RecordCount(), 0);
+        QVERIFY(w->PG_IMG.cacheKey() != alti.cacheKey());
+        QVERIFY(!w->BTN_GPX->isEnabled());
+        w->TabControl1->setCurrentIndex(1);
+        QCOMPARE(w->LabeledEdit1->text(), QStringLiteral("1-6-15 07:00:00"));
+        QCOMPARE(w->LabeledEdit6->text(), QStringLiteral("222.0 Kcal"));
+        QCOMPARE(w->LabeledEdit7->text(), QStringLiteral("150"));
+        QCOMPARE(w->LabeledEdit8->text(), QStringLiteral("160"));
+
+        // Replaced once more while "1-6-15 07:00:00" is shown: the export shows
+        // the file now there on that training, and writes it.
+        MakeTrainingsDb(other);
+        std::filesystem::rename(other, path);
+        const QString saved = Q(d.file("window.tcx"));
+        saveAs(*w, saved);
+        QTest::mouseClick(w->BTN_TCX, Qt::LeftButton);
+        QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.join('|')));
+        QCOMPARE(tabTexts(*w), (QStringList{"24-5-15 12:15:30", "1-6-15 07:00:00", "7-7-15 18:00:00", "2-8-15"}));
+        QCOMPARE(w->TabControl1->currentIndex(), 1);
+        QCOMPARE(w->saveAsked.last().FileName, QStringLiteral("Activity 1-6-15 07_00_00"));
+        QCOMPARE(w->LabeledEdit7->text(), QStringLiteral("90"));
+        QCOMPARE(w->SimpleText(), "Die Datenbank wurde geändert und neu geladen: " + Q(path) + "   Aktivitäten: 4");
+        std::ostringstream out, err;
+        const std::string cli = d.file("cli.tcx");
+        QCOMPARE(RunCli({"export", path, "--format", "tcx", "--training", "2", "--out", cli}, out, err), 0);
+        QCOMPARE(Q(ReadFile(saved.toStdString())), Q(ReadFile(cli)));
+    }
+
+    // The phone app adding to the same file is an ordinary change: a new
+    // training brings its tab with the training shown staying shown, new
+    // samples only new figures.
+    void writtenInPlace() {
         TempDir d;
         const std::string path = d.file("pulsedb.sqlite");
         MakeTrainingsDb(path);
         auto w = loaded(path);
-        const int64_t t2 = UtcMs(2015, 6, 1, 5, 0, 0);
-        MakeDb(path, std::string(kCompanionSchema) + InsertSample(t2 + 60000, 150) + InsertSample(t2 + 90000, 160));
+        w->TabControl1->setCurrentIndex(2);
+        ExecDb(path, InsertTraining(UtcMs(2015, 9, 1, 6, 0, 0), 600));
 
         w->TabControl1->setCurrentIndex(1);
         QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.join('|')));
-        QCOMPARE(w->MDS2.RecordCount(), 2);
-        QCOMPARE(w->MDS3.RecordCount(), 0);
-        QCOMPARE(w->LabeledEdit7->text(), QStringLiteral("150"));
-        QCOMPARE(w->LabeledEdit8->text(), QStringLiteral("160"));
-        QCOMPARE(w->TabControl1->count(), 4);
+        QCOMPARE(tabTexts(*w),
+                 (QStringList{"24-5-15 12:15:30", "1-6-15 07:00:00", "7-7-15 18:00:00", "2-8-15", "1-9-15 08:00:00"}));
+        QCOMPARE(w->TabControl1->currentIndex(), 1);
+        QCOMPARE(w->LabeledEdit1->text(), QStringLiteral("1-6-15 07:00:00"));
+        QCOMPARE(w->LabeledEdit8->text(), QStringLiteral("95"));
+        QCOMPARE(w->SimpleText(), "Die Datenbank wurde geändert und neu geladen: " + Q(path) + "   Aktivitäten: 5");
 
-        // Loading it again shows what it holds.
-        w->onOpen = [](TFileDialogSetup&) { return false; };
-        w->MN_FILE->trigger();
-        QCOMPARE(w->TabControl1->count(), 0);
-        QCOMPARE(w->SimpleText(), "File: " + Q(path) + "   Aktivitäten: 0");
-        QVERIFY(w->messages.isEmpty());
+        // A training's figures and samples changed together: shown together,
+        // never the summary of the load beside the samples of now.
+        w->SetSimpleText("unchanged");
+        w->TabControl1->setCurrentIndex(0);
+        const int64_t t2 = UtcMs(2015, 6, 1, 5, 0, 0);
+        ExecDb(path, "BEGIN; UPDATE trainingevent SET caloriesBurned = 999 WHERE timestamp = " + std::to_string(t2) +
+                         ";" + InsertSample(t2 + 180000, 99) + "COMMIT;");
+        w->TabControl1->setCurrentIndex(1);
+        QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.join('|')));
+        QCOMPARE(w->TabControl1->count(), 5);
+        QCOMPARE(w->LabeledEdit6->text(), QStringLiteral("999.0 Kcal"));
+        QCOMPARE(w->LabeledEdit8->text(), QStringLiteral("99"));
+        QCOMPARE(w->SimpleText(), QStringLiteral("unchanged"));
     }
 
     void unreadable_data() {

@@ -1,16 +1,37 @@
 // The window given something that is no database file: a FIFO, a device, a
-// folder. It says so in the status bar at once and stays usable.
+// folder; it says so in the status bar at once and stays usable. And another
+// program that commits to the file while the window reads it.
 #include <sys/stat.h>
 
+#include <QLabel>
+#include <QPushButton>
 #include <QtTest>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "GuiFixture.h"
+#include "LabeledEdit.h"
+#include "Snapshot.h"
+#include "Writer.h"
 
 class TestSafety : public QObject {
     Q_OBJECT
 
     GuiTestRun run_;
+
+    // What the window shows: headline, tabs, every figure and the zone times.
+    static QStringList shown(const TfmForm& w) {
+        QStringList out{w.Label1->text()};
+        for (int i = 0; i < w.TabControl1->count(); ++i) out << w.TabControl1->tabText(i);
+        for (TLabeledEdit* e :
+             {w.LabeledEdit1, w.LabeledEdit2, w.LabeledEdit3, w.LabeledEdit4, w.LabeledEdit5, w.LabeledEdit6,
+              w.LabeledEdit7, w.LabeledEdit8, w.LabeledEdit9, w.LabeledEdit10, w.LabeledEdit11, w.LabeledEdit12,
+              w.LabeledEdit13, w.LabeledEdit14, w.LabeledEdit15, w.LabeledEdit16, w.LabeledEdit17, w.LabeledEdit18})
+            out << e->text();
+        for (QLabel* f : w.ZoneTimeFields) out << f->text();
+        return out;
+    }
 
 private slots:
     void noRegularFileIsOpened() {
@@ -32,6 +53,96 @@ private slots:
             w.FormDropFiles({Q(d.file("pulsedb.sqlite"))});
             QCOMPARE(w.TabControl1->count(), 4);
         }
+    }
+
+    void writerCommitsMeanwhile_data() {
+        QTest::addColumn<int>("mode");
+        for (int m = 0; m < 3; ++m) QTest::newRow(kWriterModes[m].name) << m;
+    }
+
+    // Another program commits in a loop, adding and removing rows outside every
+    // training, while the window opens the file, goes through its tabs and
+    // exports: each time it shows the one committed state it showed before the
+    // writer started, or says that the database changed while it was read.
+    void writerCommitsMeanwhile() {
+        QFETCH(int, mode);
+        TempDir d;
+        const std::string path = d.file("pulsedb.sqlite");
+        const int64_t first = UtcMs(2015, 5, 24, 8, 0, 0);
+        std::string sql = std::string(kCompanionSchema) + InsertConfig("gender", "0") + "BEGIN;";
+        for (int t = 0; t < 3; ++t) {
+            const int64_t start = first + int64_t{t} * 86400 * 1000;
+            sql += InsertTraining(start, 3600, 300 + t);
+            for (int i = 1; i <= 1500; ++i)
+                sql += InsertSample(start + i * 1000, 80 + (i + t) % 60) +
+                       InsertPoint(start + i * 1000, 13.4 + i * 1e-5, 52.5, 40 + i % 7, 2);
+        }
+        MakeDb(path, sql + "COMMIT;");
+        ExecDb(path, kWriterModes[mode].setup);
+
+        Probe w({Q(path)});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.FormActivate();
+        const QString status = w.SimpleText();
+        QCOMPARE(status, "File: " + Q(path) + "   Aktivitäten: 3");
+        QList<QStringList> before;
+        for (int i = 0; i < 3; ++i) {
+            w.TabControl1->setCurrentIndex(i);
+            before << shown(w);
+        }
+        const QString baseline = Q(d.file("baseline.tcx")), exported = Q(d.file("export.tcx"));
+        w.onSave = [&](TFileDialogSetup& s) {
+            s.FileName = QFile::exists(baseline) ? exported : baseline;
+            return true;
+        };
+        QTest::mouseClick(w.BTN_TCX, Qt::LeftButton);  // the third training, as the tabs end on it below
+        QVERIFY(w.messages.isEmpty());
+
+        const snapshot::SourceState unwritten = snapshot::StateOf(path);
+        BackgroundWriter writer(path, kWriterModes[mode]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        int changed = 0;
+        QStringList wrong;
+        const QString changeText = QStringLiteral("Die Datenbank hat sich beim Lesen geändert");
+        auto check = [&](const QString& step) {
+            // The chart is painted too, from what the window holds.
+            w.PB_Puls->repaint();
+            QCoreApplication::processEvents();
+            for (const QString& m : w.messages) {
+                if (m.startsWith(changeText) && !m.contains("unable to open"))
+                    ++changed;
+                else
+                    wrong << step + ": " + m;
+            }
+            w.resetCounts();
+            if (w.SimpleText().startsWith("Fehler: " + changeText) && !w.SimpleText().contains("unable to open")) {
+                ++changed;  // a load that failed so: its tabs may stand without figures until the next load
+                return;
+            }
+            if (w.SimpleText() != status) wrong << step + ": " + w.SimpleText();
+            const int tab = w.TabControl1->currentIndex();
+            if (tab < 0 || shown(w) != before.value(tab)) wrong << step + ": " + shown(w).join('|');
+        };
+        for (int round = 0; round < 6 && wrong.size() < 3; ++round) {
+            w.FormDropFiles({Q(path)});
+            check(QStringLiteral("load"));
+            for (const int tab : {1, 0, 2}) {
+                if (w.SimpleText() != status) break;
+                w.TabControl1->setCurrentIndex(tab);
+                check(QStringLiteral("tab %1").arg(tab));
+            }
+            if (w.SimpleText() != status) continue;
+            QFile::remove(exported);
+            QTest::mouseClick(w.BTN_TCX, Qt::LeftButton);
+            check(QStringLiteral("export"));
+            if (QFile::exists(exported) && w.TabControl1->currentIndex() == 2)
+                if (ReadFile(exported.toStdString()) != ReadFile(baseline.toStdString())) wrong << "export differs";
+        }
+        QVERIFY2(writer.Stop(), "the writer stopped by itself");
+        QVERIFY(!(snapshot::StateOf(path) == unwritten));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
+        qInfo("%s: %d of the window's reads said that the database changed", kWriterModes[mode].name, changed);
     }
 };
 

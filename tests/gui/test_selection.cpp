@@ -43,10 +43,10 @@ class TestSelection : public QObject {
     // What the command-line tool shows for the training, in the window's edit order.
     QStringList expectedFigures(int index) { return expectedFigures(db_, index); }
     static QStringList expectedFigures(const std::string& path, int index) {
-        LoadedDb db;
-        LoadDatabase(path, db);
+        Session db;
+        db.Open(path);
         SelectedTraining sel;
-        SelectTraining(db, index, sel);
+        db.Select(index, sel);
         const TSummaryTexts& s = sel.summary;
         const TPulsTexts p = PulsTexts(*sel.puls);
         const TTrackView& v = sel.view;

@@ -172,12 +172,12 @@ TEST_F(DmsTest, TwoDatabasesSideBySideEachReaderReadsItsOwn) {
         EXPECT_NE(zones.HRMax, hrA);  // the weights differ
     }
     // The command-line tool's loads, each with a data module of its own.
-    LoadedDb loadA, loadB;
-    LoadDatabase(a, loadA);
-    LoadDatabase(b, loadB);
+    Session loadA, loadB;
+    loadA.Open(a);
+    loadB.Open(b);
     SelectedTraining selA, selB;
-    SelectTraining(loadB, 0, selB);
-    SelectTraining(loadA, 0, selA);
+    loadB.Select(0, selB);
+    loadA.Select(0, selA);
     EXPECT_EQ(selA.puls->PulsMax, 61);
     EXPECT_EQ(selB.puls->PulsMax, 62);
 }

@@ -150,10 +150,10 @@ TEST_F(ExportCli, FitTakesTheTcxOptions) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, dir_.file("t.fit") + "\n");
 
-        LoadedDb db;
-        LoadDatabase(db_, db);
+        Session db;
+        db.Open(db_);
         SelectedTraining sel;
-        SelectTraining(db, c.training, sel);
+        db.Select(c.training, sel);
         std::ostringstream expected;
         WriteFIT(sel.mds2, sel.mds3, expected, c.gps, c.distance, c.calories);
         EXPECT_TRUE(ReadFile(dir_.file("t.fit")) == expected.str()) << args.back();

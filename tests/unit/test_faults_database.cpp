@@ -49,14 +49,14 @@ TEST(FaultsDatabase, ChangedBetweenLoadAndSelection) {
         TempDir dir;
         const std::string path = dir.file("pulsedb.sqlite");
         MakeDb(path, TwoTrainingsSql());
-        LoadedDb db;
-        LoadDatabase(path, db);
+        Session db;
+        db.Open(path);
         ASSERT_EQ(db.tabTexts.size(), 2u);
         fs::remove(path);
         c.change(path);
         SelectedTraining sel;
         try {
-            SelectTraining(db, 1, sel);
+            db.Select(1, sel);
             ADD_FAILURE() << "no error";
         } catch (const std::exception& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
@@ -64,7 +64,7 @@ TEST(FaultsDatabase, ChangedBetweenLoadAndSelection) {
         // The file back in place: the same loaded trainings select again.
         MakeDb(path, TwoTrainingsSql());
         SelectedTraining again;
-        SelectTraining(db, 0, again);
+        db.Select(0, again);
         EXPECT_EQ(again.mds2.RecordCount(), 2);
     }
 }

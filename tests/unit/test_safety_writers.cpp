@@ -5,60 +5,19 @@
 // the database changed, never with a spurious SQLite error. A longer test:
 // `ctest -R SafetyWriters` runs it alone.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <thread>
 
+#include "Writer.h"
 #include "test_safety_support.h"
 
 using namespace safetytest;
 namespace fs = std::filesystem;
 
 namespace {
-
-const int64_t kFiller = UtcMs(2030, 1, 1);  // after every training
-
-struct WriterMode {
-    const char* name;
-    const char* setup;
-    const char* step;  // one round of commits
-};
-
-const WriterMode kModes[] = {
-    {"RollbackJournal", "PRAGMA journal_mode=DELETE;", ""},
-    {"Wal", "PRAGMA journal_mode=WAL;", ""},
-    {"Vacuum", "PRAGMA journal_mode=DELETE;", "VACUUM;"},
-};
-
-std::string FillerSql() {
-    std::string sql = "BEGIN;";
-    for (int i = 0; i < 300; ++i)
-        sql += "INSERT INTO fbData VALUES (" + std::to_string(kFiller + i * 1000) + ", 1, 0, '" +
-               std::string(100, 'f') + "');";
-    return sql + "UPDATE fbData SET rawHr = rawHr WHERE timestamp < " + std::to_string(kFiller) + "; COMMIT;";
-}
-
-// Runs in a child until it is killed.
-[[noreturn]] void RunWriter(const std::string& path, const WriterMode& mode) {
-    try {
-        SqliteConn w(path);
-        w.Exec(std::string("PRAGMA busy_timeout=10000;") + mode.setup);
-        const std::string fill = FillerSql();
-        const std::string drop = "DELETE FROM fbData WHERE timestamp >= " + std::to_string(kFiller) + ";";
-        for (;;) {
-            w.Exec(fill);
-            w.Exec(drop);
-            if (*mode.step) w.Exec(mode.step);
-        }
-    } catch (...) {
-        _exit(3);
-    }
-}
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
@@ -96,8 +55,7 @@ TEST_P(SafetyWriters, ReadsShowOneCommittedStateOrSayTheDatabaseChanged) {
         RunProcess({kCorvela, "export", db, "--format", "tcx", "--all", "--dir", baselineDir}, {tmp.env()});
     ASSERT_EQ(show.status + list.status + exported.status, 0) << show.err << list.err << exported.err;
 
-    const pid_t writer = fork();
-    if (writer == 0) RunWriter(db, mode);
+    BackgroundWriter writer(db, mode);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
     int changed = 0, wrong = 0;
@@ -123,10 +81,7 @@ TEST_P(SafetyWriters, ReadsShowOneCommittedStateOrSayTheDatabaseChanged) {
                 EXPECT_EQ(ReadFile(exportDir + "/" + name), ReadFile(baselineDir + "/" + name)) << name;
         }
     }
-    kill(writer, SIGKILL);
-    int status = 0;
-    waitpid(writer, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself";
+    EXPECT_TRUE(writer.Stop()) << "the writer stopped by itself";
     EXPECT_EQ(wrong, 0);
     RecordProperty("changed", changed);
     std::cout << mode.name << ": " << changed << " of 165 runs said that the database changed\n";
@@ -134,5 +89,5 @@ TEST_P(SafetyWriters, ReadsShowOneCommittedStateOrSayTheDatabaseChanged) {
     EXPECT_EQ(ListDir(tmp.path()), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, SafetyWriters, ::testing::ValuesIn(kModes),
+INSTANTIATE_TEST_SUITE_P(Modes, SafetyWriters, ::testing::ValuesIn(kWriterModes),
                          [](const ::testing::TestParamInfo<WriterMode>& info) { return info.param.name; });

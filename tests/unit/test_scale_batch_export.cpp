@@ -125,8 +125,8 @@ std::string Figures(const TfbData& f, const TGpsTrack& g) {
 // the index built by the first) and by its own reads: the same records and
 // figures. Returns whether the index served the selections.
 bool IndexMatchesOwnReads(const std::string& path) {
-    LoadedDb db;
-    LoadDatabase(path, db);
+    Session db;
+    db.Open(path);
     bool served = true;
     for (int round = 0; round < 2; ++round) {
         for (db.mds1.First(); !db.mds1.Eof(); db.mds1.Next()) {
@@ -212,8 +212,8 @@ TEST(TrainingIndex, ColumnsNamedLikeComputedValuesChangeNothing) {
     TempDir dir;
     const std::string plain = dir.file("plain.sqlite");
     MakeDb(plain, TrickyDbSql());
-    LoadedDb reference;
-    LoadDatabase(plain, reference);
+    Session reference;
+    reference.Open(plain);
     const struct {
         const char* what;
         std::string extra;
@@ -238,14 +238,14 @@ TEST(TrainingIndex, ColumnsNamedLikeComputedValuesChangeNothing) {
         SCOPED_TRACE(c.what);
         const std::string path = dir.file(std::string(c.what) + ".sqlite");
         MakeDb(path, TrickyDbSql() + c.extra);
-        LoadedDb db;
-        LoadDatabase(path, db);
+        Session db;
+        db.Open(path);
         EXPECT_EQ(Dump(db.mds1), Dump(reference.mds1));
         EXPECT_EQ(IndexMatchesOwnReads(path), c.served);
         for (int64_t k = 0; k < static_cast<int64_t>(db.tabTexts.size()); ++k) {
             SelectedTraining a, b;
-            SelectTraining(db, k, a);
-            SelectTraining(reference, k, b);
+            db.Select(k, a);
+            reference.Select(k, b);
             EXPECT_EQ(Dump(a.mds2), Dump(b.mds2)) << k;
             EXPECT_EQ(Dump(a.mds3), Dump(b.mds3)) << k;
         }
@@ -260,19 +260,19 @@ TEST(TrainingIndex, AChangedFileIsIndexedAgainBeforeTheNextSelection) {
     TempDir dir;
     const std::string path = dir.file("pulsedb.sqlite");
     MakeDb(path, TrickyDbSql());
-    LoadedDb db;
-    LoadDatabase(path, db);
+    Session db;
+    db.Open(path);
     SelectedTraining first;
-    SelectTraining(db, 1, first);
+    db.Select(1, first);
     ASSERT_TRUE(db.index.LastServed());
     EXPECT_EQ(db.index.Builds(), 1);
-    SelectTraining(db, 2, first);
+    db.Select(2, first);
     EXPECT_EQ(db.index.Builds(), 1);
 
     const int64_t b = UtcMs(2015, 5, 24, 8, 0, 0);  // training 2 (B) starts here
     const auto pulses = [&](int64_t k) {
         SelectedTraining sel;
-        SelectTraining(db, k, sel);
+        db.Select(k, sel);
         EXPECT_TRUE(db.index.LastServed());
         std::vector<int> out;
         for (sel.mds2.First(); !sel.mds2.Eof(); sel.mds2.Next())

@@ -1,0 +1,199 @@
+#include "Session.h"
+
+#include <utility>
+
+#include "Errors.h"
+#include "FileIdentity.h"
+#include "cl_config.h"
+#include "cl_event.h"
+#include "cl_lib.h"
+
+// What one read of the profile and the trainings gives, taken over as a whole.
+struct Session::Listing {
+    std::string realPath;
+    snapshot::SourceState state;
+    std::string headline;
+    int32_t hrMax = 0;
+    TMemDataSet mds1;
+    std::vector<std::string> tabTexts;
+    std::vector<TTimeWindow> spans;
+};
+
+namespace {
+std::vector<int64_t> startsOf(const std::vector<TTimeWindow>& spans) {
+    std::vector<int64_t> starts;
+    starts.reserve(spans.size());
+    for (const TTimeWindow& s : spans) starts.push_back(s.from);
+    return starts;
+}
+}  // namespace
+
+Session::Session(TRetryPolicy retry) : retry_(retry) {}
+
+void Session::retry(const std::function<void()>& read) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            read();
+            return;
+        } catch (const EDatabaseChanged&) {
+            if (attempt >= retry_.attempts) throw;
+        }
+    }
+}
+
+void Session::Read(const std::function<void()>& read) { retry(read); }
+
+// The state is taken before the read: a write meanwhile shows as a change at
+// the next Refresh, never as a state newer than the rows.
+void Session::readListing(Listing& l) {
+    l.realPath = snapshot::Resolve(path);
+    l.state = snapshot::StateOf(l.realPath);
+    {
+        TConfig config(dm);
+        config.FillData();
+        l.headline = config.GetCaptionText();
+        l.hrMax = TfbData::ComputeHRMax(config.GetWeight(), config.GetGender(), config.GetAge());
+    }
+    l.tabTexts.clear();
+    l.spans.clear();
+    TTrainingevent reader;
+    reader.SetDataSet(dm, l.mds1);
+    for (l.mds1.First(); !l.mds1.Eof(); l.mds1.Next()) {
+        l.tabTexts.push_back(DateTimeToStr(l.mds1.FieldByName("datum").AsDateTime()));
+        l.spans.push_back(TrainingWindow(l.mds1));
+    }
+    l.mds1.First();
+}
+
+void Session::take(Listing& l) {
+    realPath_ = std::move(l.realPath);
+    loaded_ = std::move(l.state);
+    headline = std::move(l.headline);
+    hrMax = l.hrMax;
+    mds1.Swap(l.mds1);
+    tabTexts = std::move(l.tabTexts);
+    spans = std::move(l.spans);
+    index.Reset(spans);
+    open_ = true;
+}
+
+void Session::Open(const std::string& name) {
+    Close();
+    path = name;
+    dm.DBFileName = name;
+    const FileIdentity id = IdentityOf(name);
+    if (id.denied) throw EPermissionError(name);
+    if (!id.exists) throw EDatabaseError("Datei nicht gefunden: " + name);
+    // A FIFO or a device would block or never end; only a plain file is a database.
+    if (!id.regular) throw EDatabaseError("Keine Datei: " + name);
+    Listing l;
+    retry([&] { readListing(l); });
+    take(l);
+}
+
+void Session::Close() {
+    open_ = false;
+    realPath_.clear();
+    loaded_ = {};
+    headline.clear();
+    hrMax = 0;
+    TMemDataSet none;
+    mds1.Swap(none);
+    tabTexts.clear();
+    spans.clear();
+    index.Reset({});
+}
+
+void Session::Select(int64_t at, SelectedTraining& sel) {
+    if (!open_) throw EDatabaseError("Keine Datenbank geladen: " + path);
+    retry([&] {
+        sel.puls.reset();
+        SelectTrainingAt(mds1, at);
+        sel.summary = SummaryTexts(mds1);
+        const TTimeWindow w = TrainingWindow(mds1);
+
+        auto puls = std::make_unique<TfbData>();
+        index.SetPulsData(dm, w, *puls, sel.mds2);
+        puls->HRMax = hrMax;
+        sel.mds2.First();
+        sel.puls = std::move(puls);  // set once the samples are complete
+
+        TGpsTrack gps;
+        index.SetGpsData(dm, w, gps, sel.mds3);
+        sel.track = gps.TrackPoint;
+        sel.view = TrackView(gps.TrackPoint);
+        sel.mds3.First();
+    });
+}
+
+// Through the training index: its first use reads each table once, then every
+// training reads only its own rows.
+void Session::ForEach(const std::function<void(size_t index, SelectedTraining& sel)>& each) {
+    const size_t total = tabTexts.size();
+    for (size_t k = 0; k < total; ++k) {
+        SelectedTraining sel;
+        Select(static_cast<int64_t>(k), sel);
+        each(k, sel);
+    }
+}
+
+TFileChange Session::Refresh(int64_t& at) {
+    if (!open_) return TFileChange::None;
+    std::string real;
+    try {
+        real = snapshot::Resolve(path);
+    } catch (const EDatabaseError&) {
+        Close();
+        at = 0;
+        return TFileChange::Vanished;
+    }
+    const snapshot::SourceState now = snapshot::StateOf(real);
+    if (!now.db.exists || !now.db.regular) {
+        Close();
+        at = 0;
+        return TFileChange::Vanished;
+    }
+    // A link that names another file counts as a replacement too.
+    const bool replaced = real != realPath_ || now.db.device != loaded_.db.device || now.db.inode != loaded_.db.inode;
+    if (!replaced && now == loaded_) return TFileChange::None;
+
+    // The training asked for is known by its start and its place among those of
+    // the same start: a training still being recorded grows at its end.
+    const bool known = at >= 0 && at < static_cast<int64_t>(spans.size());
+    const int64_t start = known ? spans[static_cast<size_t>(at)].from : 0;
+    int64_t nth = 0;
+    for (int64_t k = 0; known && k < at; ++k) nth += spans[static_cast<size_t>(k)].from == start ? 1 : 0;
+
+    Listing l;
+    try {
+        retry([&] { readListing(l); });
+    } catch (const EDatabaseChanged&) {
+        // A writer at work: the trainings loaded stay, unless their file is gone.
+        if (replaced) Close();
+        throw;
+    } catch (...) {
+        // The file cannot be read as the database loaded any more.
+        Close();
+        throw;
+    }
+    const bool sameList = !replaced && l.tabTexts == tabTexts && startsOf(l.spans) == startsOf(spans);
+    take(l);
+    at = 0;
+    for (size_t k = 0; known && k < spans.size(); ++k)
+        if (spans[k].from == start && nth-- == 0) {
+            at = static_cast<int64_t>(k);
+            break;
+        }
+    SelectTrainingAt(mds1, at);
+    return sameList ? TFileChange::Written : TFileChange::Reloaded;
+}
+
+std::optional<TGpsTrackpoint> ProfileTrack(const TMemDataSet& mds1, const TMemDataSet& mds2,
+                                           std::vector<std::string> levels, TMemDataSet& mds3) {
+    if (!mds1.Active() || mds1.RecordCount() == 0) return std::nullopt;
+    TGpsTrack profile;
+    profile.SetETDataSet(mds3, mds1.FieldByName("datum").AsDateTime(), mds1.FieldByName("trainingEnded").AsDateTime(),
+                         static_cast<int32_t>(mds2.RecordCount()), std::move(levels));
+    mds3.First();
+    return profile.TrackPoint;
+}

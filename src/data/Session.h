@@ -1,0 +1,102 @@
+// One open database as the window and the command-line tool both see it: the
+// profile, the trainings with their tab texts and time spans, the training
+// index, and the selection of one training. Neither face loads a database its
+// own way.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DM_SQLITE.h"
+#include "MemDataSet.h"
+#include "Selection.h"
+#include "Snapshot.h"
+#include "TrainingIndex.h"
+#include "cl_fbData.h"
+#include "cl_gpstrack.h"
+
+// How often a read that met a writer is made: the data module has switched to
+// a private copy taken while the files keep still, so a new read may succeed.
+struct TRetryPolicy {
+    int attempts = 1;  // reads in all, the first included
+    static TRetryPolicy WhileChanging() { return {3}; }
+};
+
+// One training selected: MDS1 on its record, then the samples and the GPS
+// points of its time span.
+struct SelectedTraining {
+    TSummaryTexts summary;
+    TMemDataSet mds2, mds3;
+    std::unique_ptr<TfbData> puls;  // the reader that loaded MDS2, with its figures and the profile's HRMax
+    TGpsTrackpoint track;           // the GPS reader's record before the limit rule
+    TTrackView view;
+};
+
+// What Refresh found, comparing the file with the one the load read.
+enum class TFileChange {
+    None,      // as loaded
+    Written,   // the same file written in place, its trainings starting as they did; they are read again
+    Reloaded,  // another file in its place, or other trainings: opened again as a whole
+    Vanished,  // no file there any more; the session is closed
+};
+
+class Session {
+public:
+    explicit Session(TRetryPolicy retry = TRetryPolicy::WhileChanging());
+
+    // The profile and the trainings of the file at path. Throws with a message
+    // fit for "Fehler: "; the session is then closed, its data module still
+    // naming path.
+    void Open(const std::string& path);
+    // Forgets the trainings; path and the data module's name stay.
+    void Close();
+    bool IsOpen() const { return open_; }
+
+    // index is 0-based; with no trainings, index 0 loads every sample and point.
+    // When it throws, sel holds the summary, and the samples and puls only
+    // where they were read in full.
+    void Select(int64_t index, SelectedTraining& sel);
+    // Every training selected in turn, in table order, through the training index.
+    void ForEach(const std::function<void(size_t index, SelectedTraining& sel)>& each);
+    // Any other read through the data module, under the retry policy.
+    void Read(const std::function<void()>& read);
+
+    // Compares the file with the one the load read, before a selection. index,
+    // a training of the list before, becomes the training of the same start in
+    // the list after, or 0 when there is none; MDS1 rests on it. A read that
+    // met a writer leaves the session as it was, unless the file was replaced;
+    // any other failure closes it.
+    TFileChange Refresh(int64_t& index);
+
+    // Read by the faces; Open, Refresh and Close keep them in step.
+    std::string path;
+    TDMS dm;  // reads path
+    std::string headline;
+    int32_t hrMax = 0;  // the profile's maximum heart rate, for the zones
+    TMemDataSet mds1;
+    std::vector<std::string> tabTexts;  // one per training, in table order
+    std::vector<TTimeWindow> spans;     // the same, each training's UTC time span
+    TTrainingIndex index;               // where each training's rows lie, built by the first selection
+
+private:
+    struct Listing;
+    void retry(const std::function<void()>& read);
+    void readListing(Listing& l);
+    void take(Listing& l);
+
+    TRetryPolicy retry_;
+    bool open_ = false;
+    std::string realPath_;          // the file the load read, links resolved
+    snapshot::SourceState loaded_;  // and its state before that read
+};
+
+// The profile track in place of the training's GPS points: one point per
+// heart-rate sample from the local start of MDS1's current training to its end,
+// the levels stretched over them (none: the default levels). Without a
+// training nothing changes and the result is empty.
+std::optional<TGpsTrackpoint> ProfileTrack(const TMemDataSet& mds1, const TMemDataSet& mds2,
+                                           std::vector<std::string> levels, TMemDataSet& mds3);

@@ -1,0 +1,31 @@
+// Another program that commits to a database in a loop while a test reads it:
+// a forked child that adds and removes filler rows after every training.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// How it commits: the journal mode it sets up, and what each round does
+// besides adding and removing the filler rows.
+struct WriterMode {
+    const char* name;
+    const char* setup;
+    const char* step;
+};
+// Rollback journal, WAL, and VACUUM after each round.
+extern const WriterMode kWriterModes[3];
+
+class BackgroundWriter {
+public:
+    // Starts writing to the database at path at once.
+    BackgroundWriter(const std::string& path, const WriterMode& mode);
+    ~BackgroundWriter();
+    BackgroundWriter(const BackgroundWriter&) = delete;
+    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+    // Stops it; false when it had stopped by itself before (a failed write).
+    bool Stop();
+
+private:
+    pid_t pid_ = -1;
+};

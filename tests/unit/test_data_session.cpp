@@ -1,0 +1,231 @@
+// The session both faces load through: what it finds before a selection when
+// the file changed since the load, and how often it makes a read that met a
+// writer.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "Errors.h"
+#include "FixtureDb.h"
+#include "Pinned.h"
+#include "Session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const int64_t kA = UtcMs(2015, 5, 24, 8, 0, 0), kB = UtcMs(2015, 6, 1, 9, 0, 0), kC = UtcMs(2015, 7, 1, 10, 0, 0);
+
+// Trainings of an hour at the starts, each with one sample of heart rate hr.
+std::string TrainingsSql(const std::vector<int64_t>& starts, int hr) {
+    std::string sql = std::string(kCompanionSchema) + InsertConfig("gender", "0");
+    for (const int64_t t : starts) sql += InsertTraining(t, 3600) + InsertSample(t + 60000, hr);
+    return sql;
+}
+
+std::vector<int> Pulses(Session& s, int64_t index) {
+    SelectedTraining sel;
+    s.Select(index, sel);
+    std::vector<int> out;
+    for (sel.mds2.First(); !sel.mds2.Eof(); sel.mds2.Next()) out.push_back(sel.mds2.FieldByName("puls").AsInteger());
+    return out;
+}
+
+}  // namespace
+
+// Loaded through a link with A and B, training B (index 1) shown, then the
+// file, or the link, changes.
+TEST(Session, RefreshTellsWhatBecameOfTheFileAndFindsTheTrainingAgain) {
+    ZoneOffset zone(0);
+    using Change = std::function<void(const std::string& file, const std::string& link, const TempDir& dir)>;
+    const struct {
+        const char* what;
+        Change change;
+        TFileChange expected;
+        int64_t index;                      // training B in the list after, 0 when it is gone
+        std::vector<std::string> tabTexts;  // empty when the session is closed
+        std::vector<int> pulses;            // of that training, as the file now holds it
+    } cases[] = {
+        {"untouched",
+         [](const std::string&, const std::string&, const TempDir&) {},
+         TFileChange::None,
+         1,
+         {"24-5-15 08:00:00", "1-6-15 09:00:00"},
+         {100}},
+        {"a sample added in place",
+         [](const std::string& f, const std::string&, const TempDir&) { ExecDb(f, InsertSample(kB + 120000, 99)); },
+         TFileChange::Written,
+         1,
+         {"24-5-15 08:00:00", "1-6-15 09:00:00"},
+         {100, 99}},
+        {"a training added in place",
+         [](const std::string& f, const std::string&, const TempDir&) { ExecDb(f, InsertTraining(kC, 60)); },
+         TFileChange::Reloaded,
+         1,
+         {"24-5-15 08:00:00", "1-6-15 09:00:00", "1-7-15 10:00:00"},
+         {100}},
+        {"the training before it removed in place",
+         [](const std::string& f, const std::string&, const TempDir&) {
+             ExecDb(f, "DELETE FROM trainingevent WHERE timestamp = " + std::to_string(kA) + ";");
+         },
+         TFileChange::Reloaded,
+         0,
+         {"1-6-15 09:00:00"},
+         {100}},
+        {"replaced by a copy of itself",
+         [](const std::string& f, const std::string&, const TempDir& d) {
+             fs::copy_file(f, d.file("copy"));
+             fs::rename(d.file("copy"), f);
+         },
+         TFileChange::Reloaded,
+         1,
+         {"24-5-15 08:00:00", "1-6-15 09:00:00"},
+         {100}},
+        {"replaced by another database",
+         [](const std::string& f, const std::string&, const TempDir& d) {
+             MakeDb(d.file("other"), TrainingsSql({kB, kC}, 150));
+             fs::rename(d.file("other"), f);
+         },
+         TFileChange::Reloaded,
+         0,
+         {"1-6-15 09:00:00", "1-7-15 10:00:00"},
+         {150}},
+        {"replaced by one without the training",
+         [](const std::string& f, const std::string&, const TempDir& d) {
+             MakeDb(d.file("other"), TrainingsSql({kC}, 160));
+             fs::rename(d.file("other"), f);
+         },
+         TFileChange::Reloaded,
+         0,
+         {"1-7-15 10:00:00"},
+         {160}},
+        {"the link names another file",
+         [](const std::string&, const std::string& l, const TempDir& d) {
+             MakeDb(d.file("other"), TrainingsSql({kA, kB}, 150));
+             fs::remove(l);
+             fs::create_symlink(d.file("other"), l);
+         },
+         TFileChange::Reloaded,
+         1,
+         {"24-5-15 08:00:00", "1-6-15 09:00:00"},
+         {150}},
+        {"deleted",
+         [](const std::string& f, const std::string&, const TempDir&) { fs::remove(f); },
+         TFileChange::Vanished,
+         0,
+         {},
+         {}},
+        {"a FIFO in its place",
+         [](const std::string& f, const std::string&, const TempDir&) {
+             fs::remove(f);
+             ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0);
+         },
+         TFileChange::Vanished,
+         0,
+         {},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string file = dir.file("real.sqlite"), link = dir.file("pulsedb.sqlite");
+        MakeDb(file, TrainingsSql({kA, kB}, 100));
+        fs::create_symlink(file, link);
+        Session s;
+        s.Open(link);
+        ASSERT_EQ(Pulses(s, 1), std::vector<int>{100});
+        c.change(file, link, dir);
+
+        int64_t index = 1;
+        EXPECT_EQ(s.Refresh(index), c.expected);
+        EXPECT_EQ(index, c.index);
+        EXPECT_EQ(s.tabTexts, c.tabTexts);
+        EXPECT_EQ(s.IsOpen(), !c.tabTexts.empty());
+        if (!s.IsOpen()) continue;
+        EXPECT_EQ(s.mds1.RecNo(), index);  // MDS1 rests on the training found
+        EXPECT_EQ(Pulses(s, index), c.pulses);
+        // A second look finds the file as the session now has it.
+        int64_t again = index;
+        EXPECT_EQ(s.Refresh(again), TFileChange::None);
+        EXPECT_EQ(again, index);
+    }
+}
+
+// A file that is there but is no longer a database the session can read closes
+// it: its trainings are no one's any more.
+TEST(Session, AFileThatCannotBeReadAnyMoreClosesTheSession) {
+    ZoneOffset zone(0);
+    const struct {
+        const char* what;
+        std::function<void(const std::string& path)> change;
+        const char* message;
+    } cases[] = {
+        {"replaced by a text file",
+         [](const std::string& p) {
+             fs::remove(p);
+             WriteFile(p, "not a database\n" + std::string(600, 'x'));
+         },
+         "file is not a database"},
+        {"its trainings dropped in place", [](const std::string& p) { ExecDb(p, "DROP TABLE trainingevent;"); },
+         "no such table: trainingevent"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.file("pulsedb.sqlite");
+        MakeDb(path, TrainingsSql({kA, kB}, 100));
+        Session s;
+        s.Open(path);
+        c.change(path);
+        int64_t index = 1;
+        try {
+            s.Refresh(index);
+            ADD_FAILURE() << "no error";
+        } catch (const EDatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(s.IsOpen());
+        EXPECT_TRUE(s.tabTexts.empty());
+        EXPECT_EQ(s.path, path);
+        SelectedTraining sel;
+        EXPECT_THROW(s.Select(0, sel), EDatabaseError);
+    }
+}
+
+TEST(Session, AReadThatMetAWriterIsMadeAsOftenAsThePolicySays) {
+    const struct {
+        TRetryPolicy policy;
+        int changes;  // reads that meet a writer before one does not
+        bool ok;
+        int reads;
+    } cases[] = {
+        {TRetryPolicy::WhileChanging(), 0, true, 1},
+        {TRetryPolicy::WhileChanging(), 2, true, 3},
+        {TRetryPolicy::WhileChanging(), 3, false, 3},
+        {TRetryPolicy{}, 1, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.policy.attempts << " attempts, " << c.changes << " changes");
+        Session s(c.policy);
+        int reads = 0;
+        const auto read = [&] {
+            if (++reads <= c.changes) throw EDatabaseChanged("Die Datenbank hat sich beim Lesen geändert");
+        };
+        if (c.ok)
+            EXPECT_NO_THROW(s.Read(read));
+        else
+            EXPECT_THROW(s.Read(read), EDatabaseChanged);
+        EXPECT_EQ(reads, c.reads);
+    }
+    // Any other failure is final at once.
+    Session s;
+    int reads = 0;
+    EXPECT_THROW(s.Read([&] {
+        ++reads;
+        throw EDatabaseError("no such table: fbData");
+    }),
+                 EDatabaseError);
+    EXPECT_EQ(reads, 1);
+}
