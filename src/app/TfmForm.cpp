@@ -762,8 +762,11 @@ void TfmForm::InitSaveDialog(const QString& defaultExt, const QString& filter) {
 bool TfmForm::SaveExport(bool (*offers)(const TExportFormat&)) {
     // The tables shown after a failed load belong to the file loaded before.
     if (!session_.IsOpen()) throw std::runtime_error("Keine Datenbank geladen: " + ShownName(dbPath()));
-    // A file replaced meanwhile is shown anew first, and exported as shown then.
+    // A file replaced meanwhile is shown anew first, and exported as shown then;
+    // the notice of the reload stays beside that of the save.
+    const QString statusBefore = SimpleText();
     if (!showTraining(shownIndex_, false)) return false;
+    const QString reloaded = SimpleText() != statusBefore ? SimpleText() + QStringLiteral("   ") : QString();
     if (!shown_.puls) throw std::runtime_error("Es wird kein Training gezeigt");
     std::vector<const TExportFormat*> formats;
     QString filter;
@@ -789,7 +792,7 @@ bool TfmForm::SaveExport(bool (*offers)(const TExportFormat&)) {
                           .lapCalories = VarStr2Int(ss(LabeledEdit6->text())),
                           .trainingStart = tab >= 0 ? ss(TabControl1->tabText(tab)) : std::string()};
     ExportFile(*format, in, QFile::encodeName(SaveDialog1.FileName).toStdString(), dbPath());
-    SetSimpleText(QStringLiteral("Gespeichert: ") + SaveDialog1.FileName);
+    SetSimpleText(reloaded + QStringLiteral("Gespeichert: ") + SaveDialog1.FileName);
     return true;
 }
 

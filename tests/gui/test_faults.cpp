@@ -179,7 +179,8 @@ private slots:
         QCOMPARE(w->TabControl1->currentIndex(), 1);
         QCOMPARE(w->saveAsked.last().FileName, QStringLiteral("Activity 1-6-15 07_00_00"));
         QCOMPARE(w->LabeledEdit7->text(), QStringLiteral("90"));
-        QCOMPARE(w->SimpleText(), "Die Datenbank wurde geändert und neu geladen: " + Q(path) + "   Aktivitäten: 4");
+        QCOMPARE(w->SimpleText(), "Die Datenbank wurde geändert und neu geladen: " + Q(path) +
+                                      "   Aktivitäten: 4   Gespeichert: " + saved);
         std::ostringstream out, err;
         const std::string cli = d.file("cli.tcx");
         QCOMPARE(RunCli({"export", path, "--format", "tcx", "--training", "2", "--out", cli}, out, err), 0);

@@ -120,7 +120,9 @@ private slots:
                 ++changed;  // a load that failed so: its tabs may stand without figures until the next load
                 return;
             }
-            if (w.SimpleText() != status) wrong << step + ": " + w.SimpleText();
+            // A saved export says so; one refused under the writer leaves the status.
+            const bool saved = step == QLatin1String("export") && w.SimpleText() == "Gespeichert: " + exported;
+            if (w.SimpleText() != status && !saved) wrong << step + ": " + w.SimpleText();
             const int tab = w.TabControl1->currentIndex();
             if (tab < 0 || shown(w) != before.value(tab)) wrong << step + ": " + shown(w).join('|');
         };
