@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "Cli.h"
+#include "cl_lib.h"
 #include "export/TrainingTable.h"
 #include "zones/ZoneTimes.h"
 
@@ -12,7 +13,7 @@ void printFigures(std::ostream& out, const std::string& headline, const Selected
     const TSummaryTexts& s = sel.summary;
     const TPulsTexts p = PulsTexts(*sel.puls);
     const TTrackView& v = sel.view;
-    out << "Headline: " << headline << "\n"
+    out << "Headline: " << OneLineText(headline) << "\n"
         << "Start: " << s.start << "\n"
         << "Ende: " << s.end << "\n"
         << "Dauer: " << s.duration << "\n"

@@ -56,6 +56,7 @@ int CurrentYear();
 void SetCurrentYearForTesting(int year);  // 0 returns to the clock
 int CurrentYearForTesting();              // the pinned year, 0 when none
 
-// A file name or value fit for one line of a message: control characters
-// (a newline, an escape sequence) shown as \n, \t, \xHH, \u0085; the rest as is.
+// A file name or database text fit for one line of a terminal or a label:
+// control characters (a newline, an escape sequence, a right-to-left override)
+// shown as \n, \t, \xHH, \u202e, bytes that are not UTF-8 as \xHH; the rest as is.
 std::string OneLineText(const std::string& text);

@@ -12,6 +12,7 @@
 
 #include "Cleanup.h"
 #include "Errors.h"
+#include "cl_lib.h"
 
 #ifdef __APPLE__
 #include <strings.h>
@@ -26,25 +27,7 @@ std::string ProposedFileName(const std::string& tabText, const std::string& ext)
     return name + "." + ext;
 }
 
-std::string ShownName(const std::string& name) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string shown;
-    shown.reserve(name.size());
-    for (const char ch : name) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '\n')
-            shown += "\\n";
-        else if (c == '\t')
-            shown += "\\t";
-        else if (c == '\r')
-            shown += "\\r";
-        else if (c < 0x20 || c == 0x7f)
-            shown += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
-        else
-            shown += ch;
-    }
-    return shown;
-}
+std::string ShownName(const std::string& name) { return OneLineText(name); }
 
 void TStreamOutput::Write(std::string_view bytes) {
     os_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

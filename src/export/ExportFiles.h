@@ -99,8 +99,8 @@ bool NamesStandardOutput(const std::string& fileName);
 // Writes the text in one step through a TFileOutput.
 void WriteText(const std::string& fileName, std::string_view text, const std::string& databasePath = "");
 
-// A name as messages and listed paths show it: control characters escaped, so
-// that each message stays one line.
+// A name as messages and listed paths show it: OneLineText, so that each
+// message stays one line.
 std::string ShownName(const std::string& name);
 
 // The name the save dialog proposes: "Activity " + tab text, every "." turned

@@ -146,6 +146,24 @@ TEST_F(CliTest, ShowPrintsTheFiguresOfTheWindow) {
     }
 }
 
+// Profile text reaches the terminal as one line of text: a line feed, an
+// escape sequence (here one that sets the terminal's title), a bell or a
+// right-to-left override is shown escaped, as in the error lines.
+TEST_F(CliTest, ShowPrintsTheProfileOnOneLineOfText) {
+    ExecDb(db_,
+           "UPDATE config SET confName = '\"heightUnit', confVal = 'cm' || char(10) || 'Zweite Zeile' || char(27) || "
+           "']0;owned' || char(7) || '\"' WHERE confName = 'heightUnit';"
+           "UPDATE config SET confVal = 'kg' || char(8238) || 'gk' WHERE confName = 'weightUnit';");
+    digest_ = FileDigest(db_);
+    const CliRun r = RunCorvela({"show", db_});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 25u) << r.out;
+    EXPECT_EQ(lines[0],
+              "Headline: Männlich (40), Größe: 180cm\\nZweite Zeile\\x1b]0;owned\\x07, Gewicht: 80kg\\u202egk");
+    EXPECT_EQ(lines[1], "Start: 24-5-15 09:15:30");
+}
+
 TEST_F(CliTest, TheDesktopLocaleChangesNoText) {
     CommaLocale locale;
     if (!locale.active()) GTEST_SKIP() << "no locale with a decimal comma can be built here (localedef missing)";

@@ -263,8 +263,19 @@ TEST_F(Conversions, OneLineTextEscapesControlsOnly) {
          "31m",
          "c1 \\u009b31m"},  // CSI as a C1 control
         {"nbsp\xc2\xa0", "nbsp\xc2\xa0"},
-        {"cut \xc2", "cut \xc2"},  // a lone lead byte at the end
+        {"cut \xc2", "cut \\xc2"},  // a lone lead byte at the end: no UTF-8
+        {"csi \x9b"
+         "31m",
+         "csi \\x9b31m"},                      // an 8-bit terminal's CSI on its own
+        {"over\xc0\xafl", "over\\xc0\\xafl"},  // an overlong "/"
         {"back\\slash", "back\\slash"},
+        {"bell\a", "bell\\x07"},
+        {"\x1b]0;owned\a", "\\x1b]0;owned\\x07"},  // sets the terminal's title
+        {"rtl \xe2\x80\xae"
+         "gpj.exe",
+         "rtl \\u202egpj.exe"},  // U+202E turns the rest around
+        {"line\xe2\x80\xa8sep \xe2\x81\xa6iso\xe2\x81\xa9 \xe2\x80\x8f", "line\\u2028sep \\u2066iso\\u2069 \\u200f"},
+        {"\xe2\x82\xac \xf0\x9f\x9a\xb4", "\xe2\x82\xac \xf0\x9f\x9a\xb4"},  // the euro sign and a cyclist stay
     };
     for (const Case& c : cases) {
         const std::string shown = OneLineText(c.text);
