@@ -42,7 +42,7 @@ TSummaryTexts SummaryTexts(const TMemDataSet& mds1) {
 
 TPulsTexts PulsTexts(const TfbData& reader) {
     TPulsTexts t;
-    t.min = std::to_string(reader.PulsCount == 0 ? 0 : reader.PulsMin);
+    t.min = std::to_string(reader.ShownPulsMin());
     t.max = std::to_string(reader.PulsMax);
     t.avg = std::to_string(reader.PulsAvg);
     return t;
