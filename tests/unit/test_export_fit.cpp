@@ -94,8 +94,9 @@ std::vector<uint16_t> Globals(const std::vector<Message>& ms) {
     return g;
 }
 
+// FIT counts from 1989-12-31T00:00:00Z, Unix second 631065600.
 uint32_t FitSeconds(int hour, int minute, int second) {
-    return static_cast<uint32_t>(UtcMs(2015, 5, 24, hour, minute, second) / 1000 - kFitEpochUnixSeconds);
+    return static_cast<uint32_t>(UtcMs(2015, 5, 24, hour, minute, second) / 1000 - 631065600);
 }
 
 int64_t Semicircles(double degrees) { return std::llround(degrees * 2147483648.0 / 180.0); }
@@ -119,10 +120,10 @@ TEST(ExportFit, RecordsCarryTheSamplesAndThePointsTheTcxMergeGivesThem) {
     const std::vector<Message> ms = Decode(Fit(puls, gps, true));
     ASSERT_EQ(Globals(ms), (std::vector<uint16_t>{0, 21, 20, 20, 20, 20, 20, 20, 21, 19, 18, 34}));
 
-    EXPECT_EQ(ms[0].raw.at(0), 4u);    // activity
-    EXPECT_EQ(ms[0].raw.at(1), 255u);  // development
-    EXPECT_EQ(ms[1].raw.at(253), FitSeconds(8, 0, 0));
-    EXPECT_EQ(ms[1].raw.at(1), 0u);  // start
+    EXPECT_EQ(ms[0].raw.at(0), 4u);            // activity
+    EXPECT_EQ(ms[0].raw.at(1), 255u);          // development
+    EXPECT_EQ(ms[1].raw.at(253), 801388800u);  // 2015-05-24T08:00:00Z
+    EXPECT_EQ(ms[1].raw.at(1), 0u);            // start
     EXPECT_EQ(ms[8].raw.at(253), FitSeconds(8, 0, 9));
     EXPECT_EQ(ms[8].raw.at(1), 4u);  // stop all
 
