@@ -160,13 +160,18 @@ double LocalTimeToUTC(double local) {
     return local;
 }
 
-double SecondsToTime(uint16_t seconds) {
+double SecondsToTime(uint32_t seconds) {
     return static_cast<double>(static_cast<long double>(seconds) * (1.0L / 86400.0L));
 }
 
-size_t DateTime2GPS(double dt, char* out) {
+namespace {
+// "%.4d-%.2d-%.2dT%.2d:%.2d:%.2d.000Z"; in ISO 8601's expanded form a year
+// outside 0 to 9999 also carries its sign.
+size_t formatStamp(double dt, char* out, bool expandedYear) {
     const TDateTimeParts p = DecodeDateTime(dt);
-    char* o = putPadded(out, p.year, 4);
+    char* o = out;
+    if (expandedYear && p.year > 9999) *o++ = '+';
+    o = putPadded(o, p.year, 4);
     *o++ = '-';
     o = putPadded(o, p.month, 2);
     *o++ = '-';
@@ -179,6 +184,17 @@ size_t DateTime2GPS(double dt, char* out) {
     o = putPadded(o, p.second, 2);
     for (char c : {'.', '0', '0', '0', 'Z'}) *o++ = c;
     return static_cast<size_t>(o - out);
+}
+}  // namespace
+
+size_t DateTime2GPS(double dt, char* out) { return formatStamp(dt, out, false); }
+size_t DateTime2ISO(double dt, char* out) { return formatStamp(dt, out, true); }
+
+std::string YearText(int64_t year) {
+    char buf[24];
+    char* o = buf;
+    if (year > 9999) *o++ = '+';
+    return std::string(buf, putPadded(o, year, 4));
 }
 
 std::string DateTime2GPS(double dt) {

@@ -15,7 +15,7 @@ int SystemZoneOffsetMinutes();  // the operating system's offset now, in whole m
 // --- The five conversions ------------------------------------------------------
 double UTCToLocalTime(double utc);
 double LocalTimeToUTC(double local);  // the writers' way back
-double SecondsToTime(uint16_t seconds);
+double SecondsToTime(uint32_t seconds);
 std::string DateTime2GPS(double dt);
 std::string FloatToStr(double value);
 
@@ -23,6 +23,13 @@ std::string FloatToStr(double value);
 // of them; each returns the number of characters written.
 constexpr size_t kGpsStampChars = 48;
 size_t DateTime2GPS(double dt, char* out);  // out holds kGpsStampChars
+// The same text as ISO 8601 writes it where a program reads it (the tables of
+// the command-line tool): a year outside 0 to 9999 in the expanded form, with
+// its sign, +292278994-08-17T07:12:55.000Z. XML Schema's dateTime, which the
+// TCX and GPX files use, has no "+": DateTime2GPS writes what it allows.
+size_t DateTime2ISO(double dt, char* out);  // out holds kGpsStampChars
+// The year as that form writes it: 2015, 0005, -0005, +10000.
+std::string YearText(int64_t year);
 constexpr size_t kFixedChars = 512;
 size_t FormatFixed(double value, int decimals, char* out);  // out holds kFixedChars
 size_t FloatToStr(double value, char* out);                 // out holds kFixedChars

@@ -141,6 +141,34 @@ TEST_F(Conversions, DateTime2GPS) {
     }
 }
 
+// ISO 8601 writes a year past 9999 with its sign (the expanded form); XML
+// Schema's dateTime, of the TCX and GPX files, knows no "+".
+TEST_F(Conversions, IsoStampsExpandYearsPast9999) {
+    struct Case {
+        double dt;
+        const char* iso;
+        const char* year;
+    };
+    const Case cases[] = {
+        {EncodeDateTime(2015, 5, 24, 10, 15, 30), "2015-05-24T10:15:30.000Z", "2015"},
+        {EncodeDateTime(9999, 12, 31, 23, 59, 59), "9999-12-31T23:59:59.000Z", "9999"},
+        {EncodeDateTime(10000, 1, 1), "+10000-01-01T00:00:00.000Z", "+10000"},
+        {EncodeDateTime(5, 1, 1), "0005-01-01T00:00:00.000Z", "0005"},
+        {EncodeDateTime(-5, 1, 1), "-0005-01-01T00:00:00.000Z", "-0005"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.iso);
+        char buf[kGpsStampChars];
+        EXPECT_EQ(std::string(buf, DateTime2ISO(c.dt, buf)), c.iso);
+        EXPECT_EQ(YearText(DecodeDateTime(c.dt).year), c.year);
+        const std::string gps = DateTime2GPS(c.dt);
+        EXPECT_EQ(c.iso[0] == '+' ? "+" + gps : gps, c.iso);
+    }
+    // The last millisecond a timestamp can hold, to the nearest second a date-time keeps there.
+    char buf[kGpsStampChars];
+    EXPECT_EQ(std::string(buf, DateTime2ISO(UnixMsToUTC(INT64_MAX), buf)).substr(0, 20), "+292278994-08-17T07:");
+}
+
 TEST_F(Conversions, FloatToStrSixDecimalsWithAPoint) {
     struct Case {
         double value;
