@@ -30,9 +30,9 @@ TSummaryTexts SummaryTexts(const TMemDataSet& mds1) {
     };
     s.start = DateTimeToStr(num("datum"));
     s.end = DateTimeToStr(num("trainingEnded"));
-    double duration = 0;
-    if (!TryStrToTime(text("trainingTime"), duration)) duration = 0;
-    s.duration = TimeToStr(duration);
+    int64_t duration = 0;
+    if (!TryStrToDuration(text("trainingTime"), duration)) duration = 0;
+    s.duration = DurationText(duration);
     s.calories = Fmt1(num("caloriesBurned"), " Kcal");
     s.intensity = Fmt1(num("trainingIntensity"));
     s.distance = Fmt1(num("distance"), " m");

@@ -314,6 +314,25 @@ bool TryStrToTime(const std::string& text, double& dt) {
     return true;
 }
 
+std::string DurationText(int64_t seconds) {
+    if (seconds < 0) seconds = 0;
+    return pad(seconds / 3600, 2) + ":" + pad(seconds / 60 % 60, 2) + ":" + pad(seconds % 60, 2);
+}
+
+bool TryStrToDuration(const std::string& text, int64_t& seconds) {
+    size_t pos = 0;
+    int64_t h = 0, m = 0, s = 0;
+    int digits = 0;
+    if (!readNumber(text, pos, 18, h, digits) || digits < 2) return false;
+    if (pos >= text.size() || text[pos++] != ':' || !readNumber(text, pos, 2, m, digits) || digits != 2 || m > 59)
+        return false;
+    if (pos >= text.size() || text[pos++] != ':' || !readNumber(text, pos, 2, s, digits) || digits != 2 || s > 59)
+        return false;
+    if (pos != text.size()) return false;
+    seconds = h * 3600 + m * 60 + s;
+    return true;
+}
+
 bool TryStrToDateTime(const std::string& text, double& dt) {
     size_t pos = 0;
     skipBlanks(text, pos);

@@ -56,6 +56,10 @@ std::string DateTimeToStr(double dt);                        // 24-5-15 10:15:30
 std::string TimeToStr(double dt);                            // hh:nn:ss
 bool TryStrToDateTime(const std::string& text, double& dt);  // two-digit years: 50-year window
 bool TryStrToTime(const std::string& text, double& dt);
+// A duration as hh:mm:ss, the hours going past 23 rather than wrapping
+// (25:01:01); a negative count reads 00:00:00. TryStrToDuration reads it back.
+std::string DurationText(int64_t seconds);
+bool TryStrToDuration(const std::string& text, int64_t& seconds);
 std::string FormatFixed(double value, int decimals);  // "%.Nf" with "."
 
 // The year that two-digit years and ages are reckoned from; tests may pin it.

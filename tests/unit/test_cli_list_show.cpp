@@ -12,7 +12,7 @@
 namespace {
 
 const int64_t kT1 = UtcMs(2015, 5, 24, 8, 15, 30);  // 45 minutes, outdoors
-const int64_t kT2 = UtcMs(2015, 6, 2, 17, 0, 0);    // 70000 s stored, indoors
+const int64_t kT2 = UtcMs(2015, 6, 2, 17, 0, 0);    // 70000 s (19 h 26 min 40 s), indoors
 
 // Two trainings with samples and points inside and just outside their windows.
 std::string smallCompanionSql() {
@@ -62,7 +62,7 @@ protected:
 
 const char* const kList =
     "1\t24-5-15 09:15:30\t24-5-15 10:00:30\t00:45:00\n"
-    "2\t2-6-15 18:00:00\t2-6-15 19:14:24\t01:14:24\n";
+    "2\t2-6-15 18:00:00\t3-6-15 13:26:40\t19:26:40\n";
 
 const char* const kShow1 =
     "Headline: Männlich (40), Größe: 180cm, Gewicht: 80kg\n"
@@ -95,8 +95,8 @@ const char* const kShow1 =
 const char* const kShow2 =
     "Headline: Männlich (40), Größe: 180cm, Gewicht: 80kg\n"
     "Start: 2-6-15 18:00:00\n"
-    "Ende: 2-6-15 19:14:24\n"
-    "Dauer: 01:14:24\n"
+    "Ende: 3-6-15 13:26:40\n"
+    "Dauer: 19:26:40\n"
     "Intensität: 1.0\n"
     "Effekt: 2.0\n"
     "Calories: 812.0 Kcal\n"
@@ -283,10 +283,10 @@ TEST_F(CliTest, TheZoneOffsetIsTheSystemsAtStartUp) {
     const Case cases[] = {
         {"TZ=Asia/Kolkata",
          "1\t24-5-15 13:45:30\t24-5-15 14:30:30\t00:45:00\n"
-         "2\t2-6-15 22:30:00\t2-6-15 23:44:24\t01:14:24\n"},
+         "2\t2-6-15 22:30:00\t3-6-15 17:56:40\t19:26:40\n"},
         {"TZ=UTC",
          "1\t24-5-15 08:15:30\t24-5-15 09:00:30\t00:45:00\n"
-         "2\t2-6-15 17:00:00\t2-6-15 18:14:24\t01:14:24\n"},
+         "2\t2-6-15 17:00:00\t3-6-15 12:26:40\t19:26:40\n"},
         {"TZ=Pacific/Chatham",  // +12:45 or +13:45: the day moves on either way
          nullptr},
     };

@@ -22,7 +22,7 @@ constexpr double kSecond = 1.0 / 86400.0;
 
 TEST_F(Conversions, SecondsToTime) {
     struct Case {
-        uint16_t seconds;
+        uint32_t seconds;
         double days;
         const char* text;
     };
@@ -32,6 +32,8 @@ TEST_F(Conversions, SecondsToTime) {
         {3600, 1.0 / 24.0, "01:00:00"},
         {3661, 3661.0 / 86400.0, "01:01:01"},
         {65535, 0.758506944444444, "18:12:15"},
+        {72000, 0.833333333333333, "20:00:00"},
+        {90061, 1.042372685185185, "01:01:01"},  // a time of day: the day is gone
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
@@ -39,6 +41,30 @@ TEST_F(Conversions, SecondsToTime) {
         EXPECT_EQ(TimeToStr(SecondsToTime(c.seconds)), c.text);
     }
     EXPECT_EQ(SecondsToTime(0), 0.0);
+}
+
+TEST_F(Conversions, DurationTextsGoPastADay) {
+    struct Case {
+        int64_t seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "00:00:00"},     {59, "00:00:59"},      {3661, "01:01:01"},           {72000, "20:00:00"},
+        {90061, "25:01:01"}, {360000, "100:00:00"}, {2147483647, "596523:14:07"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DurationText(c.seconds), c.text);
+        int64_t back = -1;
+        ASSERT_TRUE(TryStrToDuration(c.text, back));
+        EXPECT_EQ(back, c.seconds);
+    }
+    EXPECT_EQ(DurationText(-5), "00:00:00");
+    for (const char* text : {"", "1:00:00", "01:60:00", "01:00:60", "01:00", "01:00:00 ", "-1:00:00", "x1:00:00"}) {
+        int64_t seconds = 7;
+        EXPECT_FALSE(TryStrToDuration(text, seconds)) << text;
+        EXPECT_EQ(seconds, 7);
+    }
 }
 
 TEST_F(Conversions, UTCToLocalTimeAddsTheOneOffsetToEveryDate) {
