@@ -65,7 +65,7 @@ int CmdShow(const Args& args, std::ostream& out, std::ostream&) {
             std::make_unique<TTrainingTable>(out, format == ShowFormat::Csv ? TTableFormat::Csv : TTableFormat::Json);
     // One training's text block or table row; MDS1 rests on its record.
     auto emit = [&](std::ostream& to, size_t k, SelectedTraining& sel) {
-        const TZoneTimes zones = ZoneTimes(sel.mds2, zoneOf);
+        const TZoneTimes zones = ZoneTimes(sel.mds2, *sel.puls, zoneOf);
         if (!table) {
             printFigures(to, db.headline, sel, zones);
             return;
@@ -91,7 +91,7 @@ int CmdShow(const Args& args, std::ostream& out, std::ostream&) {
     size_t next = 0;
     ForEachTraining(db, [&](size_t k, SelectedTraining& sel) {
         if (table) {
-            rows[k] = TrainingFigures(db.mds1, *sel.puls, sel.view, ZoneTimes(sel.mds2, zoneOf));
+            rows[k] = TrainingFigures(db.mds1, *sel.puls, sel.view, ZoneTimes(sel.mds2, *sel.puls, zoneOf));
         } else {
             std::ostringstream block;
             emit(block, k, sel);
