@@ -250,7 +250,7 @@ void TFileOutput::Commit() {
     if (!tmp_.empty()) ::fchmod(fd_, newFileMode(target_));
     // Without the sync a crash after the rename could leave an empty file in place of the old one.
     if (!direct_ || inPlace_) {
-        if (::fsync(fd_) != 0 && errno != EINVAL) fail(errno);
+        if (sync_(fd_) != 0 && errno != EINVAL) fail(errno);
     }
     const int fd = fd_;
     fd_ = -1;

@@ -1,6 +1,8 @@
 // Where the writers' bytes go, and the file handling of the export commands.
 #pragma once
 
+#include <unistd.h>
+
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -80,6 +82,7 @@ public:
     void Commit();
 
 private:
+    friend struct FileOutputTestSeam;  // the tests' way to a failing sync
     void open();
     [[noreturn]] void fail(int err);
     [[noreturn]] void refuse(const std::string& why);
@@ -90,6 +93,7 @@ private:
     int fd_ = -1;
     int cleanupHandle_ = -1;
     bool direct_ = false, inPlace_ = false, truncated_ = false, committed_ = false;
+    int (*sync_)(int) = ::fsync;
 };
 
 // "/dev/stdout" or a name of descriptor 1: a file there is the whole of
