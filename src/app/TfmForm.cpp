@@ -492,8 +492,10 @@ void TfmForm::MN_ABOUTClick() { ShowMessage(AboutText(), false); }
 
 void TfmForm::GetConfig() { SetHeadline(qs(session_.headline)); }
 
-void TfmForm::SetHeadline(const QString& text) {
-    // Database text is shown as it is, on one line that ends before the buttons.
+void TfmForm::SetHeadline(const QString& raw) {
+    // Database text is shown as text, its control characters escaped as the tool
+    // prints them, on one line that ends before the buttons.
+    const QString text = qs(OneLineText(ss(raw)));
     Label1->setTextFormat(Qt::PlainText);
     Label1->setWordWrap(false);
     const int room = BTN_TCX->x() - Label1->x() - 8;

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "Cli.h"
-#include "export/ExportFiles.h"
+#include "cl_lib.h"
 #include "export/TrainingTable.h"
 #include "zones/ZoneTimes.h"
 
@@ -13,7 +13,7 @@ void printFigures(std::ostream& out, const std::string& headline, const Selected
     const TSummaryTexts& s = sel.summary;
     const TPulsTexts p = PulsTexts(*sel.puls);
     const TTrackView& v = sel.view;
-    out << "Headline: " << headline << "\n"
+    out << "Headline: " << OneLineText(headline) << "\n"
         << "Start: " << s.start << "\n"
         << "Ende: " << s.end << "\n"
         << "Dauer: " << s.duration << "\n"
@@ -65,7 +65,7 @@ int CmdShow(const Args& args, std::ostream& out, std::ostream&) {
             std::make_unique<TTrainingTable>(out, format == ShowFormat::Csv ? TTableFormat::Csv : TTableFormat::Json);
     // One training's text block or table row; MDS1 rests on its record.
     auto emit = [&](std::ostream& to, size_t k, SelectedTraining& sel) {
-        const TZoneTimes zones = ZoneTimes(sel.mds2, zoneOf);
+        const TZoneTimes zones = ZoneTimes(sel.mds2, *sel.puls, zoneOf);
         if (!table) {
             printFigures(to, db.headline, sel, zones);
             return;
@@ -91,7 +91,7 @@ int CmdShow(const Args& args, std::ostream& out, std::ostream&) {
     size_t next = 0;
     db.ForEach([&](size_t k, SelectedTraining& sel) {
         if (table) {
-            rows[k] = TrainingFigures(db.mds1, *sel.puls, sel.view, ZoneTimes(sel.mds2, zoneOf));
+            rows[k] = TrainingFigures(db.mds1, *sel.puls, sel.view, ZoneTimes(sel.mds2, *sel.puls, zoneOf));
         } else {
             std::ostringstream block;
             emit(block, k, sel);

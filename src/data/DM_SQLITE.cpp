@@ -107,6 +107,11 @@ int32_t TSQLQuery::AsInteger(int column) const {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(AsLargeInt(column))));
 }
 
+TSQLQuery::Storage TSQLQuery::StorageOf(int column) const {
+    checkActive();
+    return eof_ ? Storage::Null : storageOf(sqlite3_column_type(stmt_, column));
+}
+
 double TSQLQuery::AsFloat(int column) const {
     checkActive();
     if (eof_) return 0.0;

@@ -35,6 +35,7 @@ public:
     std::string AsString(int column) const;
     // How SQLite stores a value.
     enum class Storage { Integer, Float, Text, Blob, Null };
+    Storage StorageOf(int column) const;
 
 private:
     friend class TDMS;

@@ -30,9 +30,9 @@ TSummaryTexts SummaryTexts(const TMemDataSet& mds1) {
     };
     s.start = DateTimeToStr(num("datum"));
     s.end = DateTimeToStr(num("trainingEnded"));
-    double duration = 0;
-    if (!TryStrToTime(text("trainingTime"), duration)) duration = 0;
-    s.duration = TimeToStr(duration);
+    int64_t duration = 0;
+    if (!TryStrToDuration(text("trainingTime"), duration)) duration = 0;
+    s.duration = DurationText(duration);
     s.calories = Fmt1(num("caloriesBurned"), " Kcal");
     s.intensity = Fmt1(num("trainingIntensity"));
     s.distance = Fmt1(num("distance"), " m");
@@ -42,7 +42,7 @@ TSummaryTexts SummaryTexts(const TMemDataSet& mds1) {
 
 TPulsTexts PulsTexts(const TfbData& reader) {
     TPulsTexts t;
-    t.min = std::to_string(reader.PulsCount == 0 ? 0 : reader.PulsMin);
+    t.min = std::to_string(reader.ShownPulsMin());
     t.max = std::to_string(reader.PulsMax);
     t.avg = std::to_string(reader.PulsAvg);
     return t;

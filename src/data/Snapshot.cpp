@@ -185,7 +185,9 @@ SourceState StateOf(const std::string& realPath) {
     return s;
 }
 
-std::unique_ptr<Copy> Copy::Take(const std::string& realPath) {
+std::unique_ptr<Copy> Copy::Take(const std::string& realPath) { return take(realPath, nullptr); }
+
+std::unique_ptr<Copy> Copy::take(const std::string& realPath, const std::function<void()>& afterCopy) {
     std::unique_ptr<Copy> c(new Copy);
     {
         BlockSignals hold;
@@ -211,6 +213,7 @@ std::unique_ptr<Copy> Copy::Take(const std::string& realPath) {
             copyFile(realPath, before.db, copy) &&
             (!before.hasWal() || copyFile(realPath + "-wal", before.wal, copy + "-wal")) &&
             (!before.hasJournal() || copyFile(realPath + "-journal", before.journal, copy + "-journal"));
+        if (copied && afterCopy) afterCopy();
         if (copied && StateOf(realPath) == before) {
             c->source_ = before;
             return c;

@@ -2,6 +2,7 @@
 // taken while nothing changes. Nothing here writes beside the user's file.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,7 +54,9 @@ public:
     const SourceState& source() const { return source_; }
 
 private:
+    friend struct CopyTestSeam;  // the tests' way to change the files between copy and check
     Copy() = default;
+    static std::unique_ptr<Copy> take(const std::string& realPath, const std::function<void()>& afterCopy);
     void removeFiles();
 
     std::string dir_;

@@ -1,5 +1,7 @@
 #include "cl_event.h"
 
+#include <cstdint>
+
 #include "DM_SQLITE.h"
 #include "MemDataSet.h"
 #include "cl_lib.h"
@@ -12,7 +14,7 @@ void TTrainingevent::DefineFields(TMemDataSet& ds) {
     ds.ClearFields();
     ds.AddField("datum", TFieldType::ftDateTime);
     ds.AddField("eventType", TFieldType::ftInteger);
-    ds.AddField("trainingTime", TFieldType::ftString, 10);
+    ds.AddField("trainingTime", TFieldType::ftString, kDurationTextSize);
     ds.AddField("trainingEnded", TFieldType::ftDateTime);
     for (const char* name : {"caloriesBurned", "maxHR", "avgHR", "trainingIntensity", "trainingEffect",
                              "recoveryAfterSports", "avgSpeed", "maxSpeed", "distance"})
@@ -28,14 +30,16 @@ void TTrainingevent::AppendEvent(TMemDataSet& ds) {
     TrainingeventRec& e = Event;
     e.BeginUTC = UnixMsToUTC(e.TimeStamp);
     e.BeginLocal = UTCToLocalTime(e.BeginUTC);
-    // The duration goes through a 16-bit second count: longer trainings wrap.
-    e.Duration = SecondsToTime(static_cast<uint16_t>(e.TrainingTime));
+    // The whole count of seconds: a recording may run past 18 hours (65535 s). A
+    // negative count is no duration.
+    const int32_t seconds = e.TrainingTime > 0 ? e.TrainingTime : 0;
+    e.Duration = SecondsToTime(static_cast<uint32_t>(seconds));
     e.EndLocal = e.Duration + e.BeginLocal;
     e.EndUTC = e.Duration + e.BeginUTC;
     ds.Append();
     ds.SetDateTime(0, e.BeginLocal);
     ds.SetInteger(1, e.EventType);
-    ds.SetString(2, TimeToStr(e.Duration));
+    ds.SetString(2, DurationText(seconds));
     ds.SetDateTime(3, e.EndLocal);
     const double doubles[] = {e.CaloriesBurned,      e.MaxHR,    e.AvgHR,    e.TrainingIntensity, e.TrainingEffect,
                               e.RecoveryAfterSports, e.AvgSpeed, e.MaxSpeed, e.Distance};
@@ -64,7 +68,10 @@ void TTrainingevent::SetDataSet(TDMS& dm, TMemDataSet& ds) {
         TrainingeventRec& e = Event;
         e.TimeStamp = q.AsLargeInt(cTime);
         e.EventType = q.AsInteger(cType);
-        e.TrainingTime = q.AsInteger(cTraining);
+        // A count past 32 bits is none, rather than what its low bits say.
+        const int64_t trainingTime = q.AsLargeInt(cTraining);
+        e.TrainingTime =
+            trainingTime >= INT32_MIN && trainingTime <= INT32_MAX ? static_cast<int32_t>(trainingTime) : 0;
         e.CaloriesBurned = q.AsFloat(cCal);
         e.MaxHR = q.AsFloat(cMaxHR);
         e.AvgHR = q.AsFloat(cAvgHR);

@@ -17,6 +17,9 @@ struct TrainingeventRec {
     int32_t TrainingLoadPeak = 0, EventClass = 0;
 };
 
+// The text of the longest duration, 596523:14:07 (2^31 - 1 seconds).
+constexpr int kDurationTextSize = 12;
+
 class TTrainingevent {
 public:
     TTrainingevent();  // Create

@@ -15,7 +15,8 @@ std::string TfbData::BuildQuery(const std::string& table, int64_t fromSeconds, i
 TfbData::Columns::Columns(const TSQLQuery& q) : time2(q.FieldIndex("time2")), hr(q.FieldIndex("correctedHr")) {}
 
 void TfbData::AddRow(TMemDataSet& ds, const TSQLQuery& q, const Columns& c) {
-    AddSample(ds, q.AsLargeInt(c.time2), q.AsInteger(c.hr));
+    const int64_t hr = q.AsLargeInt(c.hr);
+    AddSample(ds, q.AsLargeInt(c.time2), IsHeartRate(hr) ? static_cast<int32_t>(hr) : kNoHeartRate);
 }
 
 void TfbData::DefineFields(TMemDataSet& ds) {
@@ -33,6 +34,8 @@ void TfbData::StartLoad() {
     PulsMin = 999;
     PulsMax = 0;
     pulsSum_ = 0;
+    pulsValid_ = 0;
+    std::vector<int16_t>().swap(subSecondMs_);
 }
 
 void TfbData::AddSample(TMemDataSet& ds, int64_t time2, int32_t puls) {
@@ -40,9 +43,15 @@ void TfbData::AddSample(TMemDataSet& ds, int64_t time2, int32_t puls) {
     SampleUtcTime = UnixMsToUTC(SampleTime);
     SampleLocalTime = UTCToLocalTime(SampleUtcTime);
     Puls = puls;
-    pulsSum_ += Puls;
-    if (Puls < PulsMin) PulsMin = Puls;
-    if (Puls > PulsMax) PulsMax = Puls;
+    if (IsHeartRate(Puls)) {
+        pulsSum_ += Puls;
+        ++pulsValid_;
+        if (Puls < PulsMin) PulsMin = Puls;
+        if (Puls > PulsMax) PulsMax = Puls;
+    }
+    const auto subSecond = static_cast<int16_t>(time2 % 1000);
+    if (subSecond != 0 && subSecondMs_.empty()) subSecondMs_.assign(static_cast<size_t>(PulsCount), 0);
+    if (!subSecondMs_.empty()) subSecondMs_.push_back(subSecond);
     ++PulsCount;
     ds.Append();
     ds.SetDateTime(0, SampleLocalTime);
@@ -50,7 +59,7 @@ void TfbData::AddSample(TMemDataSet& ds, int64_t time2, int32_t puls) {
 }
 
 void TfbData::FinishLoad() {
-    if (PulsCount > 0) PulsAvg = static_cast<int32_t>(pulsSum_ / PulsCount);
+    if (pulsValid_ > 0) PulsAvg = static_cast<int32_t>(pulsSum_ / pulsValid_);
 }
 
 void TfbData::SetDataSet(TDMS& dm, TMemDataSet& ds, int64_t fromSeconds, int64_t toSeconds) {

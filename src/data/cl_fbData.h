@@ -4,12 +4,20 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TDMS;
 class TMemDataSet;
 class TSQLQuery;
 
 using TColor = uint32_t;  // 0xRRGGBB
+
+// A stored heart rate outside 0 to 255 is none: a negative number, or one that
+// a 32-bit read would wrap into range (4294967446 into 150). MDS2 holds
+// kNoHeartRate for it; the figures, the zone times and the files leave such a
+// sample's heart rate out.
+constexpr int32_t kNoHeartRate = -1;
+constexpr bool IsHeartRate(int64_t bpm) { return bpm >= 0 && bpm <= 255; }
 
 struct TbMinMax {
     int32_t Min = 0;
@@ -26,11 +34,20 @@ public:
     double SampleLocalTime = 0;
     double SampleUtcTime = 0;
     int32_t Puls = 0;
-    int32_t PulsCount = 0;
-    int32_t PulsAvg = 0;
+    int32_t PulsCount = 0;  // samples loaded, with a heart rate or without
+    int32_t PulsAvg = 0;    // the figures of the heart rates among them
     int32_t PulsMin = 0;
     int32_t PulsMax = 0;
     int32_t HRMax = 0;
+
+    // PulsMin as shown: 0 when no heart rate was loaded.
+    int32_t ShownPulsMin() const { return PulsMin <= PulsMax ? PulsMin : 0; }
+    // The milliseconds that MDS2's datum drops, of the record at recNo of the
+    // last load: time2 - 1000 * (time2 div 1000).
+    int32_t SubSecondMs(int64_t recNo) const {
+        return recNo >= 0 && static_cast<size_t>(recNo) < subSecondMs_.size() ? subSecondMs_[static_cast<size_t>(recNo)]
+                                                                              : 0;
+    }
 
     // Bounds in Unix seconds, UTC, both inclusive; 0 or less leaves a side open.
     void SetDataSet(TDMS& dm, TMemDataSet& ds, int64_t fromSeconds, int64_t toSeconds);
@@ -60,4 +77,8 @@ private:
     void AddSample(TMemDataSet& ds, int64_t time2, int32_t puls);
     // The running sum is kept wide: millions of samples overflow 32 bits.
     int64_t pulsSum_ = 0;
+    int64_t pulsValid_ = 0;
+    // Empty while every sample stands on a whole second, as the app stores them,
+    // so that the usual load pays nothing for it.
+    std::vector<int16_t> subSecondMs_;
 };

@@ -58,16 +58,41 @@ TGpsTrack::Columns::Columns(const TSQLQuery& q)
       dir(q.FieldIndex("direction")) {}
 
 void TGpsTrack::AddRow(TMemDataSet& ds, const TSQLQuery& q, const Columns& c) {
-    AddPoint(ds, q.AsLargeInt(c.time2), q.AsFloat(c.lon), q.AsFloat(c.lat), q.AsFloat(c.alt), q.AsFloat(c.speed),
+    // A NULL, a text or a blob is no coordinate: read as 0 it would put the point
+    // off the coast of Africa.
+    auto coordinate = [&q](int column) {
+        const TSQLQuery::Storage s = q.StorageOf(column);
+        return s == TSQLQuery::Storage::Integer || s == TSQLQuery::Storage::Float ? q.AsFloat(column) : kNoPosition;
+    };
+    AddPoint(ds, q.AsLargeInt(c.time2), coordinate(c.lon), coordinate(c.lat), q.AsFloat(c.alt), q.AsFloat(c.speed),
              q.AsFloat(c.dist), q.AsFloat(c.dir));
 }
 
 void TGpsTrack::AddPoint(TMemDataSet& ds, int64_t time2, double lon, double lat, double alt, double speed,
                          double distance, double direction) {
     // SQLite keeps ±Inf in a REAL column; such a point has no place in a figure or a file.
-    for (const double v : {lon, lat, alt, speed, distance})
+    for (const double v : {lon, lat})
+        if (std::isinf(v)) return;
+    for (const double v : {alt, speed, distance})
         if (!std::isfinite(v)) return;
+    // Half a position is none; such a point keeps its time, altitude and speed.
+    const bool positioned = !std::isnan(lon) && !std::isnan(lat);
+    if (!positioned) lon = lat = kNoPosition;
     TGpsTrackpoint& t = TrackPoint;
+    if (t.Count == 0) {
+        positioned_ = false;
+        t.Longitude.Min = t.Longitude.Max = t.Latitude.Min = t.Latitude.Max = 0;
+    }
+    if (positioned && !positioned_) {
+        t.Longitude.Min = t.Longitude.Max = lon;
+        t.Latitude.Min = t.Latitude.Max = lat;
+        positioned_ = true;
+    } else if (positioned) {
+        if (lon > t.Longitude.Max) t.Longitude.Max = lon;
+        if (lon < t.Longitude.Min) t.Longitude.Min = lon;
+        if (lat > t.Latitude.Max) t.Latitude.Max = lat;
+        if (lat < t.Latitude.Min) t.Latitude.Min = lat;
+    }
     t.TimeStamp = time2;
     t.DateUTC = UnixMsToUTC(time2);
     t.DateLocal = UTCToLocalTime(t.DateUTC);
@@ -78,17 +103,11 @@ void TGpsTrack::AddPoint(TMemDataSet& ds, int64_t time2, double lon, double lat,
     t.Distance.Value = distance;
     t.Direction.Value = direction;
     if (t.Count == 0) {
-        t.Longitude.Min = t.Longitude.Max = lon;
-        t.Latitude.Min = t.Latitude.Max = lat;
         t.Altitude.Min = t.Altitude.Max = alt;
         t.GroundSpeed.Min = t.GroundSpeed.Max = t.GroundSpeed.Avg = speed;
         t.Distance.Sum = distance;
         t.LastAltitude = alt;
     } else {
-        if (lon > t.Longitude.Max) t.Longitude.Max = lon;
-        if (lon < t.Longitude.Min) t.Longitude.Min = lon;
-        if (lat > t.Latitude.Max) t.Latitude.Max = lat;
-        if (lat < t.Latitude.Min) t.Latitude.Min = lat;
         if (alt != 0) {
             if (alt < t.Altitude.Min) t.Altitude.Min = alt;
             if (alt > t.Altitude.Max) t.Altitude.Max = alt;

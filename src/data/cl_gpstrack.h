@@ -3,12 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 class TDMS;
 class TMemDataSet;
 class TSQLQuery;
+
+// The longitude and latitude in MDS3 of a point stored without a position: no
+// figure counts it, and every file leaves the position out, as for any value
+// that is not a finite number.
+constexpr double kNoPosition = std::numeric_limits<double>::quiet_NaN();
 
 struct TRMM {
     double Value = 0, Min = 0, Max = 0, Avg = 0, Sum = 0;
@@ -55,7 +61,9 @@ public:
     void SetETDataSet(TMemDataSet& ds, double start, double end, int32_t n, std::vector<std::string> levels);
 
 private:
-    // Feeds one point into TrackPoint and appends it to ds.
+    // Feeds one point into TrackPoint and appends it to ds; a longitude or
+    // latitude of kNoPosition leaves it without a position.
     void AddPoint(TMemDataSet& ds, int64_t time2, double lon, double lat, double alt, double speed, double distance,
                   double direction);
+    bool positioned_ = false;  // a point of this load had a position: the extremes hold
 };

@@ -93,6 +93,47 @@ bool parseTime(const std::string& text, size_t& pos, double& t) {
     t = static_cast<double>(part[0] * 3600000 + part[1] * 60000 + part[2] * 1000) / static_cast<double>(kMsPerDay);
     return true;
 }
+
+// The length of the well-formed UTF-8 sequence at text[i] (2 to 4 bytes; no
+// overlong form, no surrogate, nothing past U+10FFFF), or 0.
+size_t utf8Length(const std::string& text, size_t i) {
+    const auto b = [&](size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0; };
+    const unsigned char c = b(0);
+    size_t len;
+    unsigned char lo = 0x80, hi = 0xbf;  // the second byte's range
+    if (c >= 0xc2 && c <= 0xdf) {
+        len = 2;
+    } else if (c >= 0xe0 && c <= 0xef) {
+        len = 3;
+        if (c == 0xe0) lo = 0xa0;
+        if (c == 0xed) hi = 0x9f;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+        len = 4;
+        if (c == 0xf0) lo = 0x90;
+        if (c == 0xf4) hi = 0x8f;
+    } else {
+        return 0;
+    }
+    if (b(1) < lo || b(1) > hi) return 0;
+    for (size_t k = 2; k < len; ++k)
+        if (b(k) < 0x80 || b(k) > 0xbf) return 0;
+    return len;
+}
+
+char32_t codePointAt(const std::string& text, size_t i, size_t len) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    char32_t cp = len == 2 ? (c & 0x1f) : len == 3 ? (c & 0x0f) : (c & 0x07);
+    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
+    return cp;
+}
+
+// Characters beyond ASCII that change how a terminal or a label lays out the
+// rest of the line: C1 controls, the line and paragraph separators and the
+// bidirectional marks, embeddings, overrides and isolates.
+bool hiddenControl(char32_t cp) {
+    return (cp >= 0x80 && cp <= 0x9f) || cp == 0x061c || cp == 0x200e || cp == 0x200f ||
+           (cp >= 0x2028 && cp <= 0x202e) || (cp >= 0x2066 && cp <= 0x2069);
+}
 }  // namespace
 
 int ZoneOffsetMinutes() { return g_zoneOffset; }
@@ -119,13 +160,18 @@ double LocalTimeToUTC(double local) {
     return local;
 }
 
-double SecondsToTime(uint16_t seconds) {
+double SecondsToTime(uint32_t seconds) {
     return static_cast<double>(static_cast<long double>(seconds) * (1.0L / 86400.0L));
 }
 
-size_t DateTime2GPS(double dt, char* out) {
+namespace {
+// "%.4d-%.2d-%.2dT%.2d:%.2d:%.2d.000Z"; in ISO 8601's expanded form a year
+// outside 0 to 9999 also carries its sign.
+size_t formatStamp(double dt, char* out, bool expandedYear) {
     const TDateTimeParts p = DecodeDateTime(dt);
-    char* o = putPadded(out, p.year, 4);
+    char* o = out;
+    if (expandedYear && p.year > 9999) *o++ = '+';
+    o = putPadded(o, p.year, 4);
     *o++ = '-';
     o = putPadded(o, p.month, 2);
     *o++ = '-';
@@ -138,6 +184,17 @@ size_t DateTime2GPS(double dt, char* out) {
     o = putPadded(o, p.second, 2);
     for (char c : {'.', '0', '0', '0', 'Z'}) *o++ = c;
     return static_cast<size_t>(o - out);
+}
+}  // namespace
+
+size_t DateTime2GPS(double dt, char* out) { return formatStamp(dt, out, false); }
+size_t DateTime2ISO(double dt, char* out) { return formatStamp(dt, out, true); }
+
+std::string YearText(int64_t year) {
+    char buf[24];
+    char* o = buf;
+    if (year > 9999) *o++ = '+';
+    return std::string(buf, putPadded(o, year, 4));
 }
 
 std::string DateTime2GPS(double dt) {
@@ -257,6 +314,25 @@ bool TryStrToTime(const std::string& text, double& dt) {
     return true;
 }
 
+std::string DurationText(int64_t seconds) {
+    if (seconds < 0) seconds = 0;
+    return pad(seconds / 3600, 2) + ":" + pad(seconds / 60 % 60, 2) + ":" + pad(seconds % 60, 2);
+}
+
+bool TryStrToDuration(const std::string& text, int64_t& seconds) {
+    size_t pos = 0;
+    int64_t h = 0, m = 0, s = 0;
+    int digits = 0;
+    if (!readNumber(text, pos, 18, h, digits) || digits < 2) return false;
+    if (pos >= text.size() || text[pos++] != ':' || !readNumber(text, pos, 2, m, digits) || digits != 2 || m > 59)
+        return false;
+    if (pos >= text.size() || text[pos++] != ':' || !readNumber(text, pos, 2, s, digits) || digits != 2 || s > 59)
+        return false;
+    if (pos != text.size()) return false;
+    seconds = h * 3600 + m * 60 + s;
+    return true;
+}
+
 bool TryStrToDateTime(const std::string& text, double& dt) {
     size_t pos = 0;
     skipBlanks(text, pos);
@@ -303,11 +379,16 @@ int CurrentYearForTesting() { return g_pinnedYear; }
 
 std::string OneLineText(const std::string& text) {
     static const char hex[] = "0123456789abcdef";
+    auto escapeByte = [&](std::string& out, unsigned char c) {
+        out += "\\x";
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    };
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
         const auto c = static_cast<unsigned char>(text[i]);
-        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
         if (c == '\n') {
             out += "\\n";
         } else if (c == '\r') {
@@ -315,18 +396,30 @@ std::string OneLineText(const std::string& text) {
         } else if (c == '\t') {
             out += "\\t";
         } else if (c < 0x20 || c == 0x7f) {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else if (c == 0xc2 && next >= 0x80 && next <= 0x9f) {
-            // C1 controls in UTF-8: some terminals act on them as on an escape.
-            out += "\\u00";
-            out += hex[next >> 4];
-            out += hex[next & 15];
-            ++i;
-        } else {
+            escapeByte(out, c);
+        } else if (c < 0x80) {
             out += static_cast<char>(c);
+        } else {
+            const size_t len = utf8Length(text, i);
+            if (len == 0) {
+                // Not UTF-8: a lone 0x9b, say, is a control sequence to an 8-bit terminal.
+                escapeByte(out, c);
+                ++i;
+                continue;
+            }
+            const char32_t cp = codePointAt(text, i, len);
+            if (hiddenControl(cp)) {
+                // C1 controls act as escapes on some terminals; bidirectional
+                // overrides and line separators reorder or break the line.
+                out += "\\u";
+                for (int shift = 12; shift >= 0; shift -= 4) out += hex[(cp >> shift) & 15];
+            } else {
+                out.append(text, i, len);
+            }
+            i += len;
+            continue;
         }
+        ++i;
     }
     return out;
 }

@@ -15,7 +15,7 @@ int SystemZoneOffsetMinutes();  // the operating system's offset now, in whole m
 // --- The five conversions ------------------------------------------------------
 double UTCToLocalTime(double utc);
 double LocalTimeToUTC(double local);  // the writers' way back
-double SecondsToTime(uint16_t seconds);
+double SecondsToTime(uint32_t seconds);
 std::string DateTime2GPS(double dt);
 std::string FloatToStr(double value);
 
@@ -23,6 +23,13 @@ std::string FloatToStr(double value);
 // of them; each returns the number of characters written.
 constexpr size_t kGpsStampChars = 48;
 size_t DateTime2GPS(double dt, char* out);  // out holds kGpsStampChars
+// The same text as ISO 8601 writes it where a program reads it (the tables of
+// the command-line tool): a year outside 0 to 9999 in the expanded form, with
+// its sign, +292278994-08-17T07:12:55.000Z. XML Schema's dateTime, which the
+// TCX and GPX files use, has no "+": DateTime2GPS writes what it allows.
+size_t DateTime2ISO(double dt, char* out);  // out holds kGpsStampChars
+// The year as that form writes it: 2015, 0005, -0005, +10000.
+std::string YearText(int64_t year);
 constexpr size_t kFixedChars = 512;
 size_t FormatFixed(double value, int decimals, char* out);  // out holds kFixedChars
 size_t FloatToStr(double value, char* out);                 // out holds kFixedChars
@@ -49,6 +56,10 @@ std::string DateTimeToStr(double dt);                        // 24-5-15 10:15:30
 std::string TimeToStr(double dt);                            // hh:nn:ss
 bool TryStrToDateTime(const std::string& text, double& dt);  // two-digit years: 50-year window
 bool TryStrToTime(const std::string& text, double& dt);
+// A duration as hh:mm:ss, the hours going past 23 rather than wrapping
+// (25:01:01); a negative count reads 00:00:00. TryStrToDuration reads it back.
+std::string DurationText(int64_t seconds);
+bool TryStrToDuration(const std::string& text, int64_t& seconds);
 std::string FormatFixed(double value, int decimals);  // "%.Nf" with "."
 
 // The year that two-digit years and ages are reckoned from; tests may pin it.
@@ -56,6 +67,7 @@ int CurrentYear();
 void SetCurrentYearForTesting(int year);  // 0 returns to the clock
 int CurrentYearForTesting();              // the pinned year, 0 when none
 
-// A file name or value fit for one line of a message: control characters
-// (a newline, an escape sequence) shown as \n, \t, \xHH, \u0085; the rest as is.
+// A file name or database text fit for one line of a terminal or a label:
+// control characters (a newline, an escape sequence, a right-to-left override)
+// shown as \n, \t, \xHH, \u202e, bytes that are not UTF-8 as \xHH; the rest as is.
 std::string OneLineText(const std::string& text);

@@ -12,6 +12,7 @@
 
 #include "Cleanup.h"
 #include "Errors.h"
+#include "cl_lib.h"
 
 #ifdef __APPLE__
 #include <strings.h>
@@ -26,25 +27,7 @@ std::string ProposedFileName(const std::string& tabText, const std::string& ext)
     return name + "." + ext;
 }
 
-std::string ShownName(const std::string& name) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string shown;
-    shown.reserve(name.size());
-    for (const char ch : name) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '\n')
-            shown += "\\n";
-        else if (c == '\t')
-            shown += "\\t";
-        else if (c == '\r')
-            shown += "\\r";
-        else if (c < 0x20 || c == 0x7f)
-            shown += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
-        else
-            shown += ch;
-    }
-    return shown;
-}
+std::string ShownName(const std::string& name) { return OneLineText(name); }
 
 namespace {
 [[noreturn]] void outputLost() { throw EFileError("Die Ausgabe kann nicht geschrieben werden"); }
@@ -276,7 +259,7 @@ void TFileOutput::Commit() {
     if (!tmp_.empty()) ::fchmod(fd_, newFileMode(target_));
     // Without the sync a crash after the rename could leave an empty file in place of the old one.
     if (!direct_ || inPlace_) {
-        if (::fsync(fd_) != 0 && errno != EINVAL) fail(errno);
+        if (sync_(fd_) != 0 && errno != EINVAL) fail(errno);
     }
     const int fd = fd_;
     fd_ = -1;

@@ -1,6 +1,8 @@
 // Where the writers' bytes go, and the file handling of the export commands.
 #pragma once
 
+#include <unistd.h>
+
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -85,6 +87,7 @@ public:
     void Commit();
 
 private:
+    friend struct FileOutputTestSeam;  // the tests' way to a failing sync
     void open();
     [[noreturn]] void fail(int err);
     [[noreturn]] void refuse(const std::string& why);
@@ -95,6 +98,7 @@ private:
     int fd_ = -1;
     int cleanupHandle_ = -1;
     bool direct_ = false, inPlace_ = false, truncated_ = false, committed_ = false;
+    int (*sync_)(int) = ::fsync;
 };
 
 // "/dev/stdout" or a name of descriptor 1: a file there is the whole of
@@ -104,8 +108,8 @@ bool NamesStandardOutput(const std::string& fileName);
 // Writes the text in one step through a TFileOutput.
 void WriteText(const std::string& fileName, std::string_view text, const std::string& databasePath = "");
 
-// A name as messages and listed paths show it: control characters escaped, so
-// that each message stays one line.
+// A name as messages and listed paths show it: OneLineText, so that each
+// message stays one line.
 std::string ShownName(const std::string& name);
 
 // The name the save dialog proposes: "Activity " + tab text, every "." turned

@@ -82,6 +82,17 @@ private:
     size_t n_;
 };
 
+// The same for the tables that other programs read, in ISO 8601 proper.
+class IsoStampText {
+public:
+    explicit IsoStampText(double local) : n_(DateTime2ISO(LocalTimeToUTC(local), buf_)) {}
+    operator std::string_view() const { return {buf_, n_}; }
+
+private:
+    char buf_[kGpsStampChars];
+    size_t n_;
+};
+
 class DecimalText {  // FloatToStr
 public:
     explicit DecimalText(double v) : n_(FloatToStr(v, buf_)) {}

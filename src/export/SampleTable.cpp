@@ -13,9 +13,14 @@ void WriteSampleTable(TMemDataSet& pulsTable, TMemDataSet& gpsTable, TfbData& zo
     TMergedSample m;
     while (merge.Next(m)) {
         table.BeginRow();
-        table.Text(UtcStampText(m.datum));
-        table.Integer(m.puls);
-        table.Integer(zoneOf(m.puls));
+        table.Text(IsoStampText(m.datum));
+        if (IsHeartRate(m.puls)) {
+            table.Integer(m.puls);
+            table.Integer(zoneOf(m.puls));
+        } else {
+            table.Null();
+            table.Null();
+        }
         if (m.hasPoint) {
             for (double v : {m.latitude, m.longitude, m.altitude, m.speed, m.distance}) table.Number(v);
         } else {

@@ -46,10 +46,8 @@ std::string pad2(int v) { return std::string(v < 10 ? "0" : "") + std::to_string
 
 std::string isoParts(double dt) {
     const TDateTimeParts p = DecodeDateTime(dt);
-    std::string year = std::to_string(p.year);
-    if (p.year >= 0 && year.size() < 4) year.insert(0, 4 - year.size(), '0');
-    return year + "-" + pad2(p.month) + "-" + pad2(p.day) + "T" + pad2(p.hour) + ":" + pad2(p.minute) + ":" +
-           pad2(p.second);
+    return YearText(p.year) + "-" + pad2(p.month) + "-" + pad2(p.day) + "T" + pad2(p.hour) + ":" + pad2(p.minute) +
+           ":" + pad2(p.second);
 }
 }  // namespace
 

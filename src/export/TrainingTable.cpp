@@ -15,17 +15,15 @@ TTrainingFigures TrainingFigures(const TMemDataSet& mds1, const TfbData& puls, c
     TTrainingFigures f;
     f.start = num("datum");
     f.end = num("trainingEnded");
-    double duration = 0;
     const std::string text = mds1.FieldCount() > 0 && mds1.FieldIndex("trainingTime") >= 0
                                  ? mds1.FieldByName("trainingTime").AsString()
                                  : std::string();
-    if (!TryStrToTime(text, duration)) duration = 0;
-    f.durationSeconds = std::llround(duration * 86400.0);
+    if (!TryStrToDuration(text, f.durationSeconds)) f.durationSeconds = 0;
     f.intensity = num("trainingIntensity");
     f.effect = num("trainingEffect");
     f.calories = num("caloriesBurned");
     f.distance = num("distance");
-    f.hrMin = puls.PulsCount == 0 ? 0 : puls.PulsMin;
+    f.hrMin = puls.ShownPulsMin();
     f.hrMax = puls.PulsMax;
     f.hrAvg = puls.PulsAvg;
     const TGpsTrackpoint& s = view.summary;

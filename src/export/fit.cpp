@@ -10,6 +10,7 @@
 #include "ExportText.h"
 #include "Formats.h"
 #include "TrackMerge.h"
+#include "cl_fbData.h"
 #include "cl_lib.h"
 
 namespace {
@@ -120,7 +121,8 @@ uint16_t scaledU16(double value, double scale, double offset = 0) {
     const double v = std::round((value + offset) * scale);
     return std::isfinite(v) && v >= 0 && v < kInvalidU16 ? static_cast<uint16_t>(v) : kInvalidU16;
 }
-uint8_t heartRate(int64_t bpm) { return bpm >= 0 && bpm < kInvalidU8 ? static_cast<uint8_t>(bpm) : kInvalidU8; }
+// 255 is a heart rate the field cannot hold: its value means none.
+uint8_t heartRate(int64_t bpm) { return IsHeartRate(bpm) && bpm < kInvalidU8 ? static_cast<uint8_t>(bpm) : kInvalidU8; }
 
 // Degrees to semicircles; 180 degrees east is the same meridian as 180 west.
 bool semicircles(double lat, double lon, int32_t& sLat, int32_t& sLon) {
@@ -143,7 +145,7 @@ constexpr uint8_t kEventTypeStart = 0, kEventTypeStop = 1, kEventTypeStopAll = 4
 constexpr uint8_t kTimestamp = 253;
 
 struct Figures {
-    int64_t count = 0, sum = 0;
+    int64_t count = 0, sum = 0, rates = 0;  // samples; heart rates among them
     int32_t max = 0;
     double first = 0, last = 0;
 };
@@ -164,8 +166,11 @@ void WriteFIT(TMemDataSet& pulsTable, TMemDataSet& gpsTable, std::ostream& out, 
             const int32_t p = pulsTable.AsInteger(fPuls);
             if (fig.count == 0 || t < fig.first) fig.first = t;
             if (fig.count == 0 || t > fig.last) fig.last = t;
-            if (fig.count == 0 || p > fig.max) fig.max = p;
-            fig.sum += p;
+            if (IsHeartRate(p)) {
+                if (fig.rates == 0 || p > fig.max) fig.max = p;
+                fig.sum += p;
+                ++fig.rates;
+            }
             ++fig.count;
         }
         pulsTable.First();
@@ -174,8 +179,8 @@ void WriteFIT(TMemDataSet& pulsTable, TMemDataSet& gpsTable, std::ostream& out, 
     const uint32_t end = fig.count > 0 ? utcTime(fig.last) : kInvalidU32;
     const uint32_t elapsedMs =
         start != kInvalidU32 && end != kInvalidU32 ? scaledU32(static_cast<double>(end - start), 1000) : 0;
-    const uint8_t avgHr = fig.count > 0 ? heartRate(fig.sum / fig.count) : kInvalidU8;
-    const uint8_t maxHr = fig.count > 0 ? heartRate(fig.max) : kInvalidU8;
+    const uint8_t avgHr = fig.rates > 0 ? heartRate(fig.sum / fig.rates) : kInvalidU8;
+    const uint8_t maxHr = fig.rates > 0 ? heartRate(fig.max) : kInvalidU8;
     const uint32_t distance = lapDistance >= 0 ? scaledU32(lapDistance, 100) : kInvalidU32;
     const uint16_t calories =
         lapCalories >= 0 && lapCalories < kInvalidU16 ? static_cast<uint16_t>(lapCalories) : kInvalidU16;

@@ -3,6 +3,7 @@
 #include "ExportText.h"
 #include "Formats.h"
 #include "TrackMerge.h"
+#include "cl_fbData.h"
 
 namespace {
 const char* const kTcxNamespace = "http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2";
@@ -27,6 +28,7 @@ void WriteTCX(const TExportInput& in, TOutput& out) {
     int32_t pulsMax = 0;
     for (; !pulsTable.Eof(); pulsTable.Next()) {
         const int32_t p = pulsTable.AsInteger(fPuls);
+        if (!IsHeartRate(p)) continue;
         sum += p;
         if (p > pulsMax) pulsMax = p;
         ++count;
@@ -76,9 +78,12 @@ void WriteTCX(const TExportInput& in, TOutput& out) {
             lines.Add("            <Time>", UtcStampText(m.datum), "</Time>");
             lines.Add("            <DistanceMeters>0.000000</DistanceMeters>");
         }
-        lines.Add("            <HeartRateBpm>");
-        lines.Add("              <Value>", IntText(m.puls), "</Value>");
-        lines.Add("            </HeartRateBpm>");
+        // A sample without a heart rate keeps its trackpoint, which may go without one.
+        if (IsHeartRate(m.puls)) {
+            lines.Add("            <HeartRateBpm>");
+            lines.Add("              <Value>", IntText(m.puls), "</Value>");
+            lines.Add("            </HeartRateBpm>");
+        }
         if (m.hasPoint && m.speed > 0) {
             lines.Add("            <Extensions>");
             lines.Add("              <TPX xmlns=\"", kActivityExtNamespace, "\">");

@@ -2,17 +2,66 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
+#include <cstdint>
 #include <vector>
 
 #include "data/Errors.h"
 #include "data/MemDataSet.h"
 #include "data/cl_fbData.h"
+#include "data/cl_lib.h"
 
 namespace {
 struct Sample {
     int64_t ms;
     int32_t puls;
+};
+
+// The samples of the table with a heart rate, in table order, each with its
+// time as stored, in milliseconds (local; only differences count).
+class SampleWalk {
+public:
+    SampleWalk(TMemDataSet& table, const TfbData& loaded)
+        : table_(table), loaded_(loaded), fDatum_(table.FieldIndex("datum")), fPuls_(table.FieldIndex("puls")) {
+        if (fDatum_ < 0 || fPuls_ < 0) throw EDatabaseError("Feld \"datum\" oder \"puls\" fehlt");
+        table_.First();
+    }
+    bool Next(Sample& s) {
+        for (; !table_.Eof(); table_.Next()) {
+            const int32_t puls = table_.AsInteger(fPuls_);
+            if (!IsHeartRate(puls)) continue;  // a sample without a heart rate is as if missing
+            // The date-times stem from whole seconds, so their milliseconds are exact.
+            s = {std::llround(table_.AsFloat(fDatum_) * 86400000.0) + loaded_.SubSecondMs(table_.RecNo()), puls};
+            table_.Next();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    TMemDataSet& table_;
+    const TfbData& loaded_;
+    int fDatum_, fPuls_;
+};
+
+// The running sum of the time order: each sample counts until the next one.
+class Spans {
+public:
+    explicit Spans(const TZoneOf& zoneOf) : zoneOf_(zoneOf) {}
+    void Add(const Sample& s) {
+        if (any_) times_.ms[static_cast<size_t>(zoneOf_(last_.puls))] += std::min(s.ms - last_.ms, kZonePauseMs);
+        last_ = s;
+        any_ = true;
+    }
+    TZoneTimes Finish() {
+        if (any_) times_.ms[static_cast<size_t>(zoneOf_(last_.puls))] += 1000;
+        return times_;
+    }
+
+private:
+    const TZoneOf& zoneOf_;
+    TZoneTimes times_;
+    Sample last_{};
+    bool any_ = false;
 };
 }  // namespace
 
@@ -26,32 +75,42 @@ int32_t TZoneOf::operator()(int32_t puls) const {
     return 5;
 }
 
-TZoneTimes ZoneTimes(TMemDataSet& pulsTable, TfbData& zones) { return ZoneTimes(pulsTable, TZoneOf(zones)); }
+TZoneTimes ZoneTimes(TMemDataSet& pulsTable, TfbData& zones) { return ZoneTimes(pulsTable, zones, TZoneOf(zones)); }
 
-TZoneTimes ZoneTimes(TMemDataSet& pulsTable, const TZoneOf& zoneOf) {
-    TZoneTimes r;
-    if (!pulsTable.Active() || pulsTable.RecordCount() == 0) return r;
-    const int fDatum = pulsTable.FieldIndex("datum");
-    const int fPuls = pulsTable.FieldIndex("puls");
-    if (fDatum < 0 || fPuls < 0) throw EDatabaseError("Feld \"datum\" oder \"puls\" fehlt");
+TZoneTimes ZoneTimes(TMemDataSet& pulsTable, const TfbData& loaded, const TZoneOf& zoneOf) {
+    if (!pulsTable.Active() || pulsTable.RecordCount() == 0) return {};
 
-    // The date-times stem from whole seconds, so milliseconds are exact.
-    std::vector<Sample> samples;
-    samples.reserve(static_cast<size_t>(pulsTable.RecordCount()));
-    for (pulsTable.First(); !pulsTable.Eof(); pulsTable.Next())
-        samples.push_back({std::llround(pulsTable.AsFloat(fDatum) * 86400000.0), pulsTable.AsInteger(fPuls)});
-    pulsTable.First();
-    std::stable_sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.ms < b.ms; });
-
-    for (size_t i = 0; i < samples.size(); ++i) {
-        const int64_t span = i + 1 < samples.size() ? std::min(samples[i + 1].ms - samples[i].ms, kZonePauseMs) : 1000;
-        r.ms[static_cast<size_t>(zoneOf(samples[i].puls))] += span;
+    // The tables come in time order but for a few late rows. A sample earlier
+    // than one before it in the table is late: only those are copied and
+    // sorted, and then merged into the others, which are in order already.
+    // A sample on the time of a late one comes before it in the table, and so
+    // in the order of a stable sort of all of them.
+    std::vector<Sample> late;
+    {
+        SampleWalk walk(pulsTable, loaded);
+        int64_t latest = INT64_MIN;
+        for (Sample s; walk.Next(s);) {
+            if (s.ms < latest)
+                late.push_back(s);
+            else
+                latest = s.ms;
+        }
     }
-    return r;
+    std::stable_sort(late.begin(), late.end(), [](const Sample& a, const Sample& b) { return a.ms < b.ms; });
+
+    Spans spans(zoneOf);
+    auto nextLate = late.begin();
+    SampleWalk walk(pulsTable, loaded);
+    int64_t latest = INT64_MIN;
+    for (Sample s; walk.Next(s);) {
+        if (s.ms < latest) continue;
+        latest = s.ms;
+        for (; nextLate != late.end() && nextLate->ms < s.ms; ++nextLate) spans.Add(*nextLate);
+        spans.Add(s);
+    }
+    for (; nextLate != late.end(); ++nextLate) spans.Add(*nextLate);
+    pulsTable.First();
+    return spans.Finish();
 }
 
-std::string ZoneTimeText(int64_t seconds) {
-    if (seconds < 0) seconds = 0;
-    auto two = [](int64_t v) { return std::string(v < 10 ? "0" : "") + std::to_string(v); };
-    return two(seconds / 3600) + ":" + two(seconds / 60 % 60) + ":" + two(seconds % 60);
-}
+std::string ZoneTimeText(int64_t seconds) { return DurationText(seconds); }

@@ -22,16 +22,22 @@ private:
 
 struct TZoneTimes {
     std::array<int64_t, 6> ms{};
+    // Whole seconds, as every output shows them: the zone's milliseconds
+    // rounded to the nearest second, halves up.
     int64_t Seconds(int zone) const { return (ms[static_cast<size_t>(zone)] + 500) / 1000; }
 };
 
-// The samples of MDS2 in time order: each counts the time until the next, at
-// most kZonePauseMs (a longer gap is a pause), and the last counts 1 s, in
-// the zone that zones.GetPulsZone gives its heart rate. The cursor ends on
-// the first record.
+// The samples of MDS2 in time order, each at its time as stored, to the
+// millisecond: each counts the time until the next, at most kZonePauseMs (a
+// longer gap is a pause), and the last counts 1 s, in the zone of its heart
+// rate. A sample without a heart rate is left out as if it were missing.
+// loaded is the reader that filled the table (it keeps the milliseconds that
+// the table's date-times drop). The cursor ends on the first record; the
+// samples are not copied unless rows stand out of time order.
 constexpr int64_t kZonePauseMs = 10000;
-TZoneTimes ZoneTimes(TMemDataSet& pulsTable, TfbData& zones);
-TZoneTimes ZoneTimes(TMemDataSet& pulsTable, const TZoneOf& zoneOf);
+TZoneTimes ZoneTimes(TMemDataSet& pulsTable, const TfbData& loaded, const TZoneOf& zoneOf);
+// The zones of the reader that loaded the table.
+TZoneTimes ZoneTimes(TMemDataSet& pulsTable, TfbData& loaded);
 
 // hh:mm:ss as the duration is shown; hours go past 23 rather than wrap.
 std::string ZoneTimeText(int64_t seconds);

@@ -1,6 +1,9 @@
 // The FIT SDK's decoder reads every FIT file: the integrity check passes, no
 // decoder error, one record per trackpoint of the TCX of the same training,
-// with its heart rate and, within the resolution of both files, its position.
+// with its heart rate, its time and, within the resolution of both files, its
+// position. A trackpoint without a position bears the sample's own time, as
+// the record does; one with a position bears the time of its point, which the
+// merge takes at or after the sample.
 //   node check_fit_sdk.mjs FIT_DIR TCX_DIR
 import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
@@ -15,20 +18,27 @@ try {
 const { Decoder, Stream } = sdk;
 const [fitDir, tcxDir] = process.argv.slice(2);
 
-// Heart rate and position (or null) of each trackpoint, in file order.
+// Time (ms since 1970), heart rate and position (or null) of each trackpoint, in file order.
 function trackpoints(tcx) {
   const points = [];
   for (const m of tcx.matchAll(/<Trackpoint>([\s\S]*?)<\/Trackpoint>/g)) {
     const body = m[1];
+    const time = body.match(/<Time>([^<]*)</);
     const lat = body.match(/<LatitudeDegrees>([^<]*)</);
     const lon = body.match(/<LongitudeDegrees>([^<]*)</);
     const hr = body.match(/<HeartRateBpm>\s*<Value>([^<]*)</);
-    points.push({ hr: Number(hr[1]), lat: lat ? Number(lat[1]) : null, lon: lon ? Number(lon[1]) : null });
+    points.push({
+      time: Date.parse(time[1]),
+      hr: hr ? Number(hr[1]) : null,
+      lat: lat ? Number(lat[1]) : null,
+      lon: lon ? Number(lon[1]) : null,
+    });
   }
   return points;
 }
 
 const semicircle = 180 / 2 ** 31;
+const iso = (t) => (Number.isFinite(t) ? new Date(t).toISOString() : String(t));
 const tolerance = 5e-7 + semicircle; // six decimals in the TCX, semicircles in the FIT
 const files = readdirSync(fitDir).filter((f) => f.endsWith(".fit")).sort();
 if (files.length === 0) {
@@ -49,7 +59,10 @@ for (const name of files) {
   if (records.length !== expected.length) problems.push(`${records.length} records, ${expected.length} trackpoints`);
   for (let i = 0; i < Math.min(records.length, expected.length) && problems.length < 5; i++) {
     const r = records[i], e = expected[i];
-    if (r.heartRate !== e.hr) problems.push(`record ${i}: heart rate ${r.heartRate}, expected ${e.hr}`);
+    if ((r.heartRate ?? null) !== e.hr) problems.push(`record ${i}: heart rate ${r.heartRate}, expected ${e.hr}`);
+    const time = r.timestamp instanceof Date ? r.timestamp.getTime() : NaN;
+    if (e.lat === null ? time !== e.time : !(time <= e.time))
+      problems.push(`record ${i}: time ${iso(time)}, trackpoint ${iso(e.time)}`);
     const has = r.positionLat !== undefined && r.positionLong !== undefined;
     if (has !== (e.lat !== null)) {
       problems.push(`record ${i}: position ${has ? "present" : "missing"}`);

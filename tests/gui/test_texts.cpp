@@ -80,6 +80,20 @@ private slots:
         expectHeadline(w, full);
     }
 
+    void headlineControlsAreEscaped() {
+        // A line feed, an escape sequence, a bell or a right-to-left override in
+        // the profile is shown escaped, as the tool prints it, on the one line.
+        const std::string path = dir_.file("controls.sqlite");
+        MakeDb(path, std::string(kCompanionSchema) +
+                         "INSERT INTO config VALUES ('gender','0'),('yearOfBirth','1970'),('height','180'),"
+                         "('\"heightUnit','cm' || char(10) || 'Zeile' || char(27) || ']0;x' || char(7) || '\"'),"
+                         "('weight','75'),('weightUnit','kg' || char(8238) || 'gk');\n");
+        Probe w({Q(path)});
+        w.FormActivate();
+        QVERIFY2(w.messages.isEmpty(), qPrintable(w.messages.join('|')));
+        expectHeadline(w, QStringLiteral("Männlich (46), Größe: 180cm\\nZeile\\x1b]0;x\\x07, Gewicht: 75kg\\u202egk"));
+    }
+
     void messagesAreText() {
         // A path or database text quoted in a message box is not read as markup.
         Probe w;

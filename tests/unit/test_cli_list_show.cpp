@@ -12,7 +12,7 @@
 namespace {
 
 const int64_t kT1 = UtcMs(2015, 5, 24, 8, 15, 30);  // 45 minutes, outdoors
-const int64_t kT2 = UtcMs(2015, 6, 2, 17, 0, 0);    // 70000 s stored, indoors
+const int64_t kT2 = UtcMs(2015, 6, 2, 17, 0, 0);    // 70000 s (19 h 26 min 40 s), indoors
 
 // Two trainings with samples and points inside and just outside their windows.
 std::string smallCompanionSql() {
@@ -62,7 +62,7 @@ protected:
 
 const char* const kList =
     "1\t24-5-15 09:15:30\t24-5-15 10:00:30\t00:45:00\n"
-    "2\t2-6-15 18:00:00\t2-6-15 19:14:24\t01:14:24\n";
+    "2\t2-6-15 18:00:00\t3-6-15 13:26:40\t19:26:40\n";
 
 const char* const kShow1 =
     "Headline: Männlich (40), Größe: 180cm, Gewicht: 80kg\n"
@@ -95,8 +95,8 @@ const char* const kShow1 =
 const char* const kShow2 =
     "Headline: Männlich (40), Größe: 180cm, Gewicht: 80kg\n"
     "Start: 2-6-15 18:00:00\n"
-    "Ende: 2-6-15 19:14:24\n"
-    "Dauer: 01:14:24\n"
+    "Ende: 3-6-15 13:26:40\n"
+    "Dauer: 19:26:40\n"
     "Intensität: 1.0\n"
     "Effekt: 2.0\n"
     "Calories: 812.0 Kcal\n"
@@ -144,6 +144,24 @@ TEST_F(CliTest, ShowPrintsTheFiguresOfTheWindow) {
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, "");
     }
+}
+
+// Profile text reaches the terminal as one line of text: a line feed, an
+// escape sequence (here one that sets the terminal's title), a bell or a
+// right-to-left override is shown escaped, as in the error lines.
+TEST_F(CliTest, ShowPrintsTheProfileOnOneLineOfText) {
+    ExecDb(db_,
+           "UPDATE config SET confName = '\"heightUnit', confVal = 'cm' || char(10) || 'Zweite Zeile' || char(27) || "
+           "']0;owned' || char(7) || '\"' WHERE confName = 'heightUnit';"
+           "UPDATE config SET confVal = 'kg' || char(8238) || 'gk' WHERE confName = 'weightUnit';");
+    digest_ = FileDigest(db_);
+    const CliRun r = RunCorvela({"show", db_});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 25u) << r.out;
+    EXPECT_EQ(lines[0],
+              "Headline: Männlich (40), Größe: 180cm\\nZweite Zeile\\x1b]0;owned\\x07, Gewicht: 80kg\\u202egk");
+    EXPECT_EQ(lines[1], "Start: 24-5-15 09:15:30");
 }
 
 TEST_F(CliTest, TheDesktopLocaleChangesNoText) {
@@ -265,10 +283,10 @@ TEST_F(CliTest, TheZoneOffsetIsTheSystemsAtStartUp) {
     const Case cases[] = {
         {"TZ=Asia/Kolkata",
          "1\t24-5-15 13:45:30\t24-5-15 14:30:30\t00:45:00\n"
-         "2\t2-6-15 22:30:00\t2-6-15 23:44:24\t01:14:24\n"},
+         "2\t2-6-15 22:30:00\t3-6-15 17:56:40\t19:26:40\n"},
         {"TZ=UTC",
          "1\t24-5-15 08:15:30\t24-5-15 09:00:30\t00:45:00\n"
-         "2\t2-6-15 17:00:00\t2-6-15 18:14:24\t01:14:24\n"},
+         "2\t2-6-15 17:00:00\t3-6-15 12:26:40\t19:26:40\n"},
         {"TZ=Pacific/Chatham",  // +12:45 or +13:45: the day moves on either way
          nullptr},
     };

@@ -121,6 +121,48 @@ TEST_F(CliTables, SamplesOfATraining) {
     EXPECT_EQ(ListDir(dir_.path()), (std::vector<std::string>{"pulsedb.sqlite", "samples.csv"}));
 }
 
+// What the database holds that is no heart rate, no position or no year of
+// four digits: empty cells (JSON null), and ISO 8601's expanded year.
+TEST_F(CliTables, OddValuesAreEmptyCellsAndYearsPast9999AreExpanded) {
+    const int64_t t = 253402300800000;  // 10000-01-01T00:00:00Z
+    std::string sql = std::string(kCompanionSchema) + InsertConfig("gender", "0") +
+                      InsertConfig("yearOfBirth", "1975") + InsertConfig("weight", "80") + InsertTraining(t, 5);
+    const int64_t hr[] = {4294967446, 1099511627776, 150, -5};
+    for (int i = 0; i < 4; ++i) sql += InsertSample(t + i * 1000, hr[i]);
+    // The merge gives a sample the point after it.
+    sql += InsertPoint(t, 13.3, 52.3, 90, 1);
+    sql += "INSERT INTO gpstrack (timestamp, longnitude, latitude, altitude, groundspeed, distance) VALUES (" +
+           std::to_string(t + 1000) + ", 13.4, NULL, 100, 2, 5), (" + std::to_string(t + 2000) +
+           ", 'x', 52.5, 110, 3, 7);\n";
+    sql += InsertPoint(t + 3000, 13.5, 52.6, 120, 4, 9);
+    MakeDb(db_, sql);
+
+    const CliRun samples = RunCorvela({"samples", db_});
+    ASSERT_EQ(samples.status, 0) << samples.err;
+    EXPECT_EQ(samples.out,
+              "time,hr,zone,latitude,longitude,altitude_m,speed,distance_m\r\n"
+              "+10000-01-01T00:00:00.000Z,,,,,100,2,5\r\n"
+              "+10000-01-01T00:00:01.000Z,,,,,110,3,7\r\n"
+              "+10000-01-01T00:00:02.000Z,150,4,52.6,13.5,120,4,9\r\n"
+              "+10000-01-01T00:00:03.000Z,,,52.6,13.5,120,4,9\r\n");
+    const std::vector<std::string> json = Lines(RunCorvela({"samples", db_, "--format", "json"}).out);
+    ASSERT_EQ(json.size(), 6u);
+    EXPECT_EQ(json[1],
+              "{\"time\":\"+10000-01-01T00:00:00.000Z\",\"hr\":null,\"zone\":null,\"latitude\":null,"
+              "\"longitude\":null,\"altitude_m\":100,\"speed\":2,\"distance_m\":5},");
+
+    // The figures and the zone times know only the one heart rate.
+    const CliRun show = RunCorvela({"show", db_, "--format", "json"});
+    ASSERT_EQ(show.status, 0) << show.err;
+    for (const char* part : {"\"start\":\"+10000-01-01T01:00:00+01:00\",\"end\":\"+10000-01-01T01:00:05+01:00\"",
+                             "\"hr_min\":150,\"hr_max\":150,\"hr_avg\":150", "\"zones_s\":[0,0,0,0,1,0]"})
+        EXPECT_NE(show.out.find(part), std::string::npos) << part << "\n" << show.out;
+    const std::vector<std::string> text = Lines(RunCorvela({"show", db_}).out);
+    ASSERT_EQ(text.size(), 25u);
+    EXPECT_EQ(text[8], "Puls min: 150");
+    EXPECT_EQ(text[10], "Puls durchschn.: 150");
+}
+
 TEST_F(CliTables, WrongCallsAndTheDatabaseAsTarget) {
     const std::vector<std::vector<std::string>> usage = {
         {"show", db_, "--format", "xml"},

@@ -22,7 +22,7 @@ constexpr double kSecond = 1.0 / 86400.0;
 
 TEST_F(Conversions, SecondsToTime) {
     struct Case {
-        uint16_t seconds;
+        uint32_t seconds;
         double days;
         const char* text;
     };
@@ -32,6 +32,8 @@ TEST_F(Conversions, SecondsToTime) {
         {3600, 1.0 / 24.0, "01:00:00"},
         {3661, 3661.0 / 86400.0, "01:01:01"},
         {65535, 0.758506944444444, "18:12:15"},
+        {72000, 0.833333333333333, "20:00:00"},
+        {90061, 1.042372685185185, "01:01:01"},  // a time of day: the day is gone
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
@@ -39,6 +41,30 @@ TEST_F(Conversions, SecondsToTime) {
         EXPECT_EQ(TimeToStr(SecondsToTime(c.seconds)), c.text);
     }
     EXPECT_EQ(SecondsToTime(0), 0.0);
+}
+
+TEST_F(Conversions, DurationTextsGoPastADay) {
+    struct Case {
+        int64_t seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "00:00:00"},     {59, "00:00:59"},      {3661, "01:01:01"},           {72000, "20:00:00"},
+        {90061, "25:01:01"}, {360000, "100:00:00"}, {2147483647, "596523:14:07"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DurationText(c.seconds), c.text);
+        int64_t back = -1;
+        ASSERT_TRUE(TryStrToDuration(c.text, back));
+        EXPECT_EQ(back, c.seconds);
+    }
+    EXPECT_EQ(DurationText(-5), "00:00:00");
+    for (const char* text : {"", "1:00:00", "01:60:00", "01:00:60", "01:00", "01:00:00 ", "-1:00:00", "x1:00:00"}) {
+        int64_t seconds = 7;
+        EXPECT_FALSE(TryStrToDuration(text, seconds)) << text;
+        EXPECT_EQ(seconds, 7);
+    }
 }
 
 TEST_F(Conversions, UTCToLocalTimeAddsTheOneOffsetToEveryDate) {
@@ -139,6 +165,34 @@ TEST_F(Conversions, DateTime2GPS) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(DateTime2GPS(c.dt), c.text);
     }
+}
+
+// ISO 8601 writes a year past 9999 with its sign (the expanded form); XML
+// Schema's dateTime, of the TCX and GPX files, knows no "+".
+TEST_F(Conversions, IsoStampsExpandYearsPast9999) {
+    struct Case {
+        double dt;
+        const char* iso;
+        const char* year;
+    };
+    const Case cases[] = {
+        {EncodeDateTime(2015, 5, 24, 10, 15, 30), "2015-05-24T10:15:30.000Z", "2015"},
+        {EncodeDateTime(9999, 12, 31, 23, 59, 59), "9999-12-31T23:59:59.000Z", "9999"},
+        {EncodeDateTime(10000, 1, 1), "+10000-01-01T00:00:00.000Z", "+10000"},
+        {EncodeDateTime(5, 1, 1), "0005-01-01T00:00:00.000Z", "0005"},
+        {EncodeDateTime(-5, 1, 1), "-0005-01-01T00:00:00.000Z", "-0005"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.iso);
+        char buf[kGpsStampChars];
+        EXPECT_EQ(std::string(buf, DateTime2ISO(c.dt, buf)), c.iso);
+        EXPECT_EQ(YearText(DecodeDateTime(c.dt).year), c.year);
+        const std::string gps = DateTime2GPS(c.dt);
+        EXPECT_EQ(c.iso[0] == '+' ? "+" + gps : gps, c.iso);
+    }
+    // The last millisecond a timestamp can hold, to the nearest second a date-time keeps there.
+    char buf[kGpsStampChars];
+    EXPECT_EQ(std::string(buf, DateTime2ISO(UnixMsToUTC(INT64_MAX), buf)).substr(0, 20), "+292278994-08-17T07:");
 }
 
 TEST_F(Conversions, FloatToStrSixDecimalsWithAPoint) {
@@ -263,8 +317,19 @@ TEST_F(Conversions, OneLineTextEscapesControlsOnly) {
          "31m",
          "c1 \\u009b31m"},  // CSI as a C1 control
         {"nbsp\xc2\xa0", "nbsp\xc2\xa0"},
-        {"cut \xc2", "cut \xc2"},  // a lone lead byte at the end
+        {"cut \xc2", "cut \\xc2"},  // a lone lead byte at the end: no UTF-8
+        {"csi \x9b"
+         "31m",
+         "csi \\x9b31m"},                      // an 8-bit terminal's CSI on its own
+        {"over\xc0\xafl", "over\\xc0\\xafl"},  // an overlong "/"
         {"back\\slash", "back\\slash"},
+        {"bell\a", "bell\\x07"},
+        {"\x1b]0;owned\a", "\\x1b]0;owned\\x07"},  // sets the terminal's title
+        {"rtl \xe2\x80\xae"
+         "gpj.exe",
+         "rtl \\u202egpj.exe"},  // U+202E turns the rest around
+        {"line\xe2\x80\xa8sep \xe2\x81\xa6iso\xe2\x81\xa9 \xe2\x80\x8f", "line\\u2028sep \\u2066iso\\u2069 \\u200f"},
+        {"\xe2\x82\xac \xf0\x9f\x9a\xb4", "\xe2\x82\xac \xf0\x9f\x9a\xb4"},  // the euro sign and a cyclist stay
     };
     for (const Case& c : cases) {
         const std::string shown = OneLineText(c.text);

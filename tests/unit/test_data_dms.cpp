@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include "MemDataSet.h"
 #include "Pinned.h"
 #include "Process.h"
+#include "Snapshot.h"
 #include "cl_config.h"
 #include "cl_event.h"
 #include "cl_fbData.h"
@@ -461,4 +463,67 @@ TEST_F(DmsTest, PathsWithCharactersThatMeanSomethingInAUri) {
     const auto back = qScopeGuard([cwd = fs::current_path()] { fs::current_path(cwd); });
     fs::current_path(dir_.file("Läufe 2015"));
     EXPECT_EQ(pulses("pulsedb.sqlite"), (std::vector<int>{70, 70}));
+}
+
+namespace snapshot {
+// The tests' way to change the files between a copy and the check that they kept still.
+struct CopyTestSeam {
+    static std::unique_ptr<Copy> Take(const std::string& realPath, const std::function<void()>& afterCopy) {
+        return Copy::take(realPath, afterCopy);
+    }
+};
+}  // namespace snapshot
+
+namespace {
+// A commit of another program that keeps the file's size, its time stamp set
+// back as a coarse clock would leave it: only the header tells.
+void CommitKeepingSizeAndTime(const std::string& path, const std::string& sql) {
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    ExecDb(path, sql);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    ASSERT_EQ(after.st_size, before.st_size);
+#ifdef __APPLE__
+    const struct timespec times[2] = {before.st_atimespec, before.st_mtimespec};
+#else
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+#endif
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+}  // namespace
+
+TEST_F(DmsTest, ACommitBetweenTheCopyAndItsCheckIsCopiedAgain) {
+    PrivateTmp tmp;
+    const std::string path = dir_.file("pulsedb.sqlite");
+    MakeDb(path, std::string(kCompanionSchema) + samples(kS, 3, 70));
+    const std::string real = snapshot::Resolve(path);
+    const FileIdentity identity = IdentityOf(real);
+    int calls = 0;
+    const std::unique_ptr<snapshot::Copy> copy = snapshot::CopyTestSeam::Take(real, [&] {
+        if (calls++ == 0) CommitKeepingSizeAndTime(path, "UPDATE fbData SET correctedHr = 71;");
+    });
+    EXPECT_EQ(IdentityOf(real), identity);  // size and time as before the commit
+    EXPECT_EQ(calls, 2);                    // the first copy went, a second one was taken
+    EXPECT_EQ(copy->source(), snapshot::StateOf(real));
+    EXPECT_EQ(FileDigest(copy->dbPath()), FileDigest(path));
+    EXPECT_EQ(pulses(copy->dbPath()), (std::vector<int>{71, 71, 71}));
+}
+
+TEST_F(DmsTest, FilesThatChangeDuringEveryCopySayTheDatabaseChanged) {
+    PrivateTmp tmp;
+    const std::string path = dir_.file("pulsedb.sqlite");
+    MakeDb(path, std::string(kCompanionSchema) + samples(kS, 3, 70));
+    int calls = 0;
+    try {
+        snapshot::CopyTestSeam::Take(snapshot::Resolve(path), [&] {
+            ++calls;
+            CommitKeepingSizeAndTime(path, "UPDATE fbData SET correctedHr = correctedHr + 1;");
+        });
+        FAIL() << "no error";
+    } catch (const EDatabaseChanged& e) {
+        EXPECT_STREQ(e.what(), "Die Datenbank hat sich beim Lesen geändert");
+    }
+    EXPECT_GT(calls, 1);
+    EXPECT_EQ(ListDir(tmp.path()), std::vector<std::string>{});  // the private copy is gone
 }

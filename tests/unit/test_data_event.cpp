@@ -53,7 +53,7 @@ TEST_F(TrainingeventTest, DefinesTheSeventeenFieldsInOrder) {
         EXPECT_EQ(mds1_.FieldDef(i).Name, fields[i].name);
         EXPECT_EQ(mds1_.FieldDef(i).DataType, fields[i].type) << fields[i].name;
     }
-    EXPECT_EQ(mds1_.FieldDef(2).Size, 10);
+    EXPECT_EQ(mds1_.FieldDef(2).Size, 12);  // 596523:14:07
     // An empty table: open, no record.
     EXPECT_TRUE(mds1_.Active());
     EXPECT_EQ(mds1_.RecordCount(), 0);
@@ -61,27 +61,38 @@ TEST_F(TrainingeventTest, DefinesTheSeventeenFieldsInOrder) {
     EXPECT_TRUE(mds1_.Eof());
 }
 
-TEST_F(TrainingeventTest, DurationGoesThroughItsLow16Bits) {
+// The whole count of seconds, hours past 23 as they are; a negative count, or
+// one past 32 bits, is no duration rather than what its low bits say.
+TEST_F(TrainingeventTest, DurationIsTheWholeCountOfSeconds) {
     struct Case {
         int64_t trainingTime;
         const char* text;
-        int seconds;  // what the ends are after the start
+        int64_t seconds;  // what the ends are after the start
     };
     const Case cases[] = {
-        {3661, "01:01:01", 3661}, {70000, "01:14:24", 4464}, {65535, "18:12:15", 65535},
-        {-1, "18:12:15", 65535},  {65536, "00:00:00", 0},    {0, "00:00:00", 0},
+        {3661, "01:01:01", 3661},
+        {70000, "19:26:40", 70000},
+        {65535, "18:12:15", 65535},
+        {65536, "18:12:16", 65536},
+        {72000, "20:00:00", 72000},
+        {90061, "25:01:01", 90061},
+        {2147483647, "596523:14:07", 2147483647},
+        {-1, "00:00:00", 0},
+        {4294967296 + 72000, "00:00:00", 0},
+        {0, "00:00:00", 0},
     };
     const int64_t start = UtcMs(2015, 5, 24, 8, 15, 30);
     std::string rows;
     for (const Case& c : cases) rows += InsertTraining(start, c.trainingTime);
     load(makeDb(rows));
-    ASSERT_EQ(mds1_.RecordCount(), 6);
+    ASSERT_EQ(mds1_.RecordCount(), 10);
     mds1_.First();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trainingTime);
         EXPECT_EQ(text("trainingTime"), c.text);
-        EXPECT_NEAR(num("trainingEnded") - num("datum"), c.seconds * kSecond, 1e-9);
-        EXPECT_NEAR(num("utcDateEnded") - num("utcDateBegin"), c.seconds * kSecond, 1e-9);
+        EXPECT_NEAR(num("trainingEnded") - num("datum"), static_cast<double>(c.seconds) * kSecond, 1e-9);
+        EXPECT_NEAR(num("utcDateEnded") - num("utcDateBegin"), static_cast<double>(c.seconds) * kSecond, 1e-9);
+        EXPECT_EQ(DateTimeToUnixSeconds(num("utcDateEnded")) - DateTimeToUnixSeconds(num("utcDateBegin")), c.seconds);
         mds1_.Next();
     }
 }

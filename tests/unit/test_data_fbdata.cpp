@@ -86,7 +86,7 @@ TEST_F(FbDataTest, FiguresOfSmallSets) {
     };
     const Case cases[] = {
         {"no sample", {}, 0, 999, 0, 0},    {"80 81 82", {80, 81, 82}, 3, 80, 82, 81},
-        {"80 81", {80, 81}, 2, 80, 81, 80}, {"zero and above 250 are kept", {0, 300, 120}, 3, 0, 300, 140},
+        {"80 81", {80, 81}, 2, 80, 81, 80}, {"zero and above 250 are kept", {0, 255, 120}, 3, 0, 255, 125},
         {"one", {77}, 1, 77, 77, 77},
     };
     for (const Case& c : cases) {
@@ -138,6 +138,43 @@ TEST_F(FbDataTest, OddValuesAreReadNotDropped) {
     EXPECT_EQ(reader.PulsMin, 0);
     EXPECT_EQ(reader.PulsMax, 71);
     EXPECT_EQ(reader.PulsAvg, 23);
+}
+
+// Outside 0 to 255 a stored number is no heart rate, however a 32-bit read
+// would wrap it (4294967446 into 150, 2^40 into 0): the sample stays, without
+// a heart rate, and out of the figures.
+TEST_F(FbDataTest, NumbersOutsideAHeartRatesRangeAreNone) {
+    struct Case {
+        const char* name;
+        std::vector<int64_t> stored;
+        std::vector<int> puls;
+        int min, shownMin, max, avg;
+    };
+    const Case cases[] = {
+        {"mixed",
+         {4294967446, 150, 1099511627776, -5, -1, 256, -4294967146, 255, 0},
+         {-1, 150, -1, -1, -1, -1, -1, 255, 0},
+         0,
+         0,
+         255,
+         135},
+        {"none at all", {-5, 300, 4294967296}, {-1, -1, -1}, 999, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string rows;
+        for (size_t i = 0; i < c.stored.size(); ++i)
+            rows += InsertSample((kS + static_cast<int64_t>(i)) * 1000, c.stored[i]);
+        FixtureDms dms(makeDb(rows));
+        TfbData reader;
+        reader.SetDataSet(dms, mds2_, 0, 0);
+        EXPECT_EQ(pulses(), c.puls);
+        EXPECT_EQ(reader.PulsCount, static_cast<int>(c.stored.size()));
+        EXPECT_EQ(reader.PulsMin, c.min);
+        EXPECT_EQ(reader.ShownPulsMin(), c.shownMin);
+        EXPECT_EQ(reader.PulsMax, c.max);
+        EXPECT_EQ(reader.PulsAvg, c.avg);
+    }
 }
 
 TEST_F(FbDataTest, AMissingTableFailsWithTheTableEmptiedAndDefined) {

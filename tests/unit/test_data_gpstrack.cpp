@@ -156,18 +156,53 @@ TEST_F(GpsTrackTest, NoPointInTheWindow) {
     EXPECT_EQ(again.TrackPoint.Count, 2);
 }
 
-TEST_F(GpsTrackTest, NullsAndTextReadAsZero) {
+// A NULL, a text or a blob where a coordinate belongs is no position (read as
+// 0 it would be a place off Africa): the point keeps its time, altitude and
+// speed, its position stays out of the figures, and every file leaves it out.
+// Other columns read such a value as 0, or as the number it begins with.
+TEST_F(GpsTrackTest, NullsAndTextAreNoPosition) {
     const std::string path = makeDb(
         "INSERT INTO gpstrack (timestamp) VALUES (1420070400000);"
         "INSERT INTO gpstrack (timestamp, longnitude, latitude, altitude, groundspeed) "
-        "VALUES (1420070401000, 'east', '51.5x', 'high', 'fast');");
+        "VALUES (1420070401000, 'east', '51.5x', 'high', '3.5 fast');"
+        "INSERT INTO gpstrack (timestamp, longnitude, latitude, altitude, groundspeed) "
+        "VALUES (1420070402000, 13.4, 52, 120, 2);"
+        "INSERT INTO gpstrack (timestamp, longnitude, latitude, altitude, groundspeed) "
+        "VALUES (1420070403000, 13.5, NULL, 130, 2);"
+        "INSERT INTO gpstrack (timestamp, longnitude, latitude, altitude, groundspeed) "
+        "VALUES (1420070404000, x'0d', 52.1, 140, 2);"
+        "INSERT INTO gpstrack (timestamp, longnitude, latitude, altitude, groundspeed) "
+        "VALUES (1420070405000, 13.3, 52.2, 150, 2);");
     FixtureDms dms(path);
     TGpsTrack reader;
     reader.SetDataSet(dms, mds3_, 0, 0);
-    EXPECT_EQ(reader.TrackPoint.Count, 2);
-    EXPECT_EQ(column("longitude"), (std::vector<double>{0, 0}));
-    EXPECT_EQ(column("latitude"), (std::vector<double>{0, 51.5}));  // the database reads the leading number
-    EXPECT_EQ(column("altitude"), (std::vector<double>{0, 0}));
+    const TGpsTrackpoint& t = reader.TrackPoint;
+    EXPECT_EQ(t.Count, 6);
+    const std::vector<bool> positioned = {false, false, true, false, false, true};
+    const std::vector<double> lon = column("longitude"), lat = column("latitude");
+    for (size_t i = 0; i < positioned.size(); ++i) {
+        EXPECT_EQ(std::isnan(lon[i]), !positioned[i]) << i;
+        EXPECT_EQ(std::isnan(lat[i]), !positioned[i]) << i;
+    }
+    EXPECT_EQ(lon[2], 13.4);
+    EXPECT_EQ(lat[5], 52.2);
+    EXPECT_EQ(column("altitude"), (std::vector<double>{0, 0, 120, 130, 140, 150}));
+    EXPECT_EQ(column("groundspeed"), (std::vector<double>{0, 3.5, 2, 2, 2, 2}));
+    // The extremes of the two positions only.
+    EXPECT_EQ(t.Longitude.Min, 13.3);
+    EXPECT_EQ(t.Longitude.Max, 13.4);
+    EXPECT_EQ(t.Latitude.Min, 52.0);
+    EXPECT_EQ(t.Latitude.Max, 52.2);
+    EXPECT_EQ(t.Altitude.Max, 150);
+
+    // A track without any position has extremes of 0, also after a load that had some.
+    ExecDb(path, "UPDATE gpstrack SET latitude = NULL;");
+    reader.SetDataSet(dms, mds3_, 0, 0);
+    EXPECT_EQ(reader.TrackPoint.Count, 6);
+    for (double v : {reader.TrackPoint.Longitude.Min, reader.TrackPoint.Longitude.Max, reader.TrackPoint.Latitude.Min,
+                     reader.TrackPoint.Latitude.Max})
+        EXPECT_EQ(v, 0.0);
+    EXPECT_FALSE(TrackView(reader.TrackPoint).gpsTicked);
 }
 
 TEST_F(GpsTrackTest, AMissingColumnFails) {

@@ -43,6 +43,10 @@ TEST(Zones, BoundsAndZonesOfAMaximum) {
         {200, {100, 120, 140, 160, 180}},
         {187, {93, 112, 130, 149, 168}},
         {191, {95, 114, 133, 152, 171}},
+        // Where H * 0.7 in floating point lands a hair below the whole number.
+        {90, {45, 54, 63, 72, 81}},
+        {170, {85, 102, 119, 136, 153}},
+        {180, {90, 108, 126, 144, 162}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hrMax);

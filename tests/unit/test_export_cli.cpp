@@ -271,3 +271,39 @@ TEST_F(ExportCli, ProgramUnderTwoTimeZones) {
         EXPECT_TRUE(MatchesFixture(ReadFile(out + "/" + z.name), z.fixture));
     }
 }
+
+// A recording of 20 hours, one sample a second: the duration is read whole, so
+// every sample is in the training and in every export, and the texts count
+// hours past 24.
+TEST(LongRecording, TwentyHoursKeepEverySample) {
+    ZoneOffset zone(0);
+    TempDir dir;
+    const std::string db = dir.file("long.sqlite");
+    const int64_t t = UtcMs(2015, 5, 24, 6, 0, 0), later = UtcMs(2015, 6, 1, 6, 0, 0);
+    MakeDb(db, std::string(kCompanionSchema) + InsertTraining(t, 72000) + InsertTraining(later, 90061) +
+                   "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 71999) "
+                   "INSERT INTO fbData (timestamp, correctedHr) SELECT " +
+                   std::to_string(t) + " + i * 1000, 100 + i % 50 FROM n;\n" + InsertSample(t + 72001000, 99) +
+                   InsertPoint(t + 71999000, 13.4, 52.5, 40, 1, 5));
+
+    EXPECT_EQ(RunCorvela({"list", db}).out,
+              "1\t24-5-15 06:00:00\t25-5-15 02:00:00\t20:00:00\n"
+              "2\t1-6-15 06:00:00\t2-6-15 07:01:01\t25:01:01\n");
+    const std::vector<std::string> show = Lines(RunCorvela({"show", db}).out);
+    ASSERT_EQ(show.size(), 25u);
+    EXPECT_EQ(show[3], "Dauer: 20:00:00");
+    EXPECT_EQ(Lines(RunCorvela({"show", db, "--training", "2"}).out).at(3), "Dauer: 25:01:01");
+    const std::string csv = RunCorvela({"show", db, "--all", "--format", "csv"}).out;
+    EXPECT_NE(csv.find(",2015-05-25T02:00:00+00:00,72000,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",2015-06-02T07:01:01+00:00,90061,"), std::string::npos) << csv;
+
+    // The last sample 71999 s after the start; the one a second past the end stays out.
+    const std::vector<std::string> samples = Lines(RunCorvela({"samples", db}).out);
+    ASSERT_EQ(samples.size(), 72001u);
+    EXPECT_EQ(samples.back().substr(0, 28), "2015-05-25T01:59:59.000Z,149");
+    const CliRun tcx = RunCorvela({"export", db, "--format", "tcx", "--out", "-"});
+    ASSERT_EQ(tcx.status, 0) << tcx.err;
+    EXPECT_EQ(CountOf(tcx.out, "<Trackpoint>"), 72000u);
+    EXPECT_NE(tcx.out.find("<TotalTimeSeconds>71999.000000</TotalTimeSeconds>"), std::string::npos);
+    EXPECT_EQ(CountOf(RunCorvela({"export", db, "--format", "gpx", "--out", "-"}).out, "<trkpt "), 1u);
+}

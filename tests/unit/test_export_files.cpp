@@ -67,6 +67,19 @@ private:
 
 }  // namespace
 
+// The one way in for a test to the sync of a file output.
+struct FileOutputTestSeam {
+    static void SetSync(TFileOutput& file, int (*sync)(int)) { file.sync_ = sync; }
+};
+
+namespace {
+template <int Err>
+int FailingSync(int) {
+    errno = Err;
+    return -1;
+}
+}  // namespace
+
 TEST(ExportFiles, ReplacesAnExistingFileAndKeepsItsMode) {
     TempDir dir;
     const std::string target = dir.file("a.tcx");
@@ -137,6 +150,26 @@ TEST(ExportFiles, WriteFailingMidwayLeavesTheOldFileAndNoTemporary) {
     EXPECT_NE(msg.find(std::strerror(EFBIG)), std::string::npos) << msg;
     EXPECT_EQ(ReadFile(target), "previous export\n");
     EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"a.tcx"});
+}
+
+// The data reach the disk before the name: a sync that fails is an error, the
+// old file stays under its name and the temporary goes.
+TEST(ExportFiles, SyncFailingBeforeTheRenameLeavesTheOldFile) {
+    for (const auto& [err, sync] : {std::pair{EIO, &FailingSync<EIO>}, std::pair{ENOSPC, &FailingSync<ENOSPC>}}) {
+        SCOPED_TRACE(err);
+        TempDir dir;
+        const std::string target = dir.file("a.fit");
+        WriteFile(target, "previous export\n");
+        const std::string msg = ErrorOf([&] {
+            TFileOutput file(target, "");
+            file.Write("new export\n");
+            FileOutputTestSeam::SetSync(file, sync);
+            file.Commit();
+        });
+        EXPECT_EQ(msg, "Die Datei \"" + target + "\" kann nicht geschrieben werden: " + std::strerror(err));
+        EXPECT_EQ(ReadFile(target), "previous export\n");
+        EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"a.fit"});
+    }
 }
 
 TEST(ExportFiles, RenameFailingLeavesTheTargetAndNoTemporary) {

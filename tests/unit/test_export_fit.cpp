@@ -94,8 +94,9 @@ std::vector<uint16_t> Globals(const std::vector<Message>& ms) {
     return g;
 }
 
+// FIT counts from 1989-12-31T00:00:00Z, Unix second 631065600.
 uint32_t FitSeconds(int hour, int minute, int second) {
-    return static_cast<uint32_t>(UtcMs(2015, 5, 24, hour, minute, second) / 1000 - kFitEpochUnixSeconds);
+    return static_cast<uint32_t>(UtcMs(2015, 5, 24, hour, minute, second) / 1000 - 631065600);
 }
 
 int64_t Semicircles(double degrees) { return std::llround(degrees * 2147483648.0 / 180.0); }
@@ -119,10 +120,10 @@ TEST(ExportFit, RecordsCarryTheSamplesAndThePointsTheTcxMergeGivesThem) {
     const std::vector<Message> ms = Decode(Fit(puls, gps, true));
     ASSERT_EQ(Globals(ms), (std::vector<uint16_t>{0, 21, 20, 20, 20, 20, 20, 20, 21, 19, 18, 34}));
 
-    EXPECT_EQ(ms[0].raw.at(0), 4u);    // activity
-    EXPECT_EQ(ms[0].raw.at(1), 255u);  // development
-    EXPECT_EQ(ms[1].raw.at(253), FitSeconds(8, 0, 0));
-    EXPECT_EQ(ms[1].raw.at(1), 0u);  // start
+    EXPECT_EQ(ms[0].raw.at(0), 4u);            // activity
+    EXPECT_EQ(ms[0].raw.at(1), 255u);          // development
+    EXPECT_EQ(ms[1].raw.at(253), 801388800u);  // 2015-05-24T08:00:00Z
+    EXPECT_EQ(ms[1].raw.at(1), 0u);            // start
     EXPECT_EQ(ms[8].raw.at(253), FitSeconds(8, 0, 9));
     EXPECT_EQ(ms[8].raw.at(1), 4u);  // stop all
 
@@ -224,6 +225,12 @@ TEST(ExportFit, ValuesAFieldCannotHoldAreWrittenInvalid) {
         {"heart rate 255", 255, 52, 13, 0, 0, 0, kBad8, static_cast<uint64_t>(Semicircles(52)),
          static_cast<uint64_t>(Semicircles(13)), 2500, 0, 0},
         {"negative heart rate", -1, -90, -180, -500, 0, 0, kBad8, 0xC0000000, 0x80000000, 0, 0, 0},
+        {"heart rate -5", -5, 52, 13, 0, 0, 0, kBad8, static_cast<uint64_t>(Semicircles(52)),
+         static_cast<uint64_t>(Semicircles(13)), 2500, 0, 0},
+        {"heart rate -256", -256, 52, 13, 0, 0, 0, kBad8, static_cast<uint64_t>(Semicircles(52)),
+         static_cast<uint64_t>(Semicircles(13)), 2500, 0, 0},
+        {"heart rate 256", 256, 52, 13, 0, 0, 0, kBad8, static_cast<uint64_t>(Semicircles(52)),
+         static_cast<uint64_t>(Semicircles(13)), 2500, 0, 0},
         {"not a number", 60, nan, 13, nan, nan, nan, 60, kBadS32, kBadS32, kBad16, kBad16, kBad32},
         {"infinite", 60, 52, inf, inf, -inf, inf, 60, kBadS32, kBadS32, kBad16, kBad16, kBad32},
         {"beyond the earth", 60, 90.5, 13, 12607, 65.535, 42949672.95, 60, kBadS32, kBadS32, kBad16, kBad16, kBad32},
@@ -245,7 +252,74 @@ TEST(ExportFit, ValuesAFieldCannotHoldAreWrittenInvalid) {
         EXPECT_EQ(r.raw.at(5), c.rDist);
         EXPECT_EQ(ms[4].raw.at(9), kBad32);   // a negative distance
         EXPECT_EQ(ms[4].raw.at(11), kBad16);  // calories past the field
+        EXPECT_EQ(ms[4].raw.at(15), c.hr);    // the lap's average and maximum of the one sample
+        EXPECT_EQ(ms[4].raw.at(16), c.hr);
     }
+}
+
+// A sample without a heart rate keeps its record, with the invalid value, and
+// stays out of the lap's and the session's figures.
+TEST(ExportFit, SamplesWithoutAHeartRateAreLeftOutOfTheFigures) {
+    ZoneOffset zone(0);
+    TMemDataSet puls, gps;
+    FillPuls(puls, {{At(10, 0, 0), 90}, {At(10, 0, 1), kNoHeartRate}, {At(10, 0, 2), 101}, {At(10, 0, 3), 300}});
+    FillGps(gps, {});
+    const std::vector<Message> ms = Decode(Fit(puls, gps, false));
+    ASSERT_EQ(Globals(ms), (std::vector<uint16_t>{0, 21, 20, 20, 20, 20, 21, 19, 18, 34}));
+    const uint64_t hr[] = {90, kBad8, 101, kBad8};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(ms[2 + i].raw.at(3), hr[i]) << i;
+    EXPECT_EQ(ms[7].raw.at(15), 95u);  // (90 + 101) / 2
+    EXPECT_EQ(ms[7].raw.at(16), 101u);
+    EXPECT_EQ(ms[8].raw.at(16), 95u);
+    EXPECT_EQ(ms[8].raw.at(17), 101u);
+
+    FillPuls(puls, {{At(10, 0, 0), kNoHeartRate}, {At(10, 0, 1), -7}});
+    const std::vector<Message> none = Decode(Fit(puls, gps, false));
+    ASSERT_EQ(none.size(), 8u);
+    EXPECT_EQ(none[5].raw.at(15), kBad8);
+    EXPECT_EQ(none[5].raw.at(16), kBad8);
+}
+
+// From the database through the readers: a stored number that a 32-bit read
+// would wrap into a heart rate, and a coordinate that is no number, are the
+// fields' invalid values, not 150 or 0 and a place off Africa.
+TEST(ExportFit, StoredValuesThatAreNoHeartRateOrNoPositionAreInvalid) {
+    ZoneOffset zone(0);
+    TempDir dir;
+    const std::string db = dir.file("odd.sqlite");
+    const int64_t t = UtcMs(2015, 5, 24, 8, 0, 0);
+    MakeDb(db, std::string(kCompanionSchema) + InsertSample(t, 4294967446) + InsertSample(t + 1000, 1099511627776) +
+                   InsertSample(t + 2000, 150) + InsertPoint(t, 13.3, 52.3, 90, 1) +
+                   "INSERT INTO gpstrack (timestamp, longnitude, latitude, altitude, groundspeed, distance) VALUES (" +
+                   std::to_string(t + 1000) + ", NULL, NULL, 100, 2, 5), (" + std::to_string(t + 2000) +
+                   ", 13.4, 'x', 110, 3, 7);\n" + InsertPoint(t + 3000, 13.5, 52.6, 120, 4, 9));
+    FixtureDms dms(db);
+    TMemDataSet puls, gps;
+    TfbData samples;
+    samples.SetDataSet(dms, puls, 0, 0);
+    TGpsTrack track;
+    track.SetDataSet(dms, gps, 0, 0);
+    const std::vector<Message> ms = Decode(Fit(puls, gps, true));
+    ASSERT_EQ(Globals(ms), (std::vector<uint16_t>{0, 21, 20, 20, 20, 21, 19, 18, 34}));
+    // The merge gives each sample the point after it.
+    struct Expected {
+        uint64_t hr, lat, lon, alt;
+    };
+    const Expected records[] = {
+        {kBad8, kBadS32, kBadS32, 3000},
+        {kBad8, kBadS32, kBadS32, 3050},
+        {150, static_cast<uint32_t>(Semicircles(52.6)), static_cast<uint32_t>(Semicircles(13.5)), 3100},
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ms[2 + i].raw.at(253), FitSeconds(8, 0, static_cast<int>(i)));
+        EXPECT_EQ(ms[2 + i].raw.at(3), records[i].hr);
+        EXPECT_EQ(ms[2 + i].raw.at(0), records[i].lat);
+        EXPECT_EQ(ms[2 + i].raw.at(1), records[i].lon);
+        EXPECT_EQ(ms[2 + i].raw.at(2), records[i].alt);
+    }
+    EXPECT_EQ(ms[6].raw.at(15), 150u);
+    EXPECT_EQ(ms[6].raw.at(16), 150u);
 }
 
 TEST(ExportFit, AFailingStreamIsAnError) {

@@ -121,15 +121,27 @@ TEST(ExportTcx, SinglePointTableGoesToTheFirstSampleAtOrAfterIt) {
     EXPECT_NE(tcx.find("<Time>2015-05-24T10:00:04.000Z</Time>"), std::string::npos);
 }
 
-TEST(ExportTcx, LapFiguresAreRecomputedFromTheTableWithoutOverflow) {
+// The lap's figures come from the heart rates of the table; a sample without
+// one keeps its trackpoint, without a heart rate.
+TEST(ExportTcx, LapFiguresAreRecomputedFromTheHeartRatesOfTheTable) {
     ZoneOffset zone(0);
     TMemDataSet puls, gps;
-    FillPuls(puls, {{At(10, 0, 0), 2000000000}, {At(10, 0, 1), 2000000001}, {At(10, 0, 2), 2000000000}});
+    FillPuls(puls, {{At(10, 0, 0), 2000000000},
+                    {At(10, 0, 1), 150},
+                    {At(10, 0, 2), kNoHeartRate},
+                    {At(10, 0, 3), 255},
+                    {At(10, 0, 4), 100}});
     FillGps(gps, {});
     // The writer sees the table only; the reader's figures are not its to change.
     const std::string tcx = ExportToText(puls, gps, false, 0, 0);
-    EXPECT_NE(tcx.find("        <AverageHeartRateBpm>\n          <Value>2000000000</Value>\n"), std::string::npos);
-    EXPECT_NE(tcx.find("        <MaximumHeartRateBpm>\n          <Value>2000000001</Value>\n"), std::string::npos);
+    EXPECT_NE(tcx.find("        <AverageHeartRateBpm>\n          <Value>168</Value>\n"), std::string::npos);
+    EXPECT_NE(tcx.find("        <MaximumHeartRateBpm>\n          <Value>255</Value>\n"), std::string::npos);
+    EXPECT_EQ(CountOf(tcx, "<Trackpoint>"), 5u);
+    EXPECT_EQ(CountOf(tcx, "<HeartRateBpm>"), 3u);
+    EXPECT_NE(tcx.find("            <Time>2015-05-24T10:00:02.000Z</Time>\n"
+                       "            <DistanceMeters>0.000000</DistanceMeters>\n"
+                       "          </Trackpoint>\n"),
+              std::string::npos);
 }
 
 TEST(ExportTcx, LapNumbersKeepTheirForms) {

@@ -29,6 +29,18 @@ TEST(ZoneTimes, EachSampleCountsUntilTheNextCappedAtAPause) {
         {"samples sharing a second count nothing until the last of them",
          {{At(10, 0, 0), 90}, {At(10, 0, 0), 190}, {At(10, 0, 2), 190}},
          {0, 0, 0, 0, 0, 3000}},
+        {"late rows take their place, after those of the same time before them",
+         {{At(10, 0, 0), 90},
+          {At(10, 0, 5), 150},
+          {At(10, 0, 9), 190},
+          {At(10, 0, 3), 110},
+          {At(10, 0, 5), 130},
+          {At(10, 0, 3), 170}},
+         {3000, 0, 4000, 0, 2000, 1000}},
+        {"a sample without a heart rate is as if missing",
+         {{At(10, 0, 0), 90}, {At(10, 0, 2), kNoHeartRate}, {At(10, 0, 4), 300}, {At(10, 0, 6), 150}},
+         {6000, 0, 0, 1000, 0, 0}},
+        {"only samples without a heart rate", {{At(10, 0, 0), -1}, {At(10, 0, 1), 256}}, {0, 0, 0, 0, 0, 0}},
         {"every bound opens the next zone",
          {{At(10, 0, 0), 0},
           {At(10, 0, 1), 100},
@@ -36,9 +48,8 @@ TEST(ZoneTimes, EachSampleCountsUntilTheNextCappedAtAPause) {
           {At(10, 0, 3), 140},
           {At(10, 0, 4), 160},
           {At(10, 0, 5), 180},
-          {At(10, 0, 6), 998},
-          {At(10, 0, 7), 5000}},
-         {1000, 1000, 1000, 1000, 1000, 3000}},
+          {At(10, 0, 6), 255}},
+         {1000, 1000, 1000, 1000, 1000, 2000}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,4 +86,27 @@ TEST(ZoneTimes, TextsAreWholeSecondsAsHoursMinutesSeconds) {
     t.ms = {0, 499, 500, 3599499, 3600500, 90061000};
     const char* const expected[] = {"00:00:00", "00:00:00", "00:00:01", "00:59:59", "01:00:01", "25:01:01"};
     for (int z = 0; z < 6; ++z) EXPECT_EQ(ZoneTimeText(t.Seconds(z)), expected[z]) << z;
+}
+
+// The milliseconds of the timestamps count, as stored: the table's date-times
+// drop them, so 0.999 s and 1.001 s apart would count 0 s and 2 s.
+TEST(ZoneTimes, EachSampleAtItsOwnMillisecond) {
+    ZoneOffset zone(60);
+    TempDir dir;
+    const std::string db = dir.file("ms.sqlite");
+    const int64_t t0 = UtcMs(2015, 5, 24, 8, 0, 0);
+    // Stored out of order, one without a heart rate, one 10.5 s after its predecessor.
+    MakeDb(db, std::string(kCompanionSchema) + InsertSample(t0, 90) + InsertSample(t0 + 2000, 130) +
+                   InsertSample(t0 + 999, 110) + InsertSample(t0 + 1500, 4294967446) + InsertSample(t0 + 12500, 150) +
+                   InsertSample(t0 + 13250, 170));
+    FixtureDms dms(db);
+    TMemDataSet puls;
+    TfbData reader;
+    reader.SetDataSet(dms, puls, 0, 0);
+    reader.HRMax = 200;
+    EXPECT_EQ(ZoneTimes(puls, reader).ms, (std::array<int64_t, 6>{999, 1001, 10000, 750, 1000, 0}));
+    const TZoneTimes t = ZoneTimes(puls, reader, TZoneOf(reader));
+    const int64_t seconds[] = {1, 1, 10, 1, 1, 0};
+    for (int z = 0; z < 6; ++z) EXPECT_EQ(t.Seconds(z), seconds[z]) << z;
+    EXPECT_EQ(puls.RecNo(), 0);
 }
