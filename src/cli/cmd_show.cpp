@@ -4,6 +4,7 @@
 
 #include "Cli.h"
 #include "cl_lib.h"
+#include "export/ExportFiles.h"
 #include "export/TrainingTable.h"
 #include "zones/ZoneTimes.h"
 
