@@ -339,24 +339,39 @@ void OverwriteKeepingMtime(const std::string& from, const std::string& to) {
 
 // The index belongs to the data it was built from: through a link (whose side
 // files lie beside the real file), in either journal mode, after another
-// program deleted and vacuumed (rowids move), appended (in WAL mode only to
-// the -wal), or put a reordered copy of the same size, header and mtime over
-// the file, every selection is what the file holds now.
+// program deleted and vacuumed (rowids move) or appended (in WAL mode only to
+// the -wal), or after a copy changed in place was put over the file with the
+// same size, header and mtime, every selection is what the file holds now.
 TEST(TrainingIndex, EverySelectionAfterAChangeIsWhatTheFileHoldsNow) {
     ZoneOffset zone(0);
-    enum class Change { DeleteVacuum, Append, Reorder };
     const std::vector<std::string> before = {"12 71 82 76 | 6 101 106", "12 81 92 86 | 6 201 206",
                                              "12 91 102 96 | 6 301 306", "12 101 112 106 | 6 401 406"};
-    const std::string s1 = std::to_string(StateStart(1)), s2 = std::to_string(StateStart(2)),
-                      s3 = std::to_string(StateStart(3));
+    const std::string s2 = std::to_string(StateStart(2)), s3 = std::to_string(StateStart(3)),
+                      s4 = std::to_string(StateStart(4)), day = std::to_string(StateStart(3) - StateStart(2));
+    const std::string deleteVacuum =
+        "DELETE FROM fbData WHERE timestamp <= " + std::to_string(StateStart(1) + 60000) +
+        "; DELETE FROM gpstrack WHERE timestamp <= " + std::to_string(StateStart(1) + 180000) + "; VACUUM;";
+    const std::string append = "BEGIN;" + InsertSample(StateStart(3) + 5000, 120) +
+                               InsertSample(StateStart(3) + 595000, 30) +
+                               InsertPoint(StateStart(3) + 30000, 13.5, 52.5, 350, 2.5, 10, 90) + "COMMIT;";
+    // Trainings 2 and 3 trade timestamps, each row keeping its place and its size.
+    const std::string swap = "SET timestamp = CASE WHEN timestamp >= " + s3 + " THEN timestamp - " + day +
+                             " ELSE timestamp + " + day + " END WHERE timestamp >= " + s2 + " AND timestamp < " + s4 +
+                             ";";
     const struct {
         const char* what;
-        Change change;
+        bool overFile;  // run on a copy that is then put over the file, else by another connection
+        std::string sql;
         std::vector<std::string> after;
     } kinds[] = {
-        {"delete and vacuum", Change::DeleteVacuum, {"6 77 82 79 | 3 104 106", before[1], before[2], before[3]}},
-        {"append", Change::Append, {before[0], before[1], "14 30 120 93 | 7 301 350", before[3]}},
-        {"reordered copy", Change::Reorder, {before[0], before[2], before[1], before[3]}},
+        {"delete and vacuum", false, deleteVacuum, {"6 77 82 79 | 3 104 106", before[1], before[2], before[3]}},
+        {"append", false, append, {before[0], before[1], "14 30 120 93 | 7 301 350", before[3]}},
+        {"reordered copy",
+         true,
+         "UPDATE fbData " + swap + "UPDATE gpstrack " + swap,
+         {before[0], before[2], before[1], before[3]}},
+        // Into the free room of the last pages: only the rows at the end tell.
+        {"appended copy", true, append, {before[0], before[1], "14 30 120 93 | 7 301 350", before[3]}},
     };
     for (const bool wal : {false, true}) {
         for (const bool link : {false, true}) {
@@ -370,28 +385,22 @@ TEST(TrainingIndex, EverySelectionAfterAChangeIsWhatTheFileHoldsNow) {
                 const std::string path = link ? dir.file("link.sqlite") : real;
                 if (link) fs::create_symlink(real, path);
 
-                // Timestamps of trainings 2 and 3 swapped, in place; the header made the original's.
-                const std::string reordered = dir.file("reordered.sqlite");
-                if (kind.change == Change::Reorder) {
-                    fs::copy_file(real, reordered);
-                    const std::string day = std::to_string(StateStart(3) - StateStart(2));
-                    const std::string swap = "SET timestamp = CASE WHEN timestamp >= " + s3 + " THEN timestamp - " +
-                                             day + " ELSE timestamp + " + day + " END WHERE timestamp >= " + s2 +
-                                             " AND timestamp < " + std::to_string(StateStart(4)) + ";";
-                    ExecDb(reordered, "UPDATE fbData " + swap + "UPDATE gpstrack " + swap);
-                    std::string bytes = ReadFile(reordered);
+                const std::string copy = dir.file("copy.sqlite");
+                std::unique_ptr<SqliteConn> writer;
+                if (kind.overFile) {
+                    fs::copy_file(real, copy);
+                    ExecDb(copy, kind.sql);
+                    std::string bytes = ReadFile(copy);
                     const std::string original = ReadFile(real);
                     ASSERT_EQ(bytes.size(), original.size());
                     bytes.replace(24, 4, original, 24, 4);  // change counter
                     bytes.replace(92, 4, original, 92, 4);  // the counter the page count is valid for
                     ASSERT_EQ(bytes.substr(0, 100), original.substr(0, 100));
                     ASSERT_NE(bytes, original);
-                    WriteFile(reordered, bytes);
-                }
-                // In WAL mode the writer keeps a -wal from before the load, so
-                // that the index is built from a private copy.
-                std::unique_ptr<SqliteConn> writer;
-                if (kind.change != Change::Reorder) {
+                    WriteFile(copy, bytes);
+                } else {
+                    // In WAL mode the writer keeps a -wal from before the load,
+                    // so that the index is built from a private copy.
                     writer = std::make_unique<SqliteConn>(real);
                     writer->Exec("PRAGMA wal_autocheckpoint=0;" + InsertSample(UtcMs(2030, 1, 1), 50));
                     ASSERT_EQ(wal, fs::exists(real + "-wal"));
@@ -407,20 +416,11 @@ TEST(TrainingIndex, EverySelectionAfterAChangeIsWhatTheFileHoldsNow) {
                 }
                 ASSERT_EQ(db.index.Builds(), 1);
 
-                switch (kind.change) {
-                case Change::DeleteVacuum:
-                    writer->Exec("DELETE FROM fbData WHERE timestamp <= " + std::to_string(StateStart(1) + 60000) +
-                                 "; DELETE FROM gpstrack WHERE timestamp <= " + std::to_string(StateStart(1) + 180000) +
-                                 "; VACUUM;");
-                    break;
-                case Change::Append:
-                    writer->Exec("BEGIN;" + InsertSample(StateStart(3) + 5000, 120) +
-                                 InsertSample(StateStart(3) + 595000, 30) +
-                                 InsertPoint(StateStart(3) + 30000, 13.5, 52.5, 350, 2.5, 10, 90) + "COMMIT;");
-                    break;
-                case Change::Reorder: OverwriteKeepingMtime(reordered, real); break;
-                }
-                ASSERT_EQ(wal && kind.change != Change::Reorder, fs::exists(real + "-wal"));
+                if (kind.overFile)
+                    OverwriteKeepingMtime(copy, real);
+                else
+                    writer->Exec(kind.sql);
+                ASSERT_EQ(wal && !kind.overFile, fs::exists(real + "-wal"));
 
                 for (int k = 0; k < 4; ++k) {
                     SelectedTraining sel;
