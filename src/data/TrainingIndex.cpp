@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <future>
 #include <set>
 
@@ -172,11 +173,10 @@ void TTrainingIndex::build(TDMS& dm) {
 }
 
 // The training's rows by rowid in table order, one statement per span of runs
-// lying close together, each row checked against the training's own condition:
-// false where a row of a run lies outside it, a row between runs inside it, or
-// the count or the table's last rowid differ from the pass that built the index:
-// a change that the file's state did not tell. Some rows may have gone to row()
-// by then.
+// lying close together, under the training's own condition. False where that
+// condition takes a row between runs or leaves one of a run, or the table's
+// last rowid differs from the pass that built the index: a change that the
+// file's state did not tell. Some rows may have gone to row() by then.
 template <typename Columns, typename Row>
 bool TTrainingIndex::readRuns(TDMS& dm, const Table& t, const char* table, const char* selectList, size_t k,
                               const TTimeWindow& w, Row row) {
@@ -184,28 +184,28 @@ bool TTrainingIndex::readRuns(TDMS& dm, const Table& t, const char* table, const
     q.SQL = "SELECT " + t.rowid + " FROM " + table + " ORDER BY " + t.rowid + " DESC LIMIT 1";
     dm.OpenQuery(q);
     if (q.Eof() ? t.rows != 0 : t.rows == 0 || q.AsLargeInt(0) != t.lastRowid) return false;
-    const std::string inSpan = "(" + TimestampSpan(w.from, w.to) + ")";
+    const std::string span = TimestampSpan(w.from, w.to);
     const std::vector<Run>& runs = t.runs[k];
     int64_t count = 0;
     for (size_t i = 0; i < runs.size();) {
         size_t j = i;
         while (j + 1 < runs.size() && runs[j + 1].first - runs[j].last <= kSpanGap) ++j;
-        // The rowid and the condition come first, the select list after them keeps its own order.
-        q.SQL = "SELECT " + t.rowid + ", " + inSpan + ", " + selectList + " FROM " + table + " WHERE " + t.rowid +
-                " BETWEEN " + std::to_string(runs[i].first) + " AND " + std::to_string(runs[j].last);
+        // The rowid comes first, the select list after it keeps its own order.
+        q.SQL = "SELECT " + t.rowid + ", " + selectList + " FROM " + table + " WHERE (" + t.rowid + " BETWEEN " +
+                std::to_string(runs[i].first) + " AND " + std::to_string(runs[j].last) + ") AND " + span;
         dm.OpenQuery(q);
         const Columns columns(q);
         size_t r = i;
+        int64_t previous = INT64_MIN;
         for (; !q.Eof(); q.Next()) {
             const int64_t id = q.AsLargeInt(0);
+            // Out of rowid order only if an index serves the condition now, as it would the training's own query.
+            if (id <= previous) return false;
+            previous = id;
             while (r <= j && runs[r].last < id) ++r;
-            if (r > j) break;
-            const bool inRun = id >= runs[r].first;
-            if (inRun != (q.AsLargeInt(1) == 1)) return false;
-            if (inRun) {
-                ++count;
-                row(q, columns);
-            }
+            if (r > j || id < runs[r].first) return false;
+            ++count;
+            row(q, columns);
         }
         i = j + 1;
     }
