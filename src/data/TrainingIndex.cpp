@@ -220,6 +220,7 @@ template <typename Columns, typename Start, typename Row>
 bool TTrainingIndex::serve(TDMS& dm, Table& t, const char* table, const char* selectList, const TTimeWindow& w,
                            Start start, Row row) {
     lastServed_ = false;
+    if (dm.DBFileName.empty()) return false;
     const auto it = std::lower_bound(windows_.begin(), windows_.end(), w, windowLess);
     if (it == windows_.end() || it->from != w.from || it->to != w.to) return false;
     const size_t k = static_cast<size_t>(it - windows_.begin());
