@@ -98,12 +98,12 @@ bool TTrainingIndex::scan(const TDMS& dm, const char* table, Table& t) const {
     t.runs.assign(windows_.size(), {});
     t.counts.assign(windows_.size(), 0);
     std::vector<int64_t> lastSeq(windows_.size(), -2);
-    int64_t seq = -1;
+    int64_t seq = -1, lastRowid = 0;  // kept here: a write per row beside the other table's would be shared
     bool usable = true;
     dm.VisitRows("SELECT count(*) FROM " + std::string(table) + " WHERE visit(" + t.rowid + ", timestamp)",
                  [&](const TSQLValue* v, int) {
                      ++seq;
-                     t.lastRowid = v[0].integer;
+                     lastRowid = v[0].integer;
                      if (!usable) return;
                      const TSQLValue& ts = v[1];
                      switch (ts.storage) {
@@ -127,6 +127,7 @@ bool TTrainingIndex::scan(const TDMS& dm, const char* table, Table& t) const {
                      });
                  });
     t.rows = seq + 1;
+    t.lastRowid = lastRowid;
     return usable;
 }
 
