@@ -87,6 +87,12 @@ public:
     // Whether the SQLite in use lets two connections work on two threads.
     static bool ThreadsAllowed();
     bool Connected() const { return SQLC_ != nullptr; }
+    // The file that the read OpenSQL1 began reads (links resolved) and the
+    // state of it that the read sees: that of its private copy's source, or of
+    // the file read in place, which CloseSQL1 finds unchanged or throws. Set
+    // while the read is open.
+    const std::string& ReadPath() const { return realPath_; }
+    const snapshot::SourceState& ReadSource() const { return copy_ && !inPlace_ ? copy_->source() : readState_; }
 
 private:
     friend class TSQLQuery;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <future>
 #include <set>
 
@@ -10,6 +11,7 @@
 #include "WindowRouter.h"
 #include "cl_fbData.h"
 #include "cl_gpstrack.h"
+#include "cl_lib.h"
 
 namespace {
 
@@ -23,42 +25,13 @@ std::string lower(std::string s) {
     return s;
 }
 
-// The rows of the runs in table order: one statement per span of runs lying
-// close together, the rows between runs skipped. The rowid comes first, the
-// select list after it keeps its own order.
-template <typename Bind, typename Row>
-void readRuns(TDMS& dm, const char* table, const std::string& rowid, const char* selectList,
-              const std::vector<TTrainingIndex::Run>& runs, Bind bind, Row row) {
-    TSQLQuery extra;
-    bool first = true;
-    for (size_t i = 0; i < runs.size();) {
-        size_t j = i;
-        while (j + 1 < runs.size() && runs[j + 1].first - runs[j].last <= kSpanGap) ++j;
-        const std::string sql = "SELECT " + rowid + ", " + selectList + " FROM " + table + " WHERE " + rowid +
-                                " BETWEEN " + std::to_string(runs[i].first) + " AND " + std::to_string(runs[j].last);
-        TSQLQuery* q = &dm.SQLQ1;
-        if (first) {
-            dm.SQLQ1.SQL = sql;
-            dm.OpenSQL1();
-            first = false;
-        } else {
-            TDMS::CloseQuery(extra);
-            extra.SQL = sql;
-            dm.OpenQuery(extra);
-            q = &extra;
-        }
-        const auto columns = bind(*q);
-        size_t r = i;
-        for (; !q->Eof(); q->Next()) {
-            const int64_t id = q->AsLargeInt(0);
-            while (r <= j && runs[r].last < id) ++r;
-            if (r > j) break;
-            if (id >= runs[r].first) row(*q, columns);
-        }
-        i = j + 1;
+// A read that has to give way ends without a word: the training's own reads
+// that follow tell whatever is wrong.
+void closeQuietly(TDMS& dm) {
+    try {
+        dm.CloseSQL1();
+    } catch (const std::exception&) {
     }
-    TDMS::CloseQuery(extra);
-    if (!first) dm.CloseSQL1();
 }
 
 }  // namespace
@@ -76,9 +49,8 @@ void TTrainingIndex::Reset(std::vector<TTimeWindow> windows) {
     lastServed_ = false;
 }
 
-bool TTrainingIndex::fresh(const std::string& path) const {
-    return path == path_ && IdentityOf(path) == stamp_[0] && IdentityOf(path + "-wal") == stamp_[1] &&
-           IdentityOf(path + "-journal") == stamp_[2];
+bool TTrainingIndex::builtFrom(const std::string& path, const snapshot::SourceState& state) const {
+    return state_ != State::Unbuilt && path == path_ && state == stamp_;
 }
 
 // A table that every query scans in rowid order, whose rows the index can
@@ -124,12 +96,14 @@ bool TTrainingIndex::scan(const TDMS& dm, const char* table, Table& t) const {
     TWindowRouter router(windows_);
     if (!router.Representable()) return false;
     t.runs.assign(windows_.size(), {});
+    t.counts.assign(windows_.size(), 0);
     std::vector<int64_t> lastSeq(windows_.size(), -2);
-    int64_t seq = -1;
+    int64_t seq = -1, lastRowid = 0;  // kept here: a write per row beside the other table's would be shared
     bool usable = true;
     dm.VisitRows("SELECT count(*) FROM " + std::string(table) + " WHERE visit(" + t.rowid + ", timestamp)",
                  [&](const TSQLValue* v, int) {
                      ++seq;
+                     lastRowid = v[0].integer;
                      if (!usable) return;
                      const TSQLValue& ts = v[1];
                      switch (ts.storage) {
@@ -149,8 +123,11 @@ bool TTrainingIndex::scan(const TDMS& dm, const char* table, Table& t) const {
                          else
                              runs.push_back({id, id});
                          lastSeq[k] = seq;
+                         ++t.counts[k];
                      });
                  });
+    t.rows = seq + 1;
+    t.lastRowid = lastRowid;
     return usable;
 }
 
@@ -165,78 +142,156 @@ bool TTrainingIndex::scanBoth(const TDMS& dm) {
     return gps.get() && fbOk;
 }
 
+// Within the read that OpenSQL1 began, stamped with what that read sees. The
+// caller forgets the index when the read ends in a failure: a file written
+// meanwhile may have mixed two versions.
 void TTrainingIndex::build(TDMS& dm) {
     ++builds_;
     state_ = State::Unusable;
     fb_ = Table();
     gps_ = Table();
-    path_ = dm.DBFileName;
-    stamp_[0] = IdentityOf(path_);
-    stamp_[1] = IdentityOf(path_ + "-wal");
-    stamp_[2] = IdentityOf(path_ + "-journal");
-    if (windows_.empty() || path_.empty()) return;
-    bool usable = false;
+    path_ = dm.ReadPath();
+    stamp_ = dm.ReadSource();
+    if (windows_.empty()) return;
     try {
         // The readers' statements first, so that a table or column they lack
         // leaves the reads to them, and their errors with them.
-        dm.SQLQ1.SQL = std::string("SELECT ") + TfbData::SelectList + " FROM fbData WHERE 0";
-        dm.OpenSQL1();
-        (void)TfbData::Columns(dm.SQLQ1);
-        {
-            TSQLQuery q;
-            q.SQL = std::string("SELECT ") + TGpsTrack::SelectList + " FROM gpstrack WHERE 0";
-            dm.OpenQuery(q);
-            (void)TGpsTrack::Columns(q);
-        }
-        usable = plainTable(dm, "fbData", fb_) && plainTable(dm, "gpstrack", gps_) && scanBoth(dm);
+        TSQLQuery q;
+        q.SQL = std::string("SELECT ") + TfbData::SelectList + " FROM fbData WHERE 0";
+        dm.OpenQuery(q);
+        (void)TfbData::Columns(q);
+        q.SQL = std::string("SELECT ") + TGpsTrack::SelectList + " FROM gpstrack WHERE 0";
+        dm.OpenQuery(q);
+        (void)TGpsTrack::Columns(q);
+        TDMS::CloseQuery(q);
+        if (plainTable(dm, "fbData", fb_) && plainTable(dm, "gpstrack", gps_) && scanBoth(dm)) state_ = State::Built;
     } catch (const std::exception&) {
-        usable = false;
     }
-    dm.CloseSQL1();
-    // A file that changed during the pass may have mixed two versions.
-    if (usable && fresh(path_)) {
-        state_ = State::Built;
-    } else {
+    if (state_ != State::Built) {
         fb_ = Table();
         gps_ = Table();
     }
 }
 
-const std::vector<TTrainingIndex::Run>* TTrainingIndex::runsOf(TDMS& dm, const Table& table, const TTimeWindow& w) {
+// The training's rows by rowid in table order, one statement per span of runs
+// lying close together, under the training's own condition. False where that
+// condition takes a row between runs or leaves one of a run, or the table's
+// last rowid differs from the pass that built the index: a change that the
+// file's state did not tell. Some rows may have gone to row() by then.
+template <typename Columns, typename Row>
+bool TTrainingIndex::readRuns(TDMS& dm, const Table& t, const char* table, const char* selectList, size_t k,
+                              const TTimeWindow& w, Row row) {
+    TSQLQuery q;
+    q.SQL = "SELECT " + t.rowid + " FROM " + table + " ORDER BY " + t.rowid + " DESC LIMIT 1";
+    dm.OpenQuery(q);
+    if (q.Eof() ? t.rows != 0 : t.rows == 0 || q.AsLargeInt(0) != t.lastRowid) return false;
+    const std::string span = TimestampSpan(w.from, w.to);
+    const std::vector<Run>& runs = t.runs[k];
+    int64_t count = 0;
+    for (size_t i = 0; i < runs.size();) {
+        size_t j = i;
+        while (j + 1 < runs.size() && runs[j + 1].first - runs[j].last <= kSpanGap) ++j;
+        // The rowid comes first, the select list after it keeps its own order.
+        q.SQL = "SELECT " + t.rowid + ", " + selectList + " FROM " + table + " WHERE (" + t.rowid + " BETWEEN " +
+                std::to_string(runs[i].first) + " AND " + std::to_string(runs[j].last) + ") AND " + span;
+        dm.OpenQuery(q);
+        const Columns columns(q);
+        size_t r = i;
+        int64_t previous = INT64_MIN;
+        for (; !q.Eof(); q.Next()) {
+            const int64_t id = q.AsLargeInt(0);
+            // Out of rowid order only if an index serves the condition now, as it would the training's own query.
+            if (id <= previous) return false;
+            previous = id;
+            while (r <= j && runs[r].last < id) ++r;
+            if (r > j || id < runs[r].first) return false;
+            ++count;
+            row(q, columns);
+        }
+        i = j + 1;
+    }
+    return count == t.counts[k];
+}
+
+// One read: the index is built in it where the read sees another state of the
+// file than the one the index was built from, or where the training's rows
+// disagree with it; then the rows go to row() after start(), which may come
+// twice. False where the training's own reads must serve instead.
+template <typename Columns, typename Start, typename Row>
+bool TTrainingIndex::serve(TDMS& dm, Table& t, const char* table, const char* selectList, const TTimeWindow& w,
+                           Start start, Row row) {
     lastServed_ = false;
-    if (state_ == State::Unbuilt || !fresh(dm.DBFileName)) build(dm);
-    if (state_ != State::Built) return nullptr;
+    if (dm.DBFileName.empty()) return false;
     const auto it = std::lower_bound(windows_.begin(), windows_.end(), w, windowLess);
-    if (it == windows_.end() || it->from != w.from || it->to != w.to) return nullptr;
-    lastServed_ = true;
-    return &table.runs[static_cast<size_t>(it - windows_.begin())];
+    if (it == windows_.end() || it->from != w.from || it->to != w.to) return false;
+    const size_t k = static_cast<size_t>(it - windows_.begin());
+    // Not worth a read while the file is as it was when the index failed it.
+    if (state_ == State::Unusable) {
+        try {
+            const std::string real = snapshot::Resolve(dm.DBFileName);
+            if (builtFrom(real, snapshot::StateOf(real))) return false;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    bool served = false;
+    try {
+        dm.SQLQ1.SQL = std::string("SELECT ") + selectList + " FROM " + table + " WHERE 0";
+        dm.OpenSQL1();
+        const bool builtHere = !builtFrom(dm.ReadPath(), dm.ReadSource());
+        if (builtHere) build(dm);
+        if (state_ == State::Built) {
+            start();
+            served = readRuns<Columns>(dm, t, table, selectList, k, w, row);
+            if (!served && !builtHere) {
+                build(dm);
+                if (state_ == State::Built) {
+                    start();
+                    served = readRuns<Columns>(dm, t, table, selectList, k, w, row);
+                }
+            }
+            // Rows that disagree with an index built in this very read: nothing to trust.
+            if (!served && state_ == State::Built) state_ = State::Unbuilt;
+        }
+        dm.CloseSQL1();
+    } catch (const std::exception&) {
+        closeQuietly(dm);
+        state_ = State::Unbuilt;
+        served = false;
+    }
+    lastServed_ = served;
+    return served;
 }
 
 void TTrainingIndex::SetPulsData(TDMS& dm, const TTimeWindow& w, TfbData& reader, TMemDataSet& mds2) {
-    const std::vector<Run>* runs = runsOf(dm, fb_, w);
-    if (!runs) {
-        reader.SetDataSet(dm, mds2, w.from, w.to);
+    // Each try starts from the reader as it came, also the training's own read.
+    const TfbData before = reader;
+    const auto start = [&] {
+        reader = before;
+        TfbData::DefineFields(mds2);
+        reader.StartLoad();
+    };
+    const auto row = [&](const TSQLQuery& q, const TfbData::Columns& c) { reader.AddRow(mds2, q, c); };
+    if (serve<TfbData::Columns>(dm, fb_, "fbData", TfbData::SelectList, w, start, row)) {
+        reader.FinishLoad();
         return;
     }
-    TfbData::DefineFields(mds2);
-    reader.StartLoad();
-    readRuns(
-        dm, "fbData", fb_.rowid, TfbData::SelectList, *runs, [](const TSQLQuery& q) { return TfbData::Columns(q); },
-        [&](const TSQLQuery& q, const TfbData::Columns& c) { reader.AddRow(mds2, q, c); });
-    reader.FinishLoad();
+    reader = before;
+    reader.SetDataSet(dm, mds2, w.from, w.to);
 }
 
 void TTrainingIndex::SetGpsData(TDMS& dm, const TTimeWindow& w, TGpsTrack& reader, TMemDataSet& mds3) {
-    const std::vector<Run>* runs = runsOf(dm, gps_, w);
-    if (!runs) {
-        reader.SetDataSet(dm, mds3, w.from, w.to);
+    const TGpsTrackpoint before = reader.TrackPoint;
+    const auto start = [&] {
+        reader.TrackPoint = before;
+        TGpsTrack::InitDataSet(mds3);
+        reader.TrackPoint.Count = 0;
+    };
+    const auto row = [&](const TSQLQuery& q, const TGpsTrack::Columns& c) { reader.AddRow(mds3, q, c); };
+    if (serve<TGpsTrack::Columns>(dm, gps_, "gpstrack", TGpsTrack::SelectList, w, start, row)) {
+        reader.FinishLoad(mds3);
         return;
     }
-    TGpsTrack::InitDataSet(mds3);
-    reader.TrackPoint.Count = 0;
-    readRuns(
-        dm, "gpstrack", gps_.rowid, TGpsTrack::SelectList, *runs,
-        [](const TSQLQuery& q) { return TGpsTrack::Columns(q); },
-        [&](const TSQLQuery& q, const TGpsTrack::Columns& c) { reader.AddRow(mds3, q, c); });
-    reader.FinishLoad(mds3);
+    reader.TrackPoint = before;
+    reader.SetDataSet(dm, mds3, w.from, w.to);
 }

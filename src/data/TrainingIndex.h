@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "FileIdentity.h"
 #include "Selection.h"
+#include "Snapshot.h"
 
 class TDMS;
 class TMemDataSet;
@@ -23,8 +23,10 @@ public:
 
     // MDS2 or MDS3 of the training with window w and the reader's figures,
     // exactly as reader.SetDataSet(dm, ...) loads them: through the index
-    // where it serves, else by the reader's own query. The index is built at
-    // its first use and again when the file or its side files change.
+    // where it serves, else by the reader's own query. The index is built in
+    // the read that first needs it, and again in a read that sees another
+    // state of the file than the one it was built from, or rows that disagree
+    // with it.
     void SetPulsData(TDMS& dm, const TTimeWindow& w, TfbData& reader, TMemDataSet& mds2);
     void SetGpsData(TDMS& dm, const TTimeWindow& w, TGpsTrack& reader, TMemDataSet& mds3);
 
@@ -32,17 +34,24 @@ public:
     bool LastServed() const { return lastServed_; }
     int Builds() const { return builds_; }
 
+private:
     struct Run {
         int64_t first, last;  // rowids
     };
-
-private:
     struct Table {
         std::string rowid;                   // a name for the rowid that no column shadows
         std::vector<std::vector<Run>> runs;  // per window of windows_
+        std::vector<int64_t> counts;         // rows per window
+        int64_t rows = 0;                    // in the table
+        int64_t lastRowid = 0;
     };
-    const std::vector<Run>* runsOf(TDMS& dm, const Table& table, const TTimeWindow& w);
-    bool fresh(const std::string& path) const;
+    template <typename Columns, typename Start, typename Row>
+    bool serve(TDMS& dm, Table& t, const char* table, const char* selectList, const TTimeWindow& w, Start start,
+               Row row);
+    template <typename Columns, typename Row>
+    static bool readRuns(TDMS& dm, const Table& t, const char* table, const char* selectList, size_t k,
+                         const TTimeWindow& w, Row row);
+    bool builtFrom(const std::string& path, const snapshot::SourceState& state) const;
     void build(TDMS& dm);
     static bool plainTable(TDMS& dm, const char* table, Table& t);
     bool scan(const TDMS& dm, const char* table, Table& t) const;
@@ -51,8 +60,9 @@ private:
     std::vector<TTimeWindow> windows_;  // distinct, sorted
     Table fb_, gps_;
     enum class State { Unbuilt, Built, Unusable } state_ = State::Unbuilt;
+    // The file and the state of it that the read which built the index saw.
     std::string path_;
-    FileIdentity stamp_[3];  // the file, its -wal and its -journal when the index was built
+    snapshot::SourceState stamp_;
     bool lastServed_ = false;
     int builds_ = 0;
 };

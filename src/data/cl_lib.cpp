@@ -259,11 +259,15 @@ int64_t DateTimeToUnixSeconds(double utc) {
     return static_cast<int64_t>(std::nearbyintl(s));
 }
 
-std::string TimestampCondition(int64_t fromSeconds, int64_t toSeconds) {
-    std::string sql = " WHERE (timestamp >";
+std::string TimestampSpan(int64_t fromSeconds, int64_t toSeconds) {
+    std::string sql = "(timestamp >";
     sql += fromSeconds > 0 ? "= " + std::to_string(fromSeconds) + "000)" : " 0)";
     if (toSeconds > 0) sql += " AND (timestamp <= " + std::to_string(toSeconds) + "000)";
     return sql;
+}
+
+std::string TimestampCondition(int64_t fromSeconds, int64_t toSeconds) {
+    return " WHERE " + TimestampSpan(fromSeconds, toSeconds);
 }
 
 TDateTimeParts DecodeDateTime(double dt) {

@@ -42,6 +42,8 @@ int64_t DateTimeToUnixSeconds(double utc);  // query bound, ties to even
 // " WHERE (timestamp >= S000) AND (timestamp <= E000)": a bound of 0 or less is
 // no bound on that side, and the lower side is then "timestamp > 0".
 std::string TimestampCondition(int64_t fromSeconds, int64_t toSeconds);
+// The same condition without " WHERE ", to be evaluated as a value.
+std::string TimestampSpan(int64_t fromSeconds, int64_t toSeconds);
 
 // --- Date-times ---------------------------------------------------------------
 struct TDateTimeParts {

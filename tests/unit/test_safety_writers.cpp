@@ -2,15 +2,20 @@
 // VACUUM) while the real tool reads it. Every read shows one committed state,
 // the same as before the writer started, since the writer only adds and removes
 // rows outside every training; a read may at most fail with the message that
-// the database changed, never with a spurious SQLite error. A longer test:
-// `ctest -R SafetyWriters` runs it alone.
+// the database changed, never with a spurious SQLite error. Another writer
+// swaps every training's rows between two states. Longer tests: `ctest -R
+// 'SafetyWriters|SafetyRewriter'` runs them alone.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <thread>
 
+#include "CliRun.h"
 #include "Writer.h"
 #include "test_safety_support.h"
 
@@ -91,3 +96,133 @@ TEST_P(SafetyWriters, ReadsShowOneCommittedStateOrSayTheDatabaseChanged) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, SafetyWriters, ::testing::ValuesIn(kWriterModes),
                          [](const ::testing::TestParamInfo<WriterMode>& info) { return info.param.name; });
+
+namespace {
+
+// 50 trainings an hour apart with 20 samples each (state A), and the same
+// samples one higher, the trainings in reverse order (state B): in B every
+// training's rows lie at other rowids and every figure differs.
+const int kRewritten = 50;
+const char* const kToA = "BEGIN; DELETE FROM fbData; INSERT INTO fbData SELECT * FROM stateA; COMMIT;";
+const char* const kToB = "BEGIN; DELETE FROM fbData; INSERT INTO fbData SELECT * FROM stateB; COMMIT;";
+
+std::string RewrittenDbSql() {
+    std::string sql = std::string(kCompanionSchema) + InsertConfig("gender", "0") + "BEGIN;";
+    for (int t = 0; t < kRewritten; ++t) {
+        const int64_t start = kT1 + int64_t{t} * 3600 * 1000;
+        sql += InsertTraining(start, 600, 300);
+        for (int i = 1; i <= 20; ++i) sql += InsertSample(start + i * 10000, 60 + (i * 7 + t) % 80);
+    }
+    return sql +
+           "CREATE TABLE stateA AS SELECT * FROM fbData;"
+           "CREATE TABLE stateB AS SELECT timestamp, correctedHr + 1 AS correctedHr, rawHr, quality FROM fbData "
+           "ORDER BY timestamp / 3600000 DESC, timestamp; COMMIT;";
+}
+
+// Commits state B and state A in turn until it is killed.
+[[noreturn]] void RunRewriter(const std::string& path, bool wal) {
+    try {
+        SqliteConn w(path);
+        // A short -wal keeps the private copies small.
+        w.Exec(std::string("PRAGMA busy_timeout=10000; PRAGMA wal_autocheckpoint=50; PRAGMA journal_mode=") +
+               (wal ? "WAL;" : "DELETE;"));
+        for (;;) {
+            w.Exec(kToB);
+            ::usleep(5000);
+            w.Exec(kToA);
+            ::usleep(5000);
+        }
+    } catch (...) {
+        _exit(3);
+    }
+}
+
+}  // namespace
+
+// A writer swaps fbData between two states while the tool prints and exports
+// every training, through the real path and through a link (the side files lie
+// beside the real file), in either journal mode: every row of show --all and
+// every file of export --all is one state's, whichever the training's read saw.
+TEST(SafetyRewriter, EveryTrainingShownOrExportedIsOneStatesOwn) {
+    TempDir dir;
+    PrivateTmpDir tmp;
+    const std::string stateA = dir.file("a.sqlite"), stateB = dir.file("b.sqlite");
+    MakeDb(stateA, RewrittenDbSql());
+    fs::copy_file(stateA, stateB);
+    ExecDb(stateB, kToB);
+    const auto showAll = [&](const std::string& db) {
+        return RunProcess({kCorvela, "show", db, "--all", "--format", "csv"}, {tmp.env()});
+    };
+    const auto exportAll = [&](const std::string& db, const std::string& out) {
+        fs::create_directory(out);
+        return RunProcess({kCorvela, "export", db, "--format", "tcx", "--all", "--dir", out}, {tmp.env()});
+    };
+    const ProcessResult showA = showAll(stateA), showB = showAll(stateB);
+    const ProcessResult exportA = exportAll(stateA, dir.file("a")), exportB = exportAll(stateB, dir.file("b"));
+    ASSERT_EQ(showA.status + showB.status + exportA.status + exportB.status, 0);
+    const std::vector<std::string> rowsA = Lines(showA.out), rowsB = Lines(showB.out);
+    const std::vector<std::string> files = ListDir(dir.file("a"));
+    ASSERT_EQ(rowsA.size(), size_t{kRewritten} + 1);
+    ASSERT_EQ(files.size(), size_t{kRewritten});
+    ASSERT_EQ(ListDir(dir.file("b")), files);
+    for (size_t k = 1; k < rowsA.size(); ++k) ASSERT_NE(rowsA[k], rowsB[k]) << k;
+    for (const std::string& name : files)
+        ASSERT_NE(ReadFile(dir.file("a/" + name)), ReadFile(dir.file("b/" + name))) << name;
+
+    int seenA = 0, seenB = 0;
+    for (const bool wal : {false, true}) {
+        for (const bool link : {false, true}) {
+            const std::string what = std::string(wal ? "WAL" : "journal") + (link ? ", through a link" : "");
+            SCOPED_TRACE(what);
+            TempDir work;
+            const std::string real = work.file("w.sqlite");
+            fs::copy_file(stateA, real);
+            const std::string path = link ? work.file("link.sqlite") : real;
+            if (link) fs::create_symlink(real, path);
+            std::fflush(nullptr);
+            const pid_t writer = fork();
+            if (writer == 0) RunRewriter(real, wal);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+            int neither = 0;
+            const auto classify = [&](const std::string& got, const std::string& a, const std::string& b,
+                                      const std::string& where) {
+                if (got == a) {
+                    ++seenA;
+                } else if (got == b) {
+                    ++seenB;
+                } else if (++neither <= 3) {
+                    ADD_FAILURE() << where << " is neither state's";
+                }
+            };
+            // A run may end early with the message that the database changed; what it wrote stands.
+            const auto endedSoundly = [](const ProcessResult& r) {
+                return r.status == 0 ||
+                       (r.status == 1 && r.err.find("Fehler: Die Datenbank hat sich beim Lesen geändert") == 0);
+            };
+            const ProcessResult shown = showAll(path);
+            EXPECT_TRUE(endedSoundly(shown)) << shown.status << shown.err;
+            const std::vector<std::string> rows = Lines(shown.out);
+            for (size_t k = 1; k < rows.size() && k < rowsA.size(); ++k)
+                classify(rows[k], rowsA[k], rowsB[k], "row " + std::to_string(k));
+            const std::string out = work.file("out");
+            const ProcessResult exported = exportAll(path, out);
+            EXPECT_TRUE(endedSoundly(exported)) << exported.status << exported.err;
+            for (const std::string& name : ListDir(out))
+                classify(ReadFile(out + "/" + name), ReadFile(dir.file("a/" + name)), ReadFile(dir.file("b/" + name)),
+                         name);
+
+            kill(writer, SIGKILL);
+            int status = 0;
+            waitpid(writer, &status, 0);
+            EXPECT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself";
+            EXPECT_EQ(neither, 0);
+            std::cout << what << ": " << rows.size() - 1 << " rows, " << ListDir(out).size() << " files, " << neither
+                      << " of neither state\n";
+        }
+    }
+    // Both states were read: the writer was at work during the runs.
+    EXPECT_GT(seenA, 0);
+    EXPECT_GT(seenB, 0);
+    EXPECT_EQ(ListDir(tmp.path()), std::vector<std::string>{});
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -291,6 +292,156 @@ TEST(TrainingIndex, AChangedFileIsIndexedAgainBeforeTheNextSelection) {
         EXPECT_EQ(db.index.Builds(), 3);
         EXPECT_EQ(pulses(1), (std::vector<int>{171, 172, 173}));
         EXPECT_EQ(db.index.Builds(), 3);
+    }
+}
+
+namespace {
+
+// Four trainings of ten minutes a day apart, each in one block of rows: 12
+// samples of 60 + 10k + i and 6 points at altitude 100k + i. Every record of a
+// table has the same size, so moving timestamps between trainings keeps the
+// file's size.
+int64_t StateStart(int k) { return UtcMs(2015, 5, 24, 8) + (k - 1) * int64_t{86400000}; }
+
+std::string StateDbSql() {
+    std::string sql = std::string(kCompanionSchema) + InsertConfig("gender", "0");
+    for (int k = 1; k <= 4; ++k) sql += InsertTraining(StateStart(k), 600, 100 * k);
+    for (int k = 1; k <= 4; ++k)
+        for (int i = 1; i <= 12; ++i) sql += InsertSample(StateStart(k) + i * 10000, 60 + 10 * k + i);
+    for (int k = 1; k <= 4; ++k)
+        for (int i = 1; i <= 6; ++i)
+            sql += InsertPoint(StateStart(k) + i * 60000, 13.5, 52.5, 100 * k + i, 2.5, 10, 90);
+    return sql;
+}
+
+// Sample count, lowest, highest and average heart rate; point count, lowest and highest altitude.
+std::string Brief(const TfbData& f, const TGpsTrackpoint& t) {
+    std::ostringstream s;
+    s << f.PulsCount << ' ' << f.PulsMin << ' ' << f.PulsMax << ' ' << f.PulsAvg << " | " << t.Count << ' '
+      << t.Altitude.Min << ' ' << t.Altitude.Max;
+    return s.str();
+}
+
+// As cp --preserve=timestamps over an open file: the same inode, size and mtime, other bytes.
+void OverwriteKeepingMtime(const std::string& from, const std::string& to) {
+    struct stat st {};
+    ASSERT_EQ(::stat(to.c_str(), &st), 0);
+    const std::string bytes = ReadFile(from);
+    const int fd = ::open(to.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, to.c_str(), times, 0), 0);
+}
+
+}  // namespace
+
+// The index belongs to the data it was built from: through a link (whose side
+// files lie beside the real file), in either journal mode, after another
+// program deleted and vacuumed (rowids move) or appended (in WAL mode only to
+// the -wal), or after a copy changed in place was put over the file with the
+// same size, header and mtime, every selection is what the file holds now.
+TEST(TrainingIndex, EverySelectionAfterAChangeIsWhatTheFileHoldsNow) {
+    ZoneOffset zone(0);
+    const std::vector<std::string> before = {"12 71 82 76 | 6 101 106", "12 81 92 86 | 6 201 206",
+                                             "12 91 102 96 | 6 301 306", "12 101 112 106 | 6 401 406"};
+    const std::string s2 = std::to_string(StateStart(2)), s3 = std::to_string(StateStart(3)),
+                      s4 = std::to_string(StateStart(4)), day = std::to_string(StateStart(3) - StateStart(2));
+    const std::string deleteVacuum =
+        "DELETE FROM fbData WHERE timestamp <= " + std::to_string(StateStart(1) + 60000) +
+        "; DELETE FROM gpstrack WHERE timestamp <= " + std::to_string(StateStart(1) + 180000) + "; VACUUM;";
+    const std::string append = "BEGIN;" + InsertSample(StateStart(3) + 5000, 120) +
+                               InsertSample(StateStart(3) + 595000, 30) +
+                               InsertPoint(StateStart(3) + 30000, 13.5, 52.5, 350, 2.5, 10, 90) + "COMMIT;";
+    // Trainings 2 and 3 trade timestamps, each row keeping its place and its size.
+    const std::string swap = "SET timestamp = CASE WHEN timestamp >= " + s3 + " THEN timestamp - " + day +
+                             " ELSE timestamp + " + day + " END WHERE timestamp >= " + s2 + " AND timestamp < " + s4 +
+                             ";";
+    const struct {
+        const char* what;
+        bool overFile;  // run on a copy that is then put over the file, else by another connection
+        std::string sql;
+        std::vector<std::string> after;
+    } kinds[] = {
+        {"delete and vacuum", false, deleteVacuum, {"6 77 82 79 | 3 104 106", before[1], before[2], before[3]}},
+        {"append", false, append, {before[0], before[1], "14 30 120 93 | 7 301 350", before[3]}},
+        {"reordered copy",
+         true,
+         "UPDATE fbData " + swap + "UPDATE gpstrack " + swap,
+         {before[0], before[2], before[1], before[3]}},
+        // Into the free room of the last pages: only the rows at the end tell.
+        {"appended copy", true, append, {before[0], before[1], "14 30 120 93 | 7 301 350", before[3]}},
+    };
+    for (const bool wal : {false, true}) {
+        for (const bool link : {false, true}) {
+            for (const auto& kind : kinds) {
+                SCOPED_TRACE(std::string(kind.what) + (wal ? ", WAL" : ", journal") +
+                             (link ? ", through a link" : ", real path"));
+                TempDir dir;
+                const std::string real = dir.file("w.sqlite");
+                MakeDb(real, StateDbSql());
+                if (wal) ExecDb(real, "PRAGMA journal_mode=WAL;");
+                const std::string path = link ? dir.file("link.sqlite") : real;
+                if (link) fs::create_symlink(real, path);
+
+                const std::string copy = dir.file("copy.sqlite");
+                std::unique_ptr<SqliteConn> writer;
+                if (kind.overFile) {
+                    fs::copy_file(real, copy);
+                    ExecDb(copy, kind.sql);
+                    std::string bytes = ReadFile(copy);
+                    const std::string original = ReadFile(real);
+                    ASSERT_EQ(bytes.size(), original.size());
+                    bytes.replace(24, 4, original, 24, 4);  // change counter
+                    bytes.replace(92, 4, original, 92, 4);  // the counter the page count is valid for
+                    ASSERT_EQ(bytes.substr(0, 100), original.substr(0, 100));
+                    ASSERT_NE(bytes, original);
+                    WriteFile(copy, bytes);
+                } else {
+                    // In WAL mode the writer keeps a -wal from before the load,
+                    // so that the index is built from a private copy.
+                    writer = std::make_unique<SqliteConn>(real);
+                    writer->Exec("PRAGMA wal_autocheckpoint=0;" + InsertSample(UtcMs(2030, 1, 1), 50));
+                    ASSERT_EQ(wal, fs::exists(real + "-wal"));
+                }
+
+                LoadedDb db;
+                LoadDatabase(path, db);
+                for (int k = 0; k < 4; ++k) {
+                    SelectedTraining sel;
+                    SelectTraining(db, k, sel);
+                    EXPECT_TRUE(db.index.LastServed());
+                    EXPECT_EQ(Brief(*sel.puls, sel.track), before[static_cast<size_t>(k)]) << k + 1;
+                }
+                ASSERT_EQ(db.index.Builds(), 1);
+
+                if (kind.overFile)
+                    OverwriteKeepingMtime(copy, real);
+                else
+                    writer->Exec(kind.sql);
+                ASSERT_EQ(wal && !kind.overFile, fs::exists(real + "-wal"));
+
+                for (int k = 0; k < 4; ++k) {
+                    SelectedTraining sel;
+                    SelectTraining(db, k, sel);
+                    EXPECT_TRUE(db.index.LastServed()) << k + 1;
+                    EXPECT_EQ(Brief(*sel.puls, sel.track), kind.after[static_cast<size_t>(k)]) << k + 1;
+                    const TTimeWindow w = TrainingWindow(db.mds1);
+                    FixtureDms fresh(path);
+                    TMemDataSet own2, own3;
+                    TfbData ownPuls;
+                    TGpsTrack ownGps;
+                    ownPuls.SetDataSet(fresh, own2, w.from, w.to);
+                    ownGps.SetDataSet(fresh, own3, w.from, w.to);
+                    EXPECT_EQ(Brief(ownPuls, ownGps.TrackPoint), kind.after[static_cast<size_t>(k)]) << k + 1;
+                    EXPECT_EQ(Dump(sel.mds2), Dump(own2)) << k + 1;
+                    EXPECT_EQ(Dump(sel.mds3), Dump(own3)) << k + 1;
+                }
+                // Built again once, not at every selection.
+                EXPECT_EQ(db.index.Builds(), 2);
+            }
+        }
     }
 }
 
