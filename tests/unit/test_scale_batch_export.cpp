@@ -406,11 +406,11 @@ TEST(TrainingIndex, EverySelectionAfterAChangeIsWhatTheFileHoldsNow) {
                     ASSERT_EQ(wal, fs::exists(real + "-wal"));
                 }
 
-                LoadedDb db;
-                LoadDatabase(path, db);
+                Session db;
+                db.Open(path);
                 for (int k = 0; k < 4; ++k) {
                     SelectedTraining sel;
-                    SelectTraining(db, k, sel);
+                    db.Select(k, sel);
                     EXPECT_TRUE(db.index.LastServed());
                     EXPECT_EQ(Brief(*sel.puls, sel.track), before[static_cast<size_t>(k)]) << k + 1;
                 }
@@ -424,7 +424,7 @@ TEST(TrainingIndex, EverySelectionAfterAChangeIsWhatTheFileHoldsNow) {
 
                 for (int k = 0; k < 4; ++k) {
                     SelectedTraining sel;
-                    SelectTraining(db, k, sel);
+                    db.Select(k, sel);
                     EXPECT_TRUE(db.index.LastServed()) << k + 1;
                     EXPECT_EQ(Brief(*sel.puls, sel.track), kind.after[static_cast<size_t>(k)]) << k + 1;
                     const TTimeWindow w = TrainingWindow(db.mds1);
