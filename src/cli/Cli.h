@@ -116,9 +116,11 @@ int CmdShow(const Args& args, std::ostream& out, std::ostream& err);
 int CmdExport(const Args& args, std::ostream& out, std::ostream& err);
 int CmdChart(const Args& args, std::ostream& out, std::ostream& err);
 int CmdSamples(const Args& args, std::ostream& out, std::ostream& err);
+int CmdSummary(const Args& args, std::ostream& out, std::ostream& err);
 
 const TCliCommand& ListCommand();
 const TCliCommand& ShowCommand();
 const TCliCommand& ExportCommand();
 const TCliCommand& ChartCommand();
 const TCliCommand& SamplesCommand();
+const TCliCommand& SummaryCommand();
