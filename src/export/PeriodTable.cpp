@@ -17,10 +17,6 @@ TTrainingTotals TrainingTotals(const TTrainingFigures& f) {
     return t;
 }
 
-namespace {
-void failed() { throw EFileError("Die Tabelle kann nicht geschrieben werden"); }
-}  // namespace
-
 void WritePeriodText(const std::vector<TPeriodTotals>& periods, std::ostream& out) {
     std::vector<std::vector<std::string>> rows;
     rows.push_back({"Zeitraum", "Trainings", "Dauer", "Strecke km", "Kcal"});
@@ -43,7 +39,7 @@ void WritePeriodText(const std::vector<TPeriodTotals>& periods, std::ostream& ou
     }
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();
-    if (!out) failed();
+    if (!out) throw EFileError("Die Tabelle kann nicht geschrieben werden");
 }
 
 void WritePeriodTable(const std::vector<TPeriodTotals>& periods, TTableFormat format, std::ostream& out) {
