@@ -137,8 +137,8 @@ bool Parse(const TCliCommand& c, const std::vector<std::string>& args, Args& cal
 }  // namespace
 
 const std::vector<TCliCommand>& Commands() {
-    static const std::vector<TCliCommand> commands = {ListCommand(), ShowCommand(), SamplesCommand(), ExportCommand(),
-                                                      ChartCommand()};
+    static const std::vector<TCliCommand> commands = {ListCommand(),   ShowCommand(),  SamplesCommand(),
+                                                      ExportCommand(), ChartCommand(), SummaryCommand()};
     return commands;
 }
 

@@ -82,9 +82,11 @@ int CmdExport(const Args& args, std::ostream& out, std::ostream& err);
 // call to corvela-chart (chart_exec.cpp).
 int CmdChart(const Args& args, std::ostream& out, std::ostream& err);
 int CmdSamples(const Args& args, std::ostream& out, std::ostream& err);
+int CmdSummary(const Args& args, std::ostream& out, std::ostream& err);
 
 const TCliCommand& ListCommand();
 const TCliCommand& ShowCommand();
 const TCliCommand& ExportCommand();
 const TCliCommand& ChartCommand();
 const TCliCommand& SamplesCommand();
+const TCliCommand& SummaryCommand();

@@ -1,0 +1,63 @@
+#include <ostream>
+
+#include "Cli.h"
+#include "Periods.h"
+#include "export/PeriodTable.h"
+#include "zones/ZoneTimes.h"
+
+namespace {
+TPeriodKind periodKind(const Args& args) {
+    const std::string by = args.value("by").value_or("month");
+    if (by == "week") return TPeriodKind::Week;
+    if (by == "month") return TPeriodKind::Month;
+    if (by == "year") return TPeriodKind::Year;
+    throw UsageError("--by takes week, month or year, not \"" + by + "\"");
+}
+
+enum class SummaryFormat { Text, Csv, Json };
+
+SummaryFormat summaryFormat(const Args& args) {
+    const std::string f = args.value("format").value_or("text");
+    if (f == "text") return SummaryFormat::Text;
+    if (f == "csv") return SummaryFormat::Csv;
+    if (f == "json") return SummaryFormat::Json;
+    throw UsageError("--format takes text, csv or json, not \"" + f + "\"");
+}
+}  // namespace
+
+int CmdSummary(const Args& args, std::ostream& out, std::ostream&) {
+    const std::string& path = args.arg(0);
+    const TPeriodKind kind = periodKind(args);
+    const SummaryFormat format = summaryFormat(args);
+    Session db;
+    db.Open(path);
+
+    TfbData profile;
+    profile.HRMax = db.hrMax;
+    const TZoneOf zoneOf(profile);
+    // The figures of show --all, so that a period's totals are the sum of its rows there.
+    std::vector<TTrainingTotals> trainings(db.tabTexts.size());
+    db.ForEach([&](size_t k, SelectedTraining& sel) {
+        trainings[k] = TrainingTotals(TrainingFigures(db.mds1, *sel.puls, sel.view, ZoneTimes(sel.mds2, *sel.puls, zoneOf)));
+    });
+
+    const std::vector<TPeriodTotals> periods = Summarize(trainings, kind);
+    if (format == SummaryFormat::Text)
+        WritePeriodText(periods, out);
+    else
+        WritePeriodTable(periods, format == SummaryFormat::Csv ? TTableFormat::Csv : TTableFormat::Json, out);
+    return 0;
+}
+
+const TCliCommand& SummaryCommand() {
+    static const TCliCommand command{
+        "summary",
+        {"DB"},
+        "Prints the totals of the trainings per week, month or year, a line or row each.",
+        {
+            {"by", "week|month|year", "the periods: ISO 8601 weeks, calendar months (default) or years"},
+            {"format", "text|csv|json", "an aligned table (default), or numbers as CSV or a JSON array"},
+        },
+        CmdSummary};
+    return command;
+}

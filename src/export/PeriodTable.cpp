@@ -1,0 +1,67 @@
+#include "PeriodTable.h"
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+
+#include "Errors.h"
+#include "cl_lib.h"
+
+TTrainingTotals TrainingTotals(const TTrainingFigures& f) {
+    TTrainingTotals t;
+    t.start = f.start;
+    t.durationSeconds = f.durationSeconds;
+    t.distance = f.distance;
+    t.calories = f.calories;
+    for (int z = 0; z < 6; ++z) t.zoneSeconds[static_cast<size_t>(z)] = f.zones.Seconds(z);
+    return t;
+}
+
+void WritePeriodText(const std::vector<TPeriodTotals>& periods, std::ostream& out) {
+    std::vector<std::vector<std::string>> rows;
+    rows.push_back({"Zeitraum", "Trainings", "Dauer", "Strecke km", "Kcal"});
+    for (int z = 0; z < 6; ++z) rows.front().push_back("Zone " + std::to_string(z));
+    for (const TPeriodTotals& p : periods) {
+        std::vector<std::string> row = {p.period.label, std::to_string(p.trainings), ZoneTimeText(p.durationSeconds),
+                                        FormatFixed(p.distance / 1000.0, 1), FormatFixed(p.calories, 1)};
+        for (int64_t s : p.zoneSeconds) row.push_back(ZoneTimeText(s));
+        rows.push_back(std::move(row));
+    }
+    std::vector<size_t> width(rows.front().size(), 0);
+    for (const auto& row : rows)
+        for (size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], row[c].size());
+    std::string text;
+    for (const auto& row : rows) {
+        // The label reads from the left, every figure lines up on the right.
+        text += row[0] + std::string(width[0] - row[0].size(), ' ');
+        for (size_t c = 1; c < row.size(); ++c) text += std::string(2 + width[c] - row[c].size(), ' ') + row[c];
+        text += '\n';
+    }
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out) throw EFileError("Die Tabelle kann nicht geschrieben werden");
+}
+
+void WritePeriodTable(const std::vector<TPeriodTotals>& periods, TTableFormat format, std::ostream& out) {
+    std::vector<std::string> csvHeader = {"period",     "first_day",  "last_day",     "trainings",
+                                          "duration_s", "distance_m", "calories_kcal"};
+    std::vector<std::string> keys = csvHeader;
+    keys.push_back("zones_s");
+    for (int z = 0; z < 6; ++z) csvHeader.push_back("zone" + std::to_string(z) + "_s");
+    TTableWriter table(out, format, keys, csvHeader);
+    for (const TPeriodTotals& p : periods) {
+        table.BeginRow();
+        table.Text(p.period.label);
+        table.Text(DayText(p.period.firstDay));
+        table.Text(DayText(p.period.lastDay));
+        table.Integer(p.trainings);
+        table.Integer(p.durationSeconds);
+        table.Number(p.distance);
+        table.Number(p.calories);
+        table.BeginList();
+        for (int64_t s : p.zoneSeconds) table.Integer(s);
+        table.EndList();
+        table.EndRow();
+    }
+    table.Finish();
+}
