@@ -9,7 +9,7 @@ scripts/setup.sh
 jobs="$(nproc)"
 
 scripts/build.sh -DCORVELA_WERROR=ON -DCORVELA_GUI=ON -DCORVELA_TESTS=ON
-(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs" --timeout 1200)
+(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs" --timeout 600)
 
 CC=clang CXX=clang++ cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELA_WERROR=ON \
   -DCORVELA_GUI=OFF -DCORVELA_SANITIZE=ON -DCORVELA_FUZZ=ON -DCORVELA_FUZZ_SECONDS=15 >/dev/null
@@ -17,4 +17,4 @@ cmake --build build-san -j"$jobs"
 (cd build-san &&
   QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --output-on-failure -j"$jobs" --timeout 1200 -LE consumer)
+  ctest --output-on-failure -j"$jobs" --timeout 600 -LE consumer)

@@ -155,8 +155,9 @@ TEST(ExportFiles, WriteFailingMidwayLeavesTheOldFileAndNoTemporary) {
 // The data reach the disk before the name: a sync that fails is an error, the
 // old file stays under its name and the temporary goes.
 TEST(ExportFiles, SyncFailingBeforeTheRenameLeavesTheOldFile) {
-    for (const auto& [err, sync] : {std::pair{EIO, &FailingSync<EIO>}, std::pair{ENOSPC, &FailingSync<ENOSPC>}}) {
+    for (const auto& [err, failing] : {std::pair{EIO, &FailingSync<EIO>}, std::pair{ENOSPC, &FailingSync<ENOSPC>}}) {
         SCOPED_TRACE(err);
+        const auto sync = failing;  // clang 14 captures no structured binding
         TempDir dir;
         const std::string target = dir.file("a.fit");
         WriteFile(target, "previous export\n");
