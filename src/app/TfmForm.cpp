@@ -16,9 +16,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -345,12 +347,21 @@ void TfmForm::FormCreate() {
     FirstActivation = true;
 }
 
+QPoint PlaceOnScreen(const QRect& frame, const QRect& screen) {
+    if (screen.contains(frame)) return frame.topLeft();
+    return {screen.left() + std::max(0, (screen.width() - frame.width()) / 2),
+            screen.top() + std::max(0, (screen.height() - frame.height()) / 2)};
+}
+
 void TfmForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // Some desktops never activate a window (no window manager, offscreen);
     // the start-up load must not wait for that.
     if (!shownOnce_) {
         shownOnce_ = true;
+        // The fixed layout's place suits a large screen; on a small one the
+        // window would open half outside it.
+        if (const QScreen* s = screen()) move(PlaceOnScreen(frameGeometry(), s->availableGeometry()));
         QMetaObject::invokeMethod(
             this, [this] { runGuarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
     }
@@ -526,13 +537,22 @@ void TfmForm::TabControl1Change() { showTraining(TabControl1->currentIndex(), tr
 // changed file is read, and the training shown stays shown. False when the
 // file is gone.
 bool TfmForm::showTraining(int64_t index, bool select) {
-    {
+    try {
         TBusyCursor busy;
         const TFileChange change = refreshShown(index);
         if (change != TFileChange::Vanished) {
             if (select || change == TFileChange::Reloaded) selectShown(index);
             return true;
         }
+    } catch (const EDatabaseChanged&) {
+        // Met a writer, whether comparing the file or reading the training:
+        // nothing read is shown, so the training shown before keeps its tab.
+        if (session_.IsOpen() && shownIndex_ >= 0) {
+            SelectTrainingAt(MDS1, shownIndex_);
+            const QSignalBlocker block(TabControl1);
+            TabControl1->setCurrentIndex(static_cast<int>(shownIndex_));
+        }
+        throw;
     }
     // Outside the busy cursor: the box waits for the user.
     const QString text = QStringLiteral("Die Datenbank ist nicht mehr da: ") + DBFileName;
@@ -573,13 +593,7 @@ void TfmForm::selectShown(int64_t index) {
     try {
         session_.Select(index, next);
     } catch (const EDatabaseChanged&) {
-        // Nothing read is shown: the training shown before, and its tab, stay.
-        if (shownIndex_ >= 0) {
-            SelectTrainingAt(MDS1, shownIndex_);
-            const QSignalBlocker block(TabControl1);
-            TabControl1->setCurrentIndex(static_cast<int>(shownIndex_));
-        }
-        throw;
+        throw;  // showTraining keeps the training shown before
     } catch (...) {
         // Another failure shows what was read before it, as the readers fill in turn.
         shownIndex_ = index;

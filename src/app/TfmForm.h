@@ -6,6 +6,8 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -58,6 +60,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// Where a window of frame size may stand on a screen's free area: where it
+// was when it fits whole, else centred, its top left kept visible.
+QPoint PlaceOnScreen(const QRect& frame, const QRect& screen);
 
 class TfmForm : public QMainWindow {
     Q_OBJECT

@@ -108,6 +108,27 @@ private slots:
         }
     }
 
+    void placeOnScreen_data() {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("fits where it is") << QRect(349, 265, 1095, 512) << QRect(0, 0, 1600, 1000) << QPoint(349, 265);
+        QTest::newRow("small screen: centred") << QRect(349, 265, 900, 512) << QRect(0, 0, 1024, 700) << QPoint(62, 94);
+        QTest::newRow("narrower than the window")
+            << QRect(349, 265, 1095, 512) << QRect(0, 0, 1024, 700) << QPoint(0, 94);
+        QTest::newRow("scaled past both sides") << QRect(349, 265, 2190, 1024) << QRect(0, 0, 800, 500) << QPoint(0, 0);
+        QTest::newRow("second screen with a panel")
+            << QRect(0, 0, 1095, 512) << QRect(1600, 30, 1280, 994) << QPoint(1692, 271);
+    }
+
+    // A window too large or placed off a small screen moves onto it.
+    void placeOnScreen() {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, screen);
+        QFETCH(QPoint, expected);
+        QCOMPARE(PlaceOnScreen(frame, screen), expected);
+    }
+
     void createdWindow() {
         Probe w;
         QCOMPARE(w.objectName(), QStringLiteral("fmForm"));
