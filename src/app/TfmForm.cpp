@@ -681,7 +681,7 @@ void TfmForm::GetPulsData() {
     LabeledEdit8->setText(qs(t.max));
     LabeledEdit9->setText(qs(t.avg));
     const TZoneTimes zones = ZoneTimes(MDS2, reader);
-    for (int z = 0; z < 6; ++z) ZoneTimeFields[static_cast<size_t>(z)]->setText(qs(ZoneTimeText(zones.Seconds(z))));
+    for (int z = 0; z < 6; ++z) ZoneTimeFields[static_cast<size_t>(z)]->setText(qs(DurationText(zones.Seconds(z))));
     PB_Puls->update();
 }
 

@@ -33,7 +33,7 @@ void printFigures(std::ostream& out, const std::string& headline, const Selected
         << "Differenz: " << v.altDiff << "\n"
         << "Aufstieg: " << v.ascent << "\n"
         << "Abstieg: " << v.descent << "\n";
-    for (int z = 0; z < 6; ++z) out << "Zone " << z << ": " << ZoneTimeText(zones.Seconds(z)) << "\n";
+    for (int z = 0; z < 6; ++z) out << "Zone " << z << ": " << DurationText(zones.Seconds(z)) << "\n";
 }
 
 enum class ShowFormat { Text, Csv, Json };

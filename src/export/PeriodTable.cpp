@@ -22,9 +22,9 @@ void WritePeriodText(const std::vector<TPeriodTotals>& periods, std::ostream& ou
     rows.push_back({"Zeitraum", "Trainings", "Dauer", "Strecke km", "Kcal"});
     for (int z = 0; z < 6; ++z) rows.front().push_back("Zone " + std::to_string(z));
     for (const TPeriodTotals& p : periods) {
-        std::vector<std::string> row = {p.period.label, std::to_string(p.trainings), ZoneTimeText(p.durationSeconds),
+        std::vector<std::string> row = {p.period.label, std::to_string(p.trainings), DurationText(p.durationSeconds),
                                         FormatFixed(p.distance / 1000.0, 1), FormatFixed(p.calories, 1)};
-        for (int64_t s : p.zoneSeconds) row.push_back(ZoneTimeText(s));
+        for (int64_t s : p.zoneSeconds) row.push_back(DurationText(s));
         rows.push_back(std::move(row));
     }
     std::vector<size_t> width(rows.front().size(), 0);

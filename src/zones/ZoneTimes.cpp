@@ -113,4 +113,3 @@ TZoneTimes ZoneTimes(TMemDataSet& pulsTable, const TfbData& loaded, const TZoneO
     return spans.Finish();
 }
 
-std::string ZoneTimeText(int64_t seconds) { return DurationText(seconds); }

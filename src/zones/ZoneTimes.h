@@ -39,5 +39,3 @@ TZoneTimes ZoneTimes(TMemDataSet& pulsTable, const TfbData& loaded, const TZoneO
 // The zones of the reader that loaded the table.
 TZoneTimes ZoneTimes(TMemDataSet& pulsTable, TfbData& loaded);
 
-// hh:mm:ss as the duration is shown; hours go past 23 rather than wrap.
-std::string ZoneTimeText(int64_t seconds);

@@ -56,7 +56,7 @@ class TestSelection : public QObject {
               v.speedMax, v.speedAvg, s.distance, v.altMin, v.altMax, v.altDiff, v.ascent, v.descent})
             out << Q(t);
         const TZoneTimes zones = ZoneTimes(sel.mds2, *sel.puls);
-        for (int z = 0; z < 6; ++z) out << Q(ZoneTimeText(zones.Seconds(z)));
+        for (int z = 0; z < 6; ++z) out << Q(DurationText(zones.Seconds(z)));
         return out;
     }
 

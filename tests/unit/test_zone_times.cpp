@@ -85,7 +85,7 @@ TEST(ZoneTimes, TextsAreWholeSecondsAsHoursMinutesSeconds) {
     TZoneTimes t;
     t.ms = {0, 499, 500, 3599499, 3600500, 90061000};
     const char* const expected[] = {"00:00:00", "00:00:00", "00:00:01", "00:59:59", "01:00:01", "25:01:01"};
-    for (int z = 0; z < 6; ++z) EXPECT_EQ(ZoneTimeText(t.Seconds(z)), expected[z]) << z;
+    for (int z = 0; z < 6; ++z) EXPECT_EQ(DurationText(t.Seconds(z)), expected[z]) << z;
 }
 
 // The milliseconds of the timestamps count, as stored: the table's date-times
