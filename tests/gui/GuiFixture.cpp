@@ -1,6 +1,7 @@
 #include "GuiFixture.h"
 
 #include "DM_SQLITE.h"
+#include "LabeledEdit.h"
 #include "cl_lib.h"
 
 namespace {
@@ -60,3 +61,13 @@ void MakeNotADatabase(const std::string& path) {
 }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QStringList FigureTexts(const TfmForm& w) {
+    QStringList out;
+    for (TLabeledEdit* e :
+         {w.LabeledEdit1, w.LabeledEdit2, w.LabeledEdit3, w.LabeledEdit4, w.LabeledEdit5, w.LabeledEdit6,
+          w.LabeledEdit7, w.LabeledEdit8, w.LabeledEdit9, w.LabeledEdit10, w.LabeledEdit11, w.LabeledEdit12,
+          w.LabeledEdit13, w.LabeledEdit14, w.LabeledEdit15, w.LabeledEdit16, w.LabeledEdit17, w.LabeledEdit18})
+        out << e->text();
+    return out;
+}

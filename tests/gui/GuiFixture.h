@@ -98,3 +98,6 @@ void MakeNoTrainingsDb(const std::string& path);
 void MakeNotADatabase(const std::string& path);
 
 QString Q(const std::string& s);
+
+// The texts of the 18 figure edits, from "Start" to "Abstieg", in the window's order.
+QStringList FigureTexts(const TfmForm& w);

@@ -42,12 +42,7 @@ class TestFaults : public QObject {
 
     // Every figure, the zone times and the tabs, in one list.
     static QStringList shown(const TfmForm& w) {
-        QStringList out;
-        for (TLabeledEdit* e :
-             {w.LabeledEdit1, w.LabeledEdit2, w.LabeledEdit3, w.LabeledEdit4, w.LabeledEdit5, w.LabeledEdit6,
-              w.LabeledEdit7, w.LabeledEdit8, w.LabeledEdit9, w.LabeledEdit10, w.LabeledEdit11, w.LabeledEdit12,
-              w.LabeledEdit13, w.LabeledEdit14, w.LabeledEdit15, w.LabeledEdit16, w.LabeledEdit17, w.LabeledEdit18})
-            out << e->text();
+        QStringList out = FigureTexts(w);
         for (QLabel* f : w.ZoneTimeFields) out << f->text();
         for (int i = 0; i < w.TabControl1->count(); ++i) out << w.TabControl1->tabText(i);
         return out;

@@ -24,16 +24,6 @@ class TestSelection : public QObject {
     TempDir dir_;
     std::string db_;
 
-    static QStringList figures(const TfmForm& w) {
-        QStringList out;
-        for (TLabeledEdit* e :
-             {w.LabeledEdit1, w.LabeledEdit2, w.LabeledEdit3, w.LabeledEdit4, w.LabeledEdit5, w.LabeledEdit6,
-              w.LabeledEdit7, w.LabeledEdit8, w.LabeledEdit9, w.LabeledEdit10, w.LabeledEdit11, w.LabeledEdit12,
-              w.LabeledEdit13, w.LabeledEdit14, w.LabeledEdit15, w.LabeledEdit16, w.LabeledEdit17, w.LabeledEdit18})
-            out << e->text();
-        return out;
-    }
-
     static QStringList zoneTexts(const TfmForm& w) {
         QStringList out;
         for (QLabel* f : w.ZoneTimeFields) out << f->text();
@@ -74,9 +64,9 @@ private slots:
 
     void firstTrainingFigures() {
         auto w = loaded(db_);
-        QCOMPARE(figures(*w), (QStringList{"24-5-15 12:15:30", "24-5-15 12:45:30", "00:30:00", "70.4", "2.7",
-                                           "452.3 Kcal", "100", "140", "122", "3.0", "5.0", "3.0", "5234.5 m",
-                                           "100.0 m", "120.0 m", "20.0 m", "20.0 m", "10.0 m"}));
+        QCOMPARE(FigureTexts(*w), (QStringList{"24-5-15 12:15:30", "24-5-15 12:45:30", "00:30:00", "70.4", "2.7",
+                                               "452.3 Kcal", "100", "140", "122", "3.0", "5.0", "3.0", "5234.5 m",
+                                               "100.0 m", "120.0 m", "20.0 m", "20.0 m", "10.0 m"}));
         // HRMax 179; heart rates 100, 120, 140, 131 a minute apart: 10 s each, the last 1 s.
         QCOMPARE(zoneTexts(*w), (QStringList{"00:00:00", "00:00:10", "00:00:10", "00:00:11", "00:00:00", "00:00:00"}));
         QCOMPARE(w->MDS2.RecordCount(), 4);
@@ -90,7 +80,7 @@ private slots:
         for (int i : {1, 2, 3, 0, 2}) {
             w->TabControl1->setCurrentIndex(i);
             QCOMPARE(w->MDS1.RecNo(), i);
-            QCOMPARE(figures(*w) + zoneTexts(*w), expectedFigures(i));
+            QCOMPARE(FigureTexts(*w) + zoneTexts(*w), expectedFigures(i));
             QCOMPARE(w->LabeledEdit16->LabelText(), QStringLiteral("Differenz"));
         }
         QVERIFY(w->messages.isEmpty());
@@ -214,14 +204,14 @@ private slots:
         auto w = loaded(path);
         QCOMPARE(w->TabControl1->count(), 2);
         QCOMPARE(w->TabControl1->tabText(0), w->TabControl1->tabText(1));
-        const QStringList first = figures(*w) + zoneTexts(*w);
+        const QStringList first = FigureTexts(*w) + zoneTexts(*w);
         w->TabControl1->setCurrentIndex(1);
         QCOMPARE(w->MDS1.RecNo(), 1);
-        QCOMPARE(figures(*w) + zoneTexts(*w), expectedFigures(path, 1));
+        QCOMPARE(FigureTexts(*w) + zoneTexts(*w), expectedFigures(path, 1));
         QCOMPARE(w->LabeledEdit3->text(), QStringLiteral("00:20:00"));
         QCOMPARE(w->LabeledEdit8->text(), QStringLiteral("119"));
         w->TabControl1->setCurrentIndex(0);
-        QCOMPARE(figures(*w) + zoneTexts(*w), first);
+        QCOMPARE(FigureTexts(*w) + zoneTexts(*w), first);
         QCOMPARE(first, expectedFigures(path, 0));
 
         // What the window exports from the second tab is what the command-line tool
@@ -266,7 +256,7 @@ private slots:
         QList<double> altitudes;
         for (w->MDS3.First(); !w->MDS3.Eof(); w->MDS3.Next()) altitudes << w->MDS3.FieldByName("altitude").AsFloat();
         QCOMPARE(altitudes, (QList<double>{250, 250, 800, 800}));
-        QCOMPARE(figures(*w).mid(9), (QStringList{"", "", "", "5234.5 m", "", "1000.0 X", "4", "", ""}));
+        QCOMPARE(FigureTexts(*w).mid(9), (QStringList{"", "", "", "5234.5 m", "", "1000.0 X", "4", "", ""}));
         QCOMPARE(w->LabeledEdit16->LabelText(), QStringLiteral("Anzahl"));
         QCOMPARE(w->TrackSummary.Altitude.Max, 1000.0);
         QVERIFY(!w->BTN_GPX->isEnabled());
@@ -277,7 +267,7 @@ private slots:
 
         // Another tab brings the GPS figures back.
         w->TabControl1->setCurrentIndex(1);
-        QCOMPARE(figures(*w) + zoneTexts(*w), expectedFigures(1));
+        QCOMPARE(FigureTexts(*w) + zoneTexts(*w), expectedFigures(1));
         QCOMPARE(w->LabeledEdit16->LabelText(), QStringLiteral("Differenz"));
     }
 
@@ -336,7 +326,7 @@ private slots:
     // buttons stay.
     void profileCancelledKeepsTheTrack() {
         auto w = loaded(db_);
-        const QStringList before = figures(*w) + zoneTexts(*w);
+        const QStringList before = FigureTexts(*w) + zoneTexts(*w);
         QList<double> altitudes;
         for (w->MDS3.First(); !w->MDS3.Eof(); w->MDS3.Next()) altitudes << w->MDS3.FieldByName("altitude").AsFloat();
         w->profileApplies = false;
@@ -347,7 +337,7 @@ private slots:
         for (w->MDS3.First(); !w->MDS3.Eof(); w->MDS3.Next()) after << w->MDS3.FieldByName("altitude").AsFloat();
         QCOMPARE(after, altitudes);
         QCOMPARE(after, (QList<double>{100, 100, 120, 110}));
-        QCOMPARE(figures(*w) + zoneTexts(*w), before);
+        QCOMPARE(FigureTexts(*w) + zoneTexts(*w), before);
         QCOMPARE(w->LabeledEdit16->LabelText(), QStringLiteral("Differenz"));
         QVERIFY(w->BTN_GPX->isEnabled());
         QVERIFY(w->messages.isEmpty());
@@ -364,7 +354,7 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
         // Still usable.
         w->TabControl1->setCurrentIndex(1);
-        QCOMPARE(figures(*w) + zoneTexts(*w), expectedFigures(1));
+        QCOMPARE(FigureTexts(*w) + zoneTexts(*w), expectedFigures(1));
     }
 
     void failureAfterTabChange() {
