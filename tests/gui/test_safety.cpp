@@ -63,17 +63,7 @@ private slots:
         QFETCH(int, mode);
         TempDir d;
         const std::string path = d.file("pulsedb.sqlite");
-        const int64_t first = UtcMs(2015, 5, 24, 8, 0, 0);
-        std::string sql = std::string(kCompanionSchema) + InsertConfig("gender", "0") + "BEGIN;";
-        for (int t = 0; t < 3; ++t) {
-            const int64_t start = first + int64_t{t} * 86400 * 1000;
-            sql += InsertTraining(start, 3600, 300 + t);
-            for (int i = 1; i <= 1500; ++i)
-                sql += InsertSample(start + i * 1000, 80 + (i + t) % 60) +
-                       InsertPoint(start + i * 1000, 13.4 + i * 1e-5, 52.5, 40 + i % 7, 2);
-        }
-        MakeDb(path, sql + "COMMIT;");
-        ExecDb(path, kWriterModes[mode].setup);
+        MakeWriterDb(path, UtcMs(2015, 5, 24, 8, 0, 0), kWriterModes[mode]);
 
         Probe w({Q(path)});
         w.show();

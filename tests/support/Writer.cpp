@@ -8,6 +8,19 @@
 
 #include "FixtureDb.h"
 
+void MakeWriterDb(const std::string& path, int64_t firstMs, const WriterMode& mode) {
+    std::string sql = std::string(kCompanionSchema) + InsertConfig("gender", "0") + "BEGIN;";
+    for (int t = 0; t < 3; ++t) {
+        const int64_t start = firstMs + int64_t{t} * 86400 * 1000;
+        sql += InsertTraining(start, 3600, 300 + t);
+        for (int i = 1; i <= 1500; ++i)
+            sql += InsertSample(start + i * 1000, 80 + (i + t) % 60) +
+                   InsertPoint(start + i * 1000, 13.4 + i * 1e-5, 52.5, 40 + i % 7, 2);
+    }
+    MakeDb(path, sql + "COMMIT;");
+    ExecDb(path, mode.setup);
+}
+
 const WriterMode kWriterModes[3] = {
     {"RollbackJournal", "PRAGMA journal_mode=DELETE;", ""},
     {"Wal", "PRAGMA journal_mode=WAL;", ""},

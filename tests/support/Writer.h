@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 
 // How it commits: the journal mode it sets up, and what each round does
@@ -15,6 +16,10 @@ struct WriterMode {
 };
 // Rollback journal, WAL, and VACUUM after each round.
 extern const WriterMode kWriterModes[3];
+
+// The database the writer tests read: three one-hour trainings a day apart
+// from firstMs, 1500 samples and GPS points each, in the mode's journal mode.
+void MakeWriterDb(const std::string& path, int64_t firstMs, const WriterMode& mode);
 
 class BackgroundWriter {
 public:

@@ -39,18 +39,7 @@ TEST_P(SafetyWriters, ReadsShowOneCommittedStateOrSayTheDatabaseChanged) {
     TempDir dir;
     PrivateTmpDir tmp;
     const std::string db = dir.file("pulsedb.sqlite");
-    {
-        std::string sql = std::string(kCompanionSchema) + InsertConfig("gender", "0") + "BEGIN;";
-        for (int t = 0; t < 3; ++t) {
-            const int64_t start = kT1 + int64_t{t} * 86400 * 1000;
-            sql += InsertTraining(start, 3600, 300 + t);
-            for (int i = 1; i <= 1500; ++i)
-                sql += InsertSample(start + i * 1000, 80 + (i + t) % 60) +
-                       InsertPoint(start + i * 1000, 13.4 + i * 1e-5, 52.5, 40 + i % 7, 2);
-        }
-        MakeDb(db, sql + "COMMIT;");
-        ExecDb(db, mode.setup);
-    }
+    MakeWriterDb(db, kT1, mode);
     const std::string exportDir = dir.file("export"), baselineDir = dir.file("baseline");
     fs::create_directory(exportDir);
     fs::create_directory(baselineDir);
