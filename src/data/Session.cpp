@@ -91,6 +91,12 @@ void Session::Open(const std::string& name) {
     take(l);
 }
 
+const std::vector<TPulsFigures>& Session::Figures(int32_t /*hrMaxOverride*/) {
+    // Not read yet: zeros for every training.
+    figures_.assign(static_cast<size_t>(mds1.RecordCount()), TPulsFigures{});
+    return figures_;
+}
+
 void Session::Close() {
     open_ = false;
     realPath_.clear();

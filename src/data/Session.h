@@ -4,6 +4,7 @@
 // own way.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,6 +37,13 @@ struct SelectedTraining {
     TTrackView view;
 };
 
+// The heart-rate figures of a training that the training list shows beside
+// MDS1's own fields, read for every training at once.
+struct TPulsFigures {
+    int32_t pulsAvg = 0, pulsMax = 0;      // as the summary of its selection shows them
+    std::array<int64_t, 6> zoneSeconds{};  // time in zones 0 to 5, whole seconds
+};
+
 // What Refresh found, comparing the file with the one the load read.
 enum class TFileChange {
     None,      // as loaded
@@ -62,6 +70,9 @@ public:
     void Select(int64_t index, SelectedTraining& sel);
     // Every training selected in turn, in table order, through the training index.
     void ForEach(const std::function<void(size_t index, SelectedTraining& sel)>& each);
+    // Every training's figures, in table order, for the zones of hrMaxOverride
+    // (0: the profile's). Read once per load and maximum.
+    const std::vector<TPulsFigures>& Figures(int32_t hrMaxOverride = 0);
     // Any other read through the data module, under the retry policy.
     void Read(const std::function<void()>& read);
 
@@ -92,6 +103,7 @@ private:
     bool open_ = false;
     std::string realPath_;          // the file the load read, links resolved
     snapshot::SourceState loaded_;  // and its state before that read
+    std::vector<TPulsFigures> figures_;
 };
 
 // The profile track in place of the training's GPS points: one point per
