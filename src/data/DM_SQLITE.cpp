@@ -8,17 +8,6 @@
 #include "Errors.h"
 
 namespace {
-bool equalsNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 TSQLQuery::Storage storageOf(int type) {
     switch (type) {
     case SQLITE_INTEGER: return TSQLQuery::Storage::Integer;
@@ -93,7 +82,7 @@ void TSQLQuery::Next() {
 int TSQLQuery::FieldIndex(const std::string& name) const {
     checkActive();
     for (size_t i = 0; i < names_.size(); ++i)
-        if (equalsNoCase(names_[i], name)) return static_cast<int>(i);
+        if (sqlite3_stricmp(names_[i].c_str(), name.c_str()) == 0) return static_cast<int>(i);
     throw EDatabaseError("Field not found: \"" + name + "\"");
 }
 

@@ -219,13 +219,8 @@ std::string FormatFixed(double value, int decimals) {
 }
 
 size_t FloatToStr(double value, char* out) {
-    const size_t n = FormatFixed(value, 6, out);
-    for (size_t i = 0; i < n; ++i)
-        if (out[i] == ',') {
-            out[i] = '.';
-            break;
-        }
-    return n;
+    // to_chars knows no locale: the point is always a point.
+    return FormatFixed(value, 6, out);
 }
 
 std::string FloatToStr(double value) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Makes the sample database and exports every training in all three formats,
-# as a user would: corvela export DB --format F --all --dir DIR.
+# Makes the sample database and exports every training as TCX, GPX and the
+# map page, as a user would: corvela export DB --format F --all --dir DIR.
 #   export_sample.sh MAKE_SAMPLE_DB CORVELA OUT_DIR
 set -euo pipefail
 make_db="$1" corvela="$2" out="$3"

@@ -11,7 +11,7 @@
 #include "Cli.h"
 #include "Process.h"
 #include "charts/Charts.h"
-#include "test_charts_support.h"
+#include "ChartSupport.h"
 
 using namespace charttest;
 

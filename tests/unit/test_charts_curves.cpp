@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "charts/Charts.h"
-#include "test_charts_support.h"
+#include "ChartSupport.h"
 
 using namespace charttest;
 

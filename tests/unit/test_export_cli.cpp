@@ -10,7 +10,7 @@
 #include "FixtureDb.h"
 #include "Process.h"
 #include "export/Fit.h"
-#include "test_export_support.h"
+#include "ExportSupport.h"
 
 using namespace exporttest;
 namespace fs = std::filesystem;

@@ -20,7 +20,7 @@
 #include "FixtureDb.h"
 #include "Process.h"
 #include "export/ExportFiles.h"
-#include "test_export_support.h"
+#include "ExportSupport.h"
 
 using namespace exporttest;
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 
 #include "Errors.h"
 #include "export/Fit.h"
-#include "test_export_support.h"
+#include "ExportSupport.h"
 
 using namespace exporttest;
 

@@ -13,7 +13,7 @@
 
 #include "FixtureDb.h"
 #include "export/ExportFiles.h"
-#include "test_export_support.h"
+#include "ExportSupport.h"
 
 using namespace exporttest;
 

@@ -12,7 +12,7 @@
 
 #include "CliRun.h"
 #include "FixtureDb.h"
-#include "test_export_support.h"
+#include "ExportSupport.h"
 
 using namespace exporttest;
 

@@ -8,7 +8,7 @@
 #include "Errors.h"
 #include "export/SampleTable.h"
 #include "export/TrainingTable.h"
-#include "test_export_support.h"
+#include "ExportSupport.h"
 
 using namespace exporttest;
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FixtureDb.h"
-#include "test_export_support.h"
+#include "ExportSupport.h"
 
 using namespace exporttest;
 

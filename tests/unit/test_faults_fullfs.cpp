@@ -16,7 +16,7 @@
 #include "Errors.h"
 #include "FixtureDb.h"
 #include "Process.h"
-#include "test_export_support.h"
+#include "ExportSupport.h"
 
 using namespace exporttest;
 namespace fs = std::filesystem;

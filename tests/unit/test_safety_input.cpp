@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "test_safety_support.h"
+#include "SafetySupport.h"
 
 using namespace safetytest;
 namespace fs = std::filesystem;

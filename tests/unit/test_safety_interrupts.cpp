@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "test_safety_support.h"
+#include "SafetySupport.h"
 
 using namespace safetytest;
 namespace fs = std::filesystem;

@@ -17,7 +17,7 @@
 
 #include "CliRun.h"
 #include "Writer.h"
-#include "test_safety_support.h"
+#include "SafetySupport.h"
 
 using namespace safetytest;
 namespace fs = std::filesystem;

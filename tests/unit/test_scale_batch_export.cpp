@@ -21,7 +21,7 @@
 #include "FixtureDb.h"
 #include "Process.h"
 #include "cl_event.h"
-#include "test_export_support.h"
+#include "ExportSupport.h"
 
 using namespace exporttest;
 namespace fs = std::filesystem;

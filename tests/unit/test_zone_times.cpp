@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "test_export_support.h"
+#include "ExportSupport.h"
 #include "zones/ZoneTimes.h"
 
 using namespace exporttest;
