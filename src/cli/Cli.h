@@ -75,14 +75,9 @@ std::string CommandHelp(const TCliCommand& command);
 // The version from the build, e.g. "0.1".
 const char* CliVersion();
 
-int CmdList(const Args& args, std::ostream& out, std::ostream& err);
-int CmdShow(const Args& args, std::ostream& out, std::ostream& err);
-int CmdExport(const Args& args, std::ostream& out, std::ostream& err);
 // Paints in this process (cmd_chart.cpp); in corvela's own program it hands the
 // call to corvela-chart (chart_exec.cpp).
 int CmdChart(const Args& args, std::ostream& out, std::ostream& err);
-int CmdSamples(const Args& args, std::ostream& out, std::ostream& err);
-int CmdSummary(const Args& args, std::ostream& out, std::ostream& err);
 
 const TCliCommand& ListCommand();
 const TCliCommand& ShowCommand();

@@ -257,7 +257,7 @@ void exportAll(Session& db, const ExportOptions& o, const std::vector<std::strin
 }
 }  // namespace
 
-int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
+static int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
     const ExportOptions o = parse(args);
     Session db;
     db.Open(o.db);

@@ -3,7 +3,7 @@
 #include "Cli.h"
 #include "Selection.h"
 
-int CmdList(const Args& args, std::ostream& out, std::ostream&) {
+static int CmdList(const Args& args, std::ostream& out, std::ostream&) {
     const std::string& path = args.arg(0);
     Session db;
     db.Open(path);

@@ -15,7 +15,7 @@ TTableFormat tableFormat(const Args& args, const char* allowed) {
 
 }  // namespace
 
-int CmdSamples(const Args& args, std::ostream& out, std::ostream&) {
+static int CmdSamples(const Args& args, std::ostream& out, std::ostream&) {
     const std::string& path = args.arg(0);
     const int64_t number = args.whole("training", 1, INT64_MAX).value_or(1);
     const TTableFormat format = tableFormat(args, "csv or json");

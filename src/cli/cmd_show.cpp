@@ -47,7 +47,7 @@ ShowFormat showFormat(const Args& args) {
 }
 }  // namespace
 
-int CmdShow(const Args& args, std::ostream& out, std::ostream&) {
+static int CmdShow(const Args& args, std::ostream& out, std::ostream&) {
     const std::string& path = args.arg(0);
     const bool all = args.has("all");
     if (all && args.has("training")) throw UsageError("--training and --all exclude each other");

@@ -25,7 +25,7 @@ SummaryFormat summaryFormat(const Args& args) {
 }
 }  // namespace
 
-int CmdSummary(const Args& args, std::ostream& out, std::ostream&) {
+static int CmdSummary(const Args& args, std::ostream& out, std::ostream&) {
     const std::string& path = args.arg(0);
     const TPeriodKind kind = periodKind(args);
     const SummaryFormat format = summaryFormat(args);
