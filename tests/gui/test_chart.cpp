@@ -53,12 +53,12 @@ private slots:
         QFETCH(int, view);
         auto w = shown();
         QVERIFY(w);
-        w->CB_GPS->setChecked(gps);
-        w->CB_Profil->setChecked(profil);
-        const QImage painted = w->PB_Puls->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        w->box("CB_GPS")->setChecked(gps);
+        w->box("CB_Profil")->setChecked(profil);
+        const QImage painted = w->chart()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(painted.size(), QSize(w->width(), 192));
         const QImage expected = RenderChart(painted.width(), painted.height(), TChartView(view), w->PD_IMG, w->PG_IMG,
-                                            hrMax(TChartView(view)), w->TrackSummary.Altitude.Max, w->PB_Puls->font())
+                                            hrMax(TChartView(view)), w->TrackSummary.Altitude.Max, w->chart()->font())
                                     .convertToFormat(QImage::Format_RGB32);
         QCOMPARE(painted, expected);
         QVERIFY(w->messages.isEmpty());
@@ -75,12 +75,12 @@ private slots:
         // Resizing stretches the same pictures.
         const qint64 puls = w->PD_IMG.cacheKey(), alti = w->PG_IMG.cacheKey();
         w->resize(700, w->height());
-        QTRY_COMPARE(w->PB_Puls->width(), 700);
+        QTRY_COMPARE(w->chart()->width(), 700);
         QCOMPARE(w->PD_IMG.cacheKey(), puls);
         QCOMPARE(w->PG_IMG.cacheKey(), alti);
 
         // A selection renders both again, at the client width of that moment.
-        w->TabControl1->setCurrentIndex(1);
+        w->tabs()->setCurrentIndex(1);
         QVERIFY(w->PD_IMG.cacheKey() != puls);
         QVERIFY(w->PG_IMG.cacheKey() != alti);
         QCOMPARE(w->PD_IMG.width(), 700);
