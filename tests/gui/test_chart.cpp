@@ -1,5 +1,6 @@
 // The paint box: which pictures it composes, and when they are rendered.
 #include <QCheckBox>
+#include <QFrame>
 #include <QTabBar>
 #include <QtTest>
 
@@ -84,6 +85,32 @@ private slots:
         QVERIFY(w->PD_IMG.cacheKey() != puls);
         QVERIFY(w->PG_IMG.cacheKey() != alti);
         QCOMPARE(w->PD_IMG.width(), 700);
+    }
+
+    // Maximised, the chart takes the height won and draws over all of it, its
+    // guide lines scaled with the curve.
+    void maximisedTheChartGrows() {
+        auto w = shown();
+        QVERIFY(w);
+        w->box("CB_GPS")->setChecked(false);
+        w->box("CB_Profil")->setChecked(false);  // the pulse view
+        w->showMaximized();
+        QTRY_VERIFY(w->chart()->height() > 400);
+        QCOMPARE(w->find<QFrame>("Panel3")->height(), 216);
+        const QImage painted = w->chart()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int h = painted.height();
+        QCOMPARE(painted.pixel(painted.width() / 2, h - 1), qRgb(255, 255, 255));  // the picture, not the box
+        // Zone 4 of the maximum 178 begins at 142: its fuchsia line lies on row
+        // 192 - (142 - 35) = 85 of the designed height.
+        QList<int> rows;
+        for (int y = 0; y < h; ++y)
+            for (int x = 200; x < 240; ++x)
+                if (painted.pixel(x, y) == qRgb(255, 0, 255)) {
+                    rows << y;
+                    break;
+                }
+        QVERIFY(!rows.isEmpty());
+        for (int y : rows) QVERIFY2(y >= 85 * h / 192 - 1 && y <= 86 * h / 192 + 1, qPrintable(QString::number(y)));
     }
 };
 

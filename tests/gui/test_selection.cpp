@@ -353,6 +353,107 @@ private slots:
         QCOMPARE(FigureTexts(*w) + zoneTexts(*w), expectedFigures(1));
     }
 
+    // Each zone's bpm range over its time, from the zones of the maximum heart
+    // rate; its share of the training in the tooltip.
+    void zoneLabels() {
+        auto w = loaded(db_);  // the profile's maximum: 178
+        auto ranges = [&] {
+            QStringList out;
+            for (int z = 0; z < 6; ++z) out << w->zoneRange(z)->text();
+            return out;
+        };
+        auto shares = [&] {
+            QStringList out;
+            for (int z = 0; z < 6; ++z) out << w->zoneTime(z)->toolTip();
+            return out;
+        };
+        QCOMPARE(w->find<QLabel>("ZoneHeading")->text(), QStringLiteral("Zeit in Zonen"));
+        QCOMPARE(ranges(),
+                 (QStringList{"Z0 0–88", "Z1 89–105", "Z2 106–123", "Z3 124–141", "Z4 142–159", "Z5 ab 160"}));
+        // 0, 10, 10, 11, 0 and 0 seconds of 31.
+        QCOMPARE(shares(), (QStringList{"0 % des Trainings", "32 % des Trainings", "32 % des Trainings",
+                                        "35 % des Trainings", "0 % des Trainings", "0 % des Trainings"}));
+
+        // A training without samples has no shares; the ranges stay.
+        w->tabs()->setCurrentIndex(2);
+        QCOMPARE(shares(), QStringList(6, QString()));
+        QCOMPARE(ranges().last(), QStringLiteral("Z5 ab 160"));
+
+        const struct {
+            int32_t hrMax;
+            QStringList texts;
+        } cases[] = {
+            {200, {"Z0 0–99", "Z1 100–119", "Z2 120–139", "Z3 140–159", "Z4 160–179", "Z5 ab 180"}},
+            {190, {"Z0 0–94", "Z1 95–113", "Z2 114–132", "Z3 133–151", "Z4 152–170", "Z5 ab 171"}},
+            {0, {"Z0", "Z1", "Z2", "Z3", "Z4", "Z5"}},  // not known
+            {-20, {"Z0", "Z1", "Z2", "Z3", "Z4", "Z5"}},
+        };
+        for (const auto& c : cases) {
+            w->ApplyZoneLabels(c.hrMax);
+            QCOMPARE(ranges(), c.texts);
+        }
+
+        // The next selection shows the ranges of the profile's maximum again.
+        w->tabs()->setCurrentIndex(0);
+        QCOMPARE(ranges().first(), QStringLiteral("Z0 0–88"));
+        QVERIFY(w->messages.isEmpty());
+    }
+
+    // What the other parts of the window follow: each load, and the training
+    // shown, whether a tab or SelectTraining chose it.
+    void trainingShownAndLoaded() {
+        TempDir d;
+        const std::string path = d.file("pulsedb.sqlite");
+        MakeTrainingsDb(path);
+        Probe w({Q(path)});
+        QStringList events;
+        connect(&w, &TfmForm::databaseLoaded, [&] {
+            const Session& session = w.CurrentSession();
+            events << (session.IsOpen() ? QStringLiteral("loaded %1").arg(session.tabTexts.size())
+                                        : QStringLiteral("closed"));
+        });
+        connect(&w, &TfmForm::trainingShown,
+                [&](int64_t index) { events << QStringLiteral("shown %1 %2").arg(index).arg(w.edit(1)->text()); });
+        QCOMPARE(w.ShownIndex(), -1);
+        w.FormActivate();
+        QCOMPARE(events, (QStringList{"loaded 4", "shown 0 24-5-15 12:15:30"}));
+        QCOMPARE(w.ShownIndex(), 0);
+
+        // As a click on the third tab.
+        events.clear();
+        w.SelectTraining(2);
+        QCOMPARE(events, QStringList{"shown 2 7-7-15 18:00:00"});
+        QCOMPARE(w.ShownIndex(), 2);
+        QCOMPARE(w.tabs()->currentIndex(), 2);
+        QCOMPARE(w.MDS1.RecNo(), 2);
+        QCOMPARE(FigureTexts(w) + zoneTexts(w), expectedFigures(path, 2));
+
+        // The training shown, and positions without a training: nothing happens.
+        events.clear();
+        for (int64_t index : {2, 4, -1}) w.SelectTraining(index);
+        QVERIFY(events.isEmpty());
+        QCOMPARE(w.ShownIndex(), 2);
+
+        w.tabs()->setCurrentIndex(1);
+        QCOMPARE(events, QStringList{"shown 1 1-6-15 07:00:00"});
+
+        // A file replaced by another is loaded anew at the next selection.
+        events.clear();
+        const std::string other = d.file("other.sqlite");
+        MakeDb(other, std::string(kCompanionSchema) + InsertTraining(UtcMs(2015, 9, 1, 6, 0, 0), 600));
+        QVERIFY(QFile::remove(Q(path)) && QFile::rename(Q(other), Q(path)));
+        w.SelectTraining(3);
+        QCOMPARE(events, (QStringList{"loaded 1", "shown 0 1-9-15 08:00:00"}));
+
+        // A file that is no database: the list goes.
+        events.clear();
+        MakeNotADatabase(other);
+        w.FormDropFiles({Q(other)});
+        QCOMPARE(events, QStringList{"closed"});
+        QCOMPARE(w.tabs()->count(), 0);
+        QVERIFY(w.messages.isEmpty());
+    }
+
     void failureAfterTabChange() {
         TempDir d;
         const std::string path = d.file("pulsedb.sqlite");
