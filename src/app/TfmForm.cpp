@@ -112,6 +112,7 @@ bool TfmForm::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == statusBar_ && event->type() == QEvent::Resize) statusText_->setGeometry(statusBar_->rect());
     if (watched == headline_ && event->type() == QEvent::Resize) elideHeadline();
+    if (watched == centralWidget() && event->type() == QEvent::Resize) keepFiguresWhole();
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -146,6 +146,7 @@ private:
     QFrame* buildFiguresPanel();
     void buildStatusBar();
     void layOutNow();  // places every widget before the window is first shown
+    void keepFiguresWhole();
     void fitToScreen();
     void FormCreate();
 

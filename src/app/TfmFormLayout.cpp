@@ -31,6 +31,7 @@ constexpr int kCommandPanelHeight = 64;
 constexpr int kTabFrameHeight = 44;
 constexpr int kStatusBarHeight = 15;
 constexpr int kChartMinHeight = 64;
+constexpr int kHeadlineMinWidth = 120;
 constexpr int kZoneFieldWidth = 68;
 constexpr int kZoneLabelHeight = 14;
 
@@ -180,6 +181,7 @@ void TfmForm::buildComponents() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     setCentralWidget(client);
+    client->installEventFilter(this);
     column->addWidget(buildCommandPanel());
     column->addWidget(buildFiguresPanel());
 
@@ -241,6 +243,7 @@ QFrame* TfmForm::buildCommandPanel() {
     headline_->setWordWrap(false);
     // Its width is the room the commands leave, never its text's: SetHeadline elides to it.
     headline_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    headline_->setMinimumWidth(kHeadlineMinWidth);
     headline_->installEventFilter(this);
 
     tcxButton_ = makeButton(commandPanel_, "BTN_TCX", QStringLiteral("TCX Export"), 128, 28);
@@ -412,6 +415,14 @@ void TfmForm::layOutNow() {
     };
     run(this);
     statusText_->setGeometry(statusBar_->rect());
+}
+
+// The figures wrap into more rows as the window narrows: the client keeps the
+// height they need at its width, and the chart's least.
+void TfmForm::keepFiguresWhole() {
+    QWidget* client = centralWidget();
+    const int needed = client->layout()->minimumHeightForWidth(client->width());
+    if (client->minimumHeight() != needed) client->setMinimumHeight(needed);
 }
 
 // On the screen that shows it, centred and no larger than its free area.

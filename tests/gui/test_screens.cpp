@@ -87,6 +87,20 @@ private slots:
         QVERIFY(w->chart()->geometry().top() >= w->find<QFrame>("Panel3")->geometry().bottom());
         QCOMPARE(w->messages, QStringList());
     }
+
+    // Narrowed as far as it goes, the window grows as tall as its wrapped
+    // figures need.
+    void narrowestHoldsItsFigures() {
+        auto w = loaded();
+        QVERIFY(w);
+        w->resize(w->minimumSize());
+        QTRY_COMPARE(w->width(), w->minimumWidth());
+        QTRY_VERIFY2(outside(*w).isEmpty(), qPrintable(outside(*w).join(QLatin1Char('\n'))));
+        QVERIFY(w->chart()->height() >= 64);
+        QVERIFY(w->headline()->width() >= 100);
+        const QStringList shortened = cut(*w);
+        QVERIFY2(shortened.isEmpty(), qPrintable(shortened.join('\n')));
+    }
 };
 
 QTEST_MAIN(TestScreens)
