@@ -130,8 +130,6 @@ protected:
     TGpsTrackpoint TrackSummary;
     bool FirstActivation = false;
     QString DBFileName;
-    TFileDialogSetup OpenDialog1;
-    TFileDialogSetup SaveDialog1;
     TPageOpener PageOpener1;
 
     void changeEvent(QEvent* event) override;
@@ -148,10 +146,9 @@ private:
     void layOutNow();  // places every widget before the window is first shown
     void keepFiguresWhole();
     void fitToScreen();
-    void FormCreate();
 
     // --- Start-up and loading ---------------------------------------------------
-    void LoadDBFile();
+    void FormCreate();
     void Anzeige();
     void MN_FILEClick();
     void MN_ABOUTClick();
@@ -160,12 +157,12 @@ private:
     void flushOpenRequests();
     void runGuarded(const std::function<void()>& action);
     std::string dbPath() const;
-
-    // --- Selection and figures ---------------------------------------------------
     void GetConfig();
     void SetHeadline(const QString& text);  // as plain text on one line
     void elideHeadline();
     void GetEvents();
+
+    // --- Selection and figures (TfmFormSelection.cpp) -----------------------------
     void TabControl1Change();
     void MDS1AfterScroll();  // after a selection: the summary, then the two rows below
     void GetPulsData();
@@ -182,7 +179,10 @@ private:
     void clearShown();
     void clearDatabase();
 
-    // --- Export (TfmFormExport.cpp) --------------------------------------------
+    // --- File dialogs and export (TfmFormExport.cpp) ----------------------------
+    TFileDialogSetup OpenDialog1;
+    TFileDialogSetup SaveDialog1;
+    void LoadDBFile();
     void InitSaveDialog(const QString& defaultExt, const QString& filter);
     bool SaveExport(bool (*offers)(const TExportFormat&));  // false when cancelled
     void BTN_TCXClick();
