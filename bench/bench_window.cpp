@@ -37,8 +37,9 @@ static void WindowFirstLoad(benchmark::State& state) {
         form.show();
         QApplication::processEvents();
         state.PauseTiming();
-        if (form.TabControl1->count() < 2) state.SkipWithError(form.SimpleText().toStdString().c_str());
-        state.counters["tabs"] = form.TabControl1->count();
+        const TTabStrip* tabs = form.findChild<TTabStrip*>(QStringLiteral("TabControl1"));
+        if (tabs->count() < 2) state.SkipWithError(form.SimpleText().toStdString().c_str());
+        state.counters["tabs"] = tabs->count();
         state.ResumeTiming();
     }
 }

@@ -1,8 +1,10 @@
 // The main window: one tab per training, the figures of the selected training,
-// the chart, and the export commands.
+// the chart, and the export commands. Its widgets are its own; tests find them
+// by objectName. TfmForm.cpp holds the start-up and the load of a database,
+// TfmFormLayout.cpp the construction, TfmFormSelection.cpp the selection and
+// its figures, TfmFormExport.cpp the file dialogs and exports,
+// TfmFormChart.cpp the chart.
 #pragma once
-
-#include "TabStrip.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -14,7 +16,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 
 #include "PageOpener.h"
 #include "Session.h"
@@ -29,6 +30,7 @@ class QPainter;
 class QPushButton;
 class QStatusBar;
 class TLabeledEdit;
+class TTabStrip;
 struct TExportFormat;
 class TfoEllSet;
 
@@ -61,9 +63,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// Where a window of frame size may stand on a screen's free area: where it
-// was when it fits whole, else centred, its top left kept visible.
-QPoint PlaceOnScreen(const QRect& frame, const QRect& screen);
+// Where a window frame opens on a screen's free area: no larger than the area,
+// centred on it.
+QRect PlaceOnScreen(const QRect& frame, const QRect& screen);
 
 class TfmForm : public QMainWindow {
     Q_OBJECT
@@ -78,104 +80,28 @@ public:
     TfmForm(QStringList args, QString executablePath, QWidget* parent = nullptr);
     ~TfmForm() override;
 
-    // --- Components ---------------------------------------------------------
-    QMenuBar* MM_MAIN;
-    QMenu* MN_PROG;  // the application menu on macOS, "Hilfe" elsewhere
-    QAction* MN_ABOUT;
-    QMenu* MM_FILE;
-    QAction* MN_FILE;
+    // --- For the other parts of the window ------------------------------------
+    int64_t ShownIndex() const { return shownIndex_; }  // the training shown, -1 for none
+    // Shows the training at a 0-based position as a click on its tab does.
+    void SelectTraining(int64_t index);
+    Session& CurrentSession() { return session_; }
+    // The bpm range of each zone beside its time, for the zones of hrMax
+    // (0 or less: unknown, the zone numbers alone).
+    void ApplyZoneLabels(int32_t hrMax);
 
-    QFrame* Panel1;
-    QLabel* Label1;
-    QPushButton* BTN_TCX;
-    QPushButton* BTN_GPX;
-    QPushButton* BTN_OSM;
-    QPushButton* Button1;
-    QCheckBox* CB_GPS;
-    QCheckBox* CB_Profil;
-
-    QFrame* Panel3;
-    QFrame* Panel4;
-    TTabStrip* TabControl1;
-    TLabeledEdit* LabeledEdit1;
-    TLabeledEdit* LabeledEdit2;
-    TLabeledEdit* LabeledEdit3;
-    TLabeledEdit* LabeledEdit4;
-    TLabeledEdit* LabeledEdit5;
-    TLabeledEdit* LabeledEdit6;
-    QFrame* Bevel1;
-    TLabeledEdit* LabeledEdit7;
-    TLabeledEdit* LabeledEdit8;
-    TLabeledEdit* LabeledEdit9;
-    std::array<QLabel*, 6> ZoneTimeFields{};  // time in zones 0 to 5, in the zone colours
-    QFrame* Bevel2;
-    TLabeledEdit* LabeledEdit10;
-    TLabeledEdit* LabeledEdit11;
-    TLabeledEdit* LabeledEdit12;
-    TLabeledEdit* LabeledEdit13;
-    TLabeledEdit* LabeledEdit14;
-    TLabeledEdit* LabeledEdit15;
-    TLabeledEdit* LabeledEdit16;
-    TLabeledEdit* LabeledEdit17;
-    TLabeledEdit* LabeledEdit18;
-
-    TPaintBox* PB_Puls;
-    QImage PD_IMG;  // the pulse picture; null until the first rendering
-    QImage PG_IMG;  // the altitude picture
-    QStatusBar* StatusBar1;
-
-    TFileDialogSetup OpenDialog1;
-    TFileDialogSetup SaveDialog1;
-
-    TDMS& DMS = session_.dm;            // the data module: reads the database shown
-    TMemDataSet& MDS1 = session_.mds1;  // trainings
-    TMemDataSet& MDS2 = shown_.mds2;    // heart-rate samples of the selected training
-    TMemDataSet& MDS3 = shown_.mds3;    // its GPS points, or the profile track
-
-    // --- State --------------------------------------------------------------
-    bool FirstActivation = false;
-    QString DBFileName;
-    TGpsTrackpoint TrackSummary;
-
-    QString SimpleText() const;
-    void SetSimpleText(const QString& text);
-
-    // --- Start-up and loading -----------------------------------------------
-    void FormCreate();
-    void FormActivate();
+    // --- Start-up and the desktop's requests -----------------------------------
+    void FormActivate();  // the first activation chooses and loads the database
     void FormDropFiles(const QStringList& fileNames);
-    void LoadDBFile();
-    void Anzeige();
-    void MN_FILEClick();
-    void MN_ABOUTClick();
-    void MN_PROGClick() {}
-    static QString AboutText();
+    QString SimpleText() const;  // the status bar's text
 
-    // --- Selection and figures ----------------------------------------------
-    void GetConfig();
-    void SetHeadline(const QString& text);  // Label1, as plain text on one line
-    void GetEvents();
-    void TabControl1Change();
-    void MDS1AfterScroll();  // after a selection: the summary, then the two rows below
-    void GetPulsData();
-    void GetGPSTrack();
-    void GetETRTrack();
-    virtual void CB_GPSClick();
-    virtual void CB_ProfilClick();
-    void Button1Click();
+signals:
+    // After a selection is shown, also in part when a read failed on the way.
+    void trainingShown(int64_t index);
+    // After the list of trainings changed: a load, a reload of a replaced file,
+    // or a file that is gone (the session is then closed).
+    void databaseLoaded();
 
-    // --- Export -------------------------------------------------------------
-    void InitSaveDialog(const QString& defaultExt, const QString& filter);
-    bool SaveExport(bool (*offers)(const TExportFormat&));  // false when cancelled
-    void BTN_TCXClick();
-    void BTN_GPXClick();
-    void BTN_OSMClick();
-
-    // --- Chart --------------------------------------------------------------
-    void PB_PulsPaint(QPainter& painter);
-    void DrawPulsImage(TfbData& zones, int32_t pulsCount);
-    void DrawAltiImage(int32_t count, double altitudeMax);
-
+protected:
     // --- What the desktop does; tests answer these instead of a person -------
     // Shows the file dialog; true with setup.FileName set to the chosen path.
     virtual bool ExecuteOpenDialog(TFileDialogSetup& setup);
@@ -187,15 +113,62 @@ public:
     // Hands the map page to the browser: why that could not be started, or an
     // empty text. A browser that gives up soon after is reported by a message.
     virtual QString OpenPage(const QString& fileName);
+
+    // The check boxes' handlers, run whenever a box's ticked state changes.
+    virtual void CB_GPSClick();
+    virtual void CB_ProfilClick();
+
+    void SetSimpleText(const QString& text);
+
+    // --- State ----------------------------------------------------------------
+    TDMS& DMS = session_.dm;            // the data module: reads the database shown
+    TMemDataSet& MDS1 = session_.mds1;  // trainings
+    TMemDataSet& MDS2 = shown_.mds2;    // heart-rate samples of the selected training
+    TMemDataSet& MDS3 = shown_.mds3;    // its GPS points, or the profile track
+    QImage PD_IMG;                      // the pulse picture; null until the first rendering
+    QImage PG_IMG;                      // the altitude picture
+    TGpsTrackpoint TrackSummary;
+    bool FirstActivation = false;
+    QString DBFileName;
     TPageOpener PageOpener1;
 
-protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // --- Construction (TfmFormLayout.cpp) --------------------------------------
     void buildComponents();
+    void buildMenu();
+    QFrame* buildCommandPanel();
+    QFrame* buildFiguresPanel();
+    void buildStatusBar();
+    void layOutNow();  // places every widget before the window is first shown
+    void keepFiguresWhole();
+    void fitToScreen();
+
+    // --- Start-up and loading ---------------------------------------------------
+    void FormCreate();
+    void Anzeige();
+    void MN_FILEClick();
+    void MN_ABOUTClick();
+    void MN_PROGClick() {}
+    static QString AboutText();
+    void flushOpenRequests();
+    void runGuarded(const std::function<void()>& action);
+    std::string dbPath() const;
+    void GetConfig();
+    void SetHeadline(const QString& text);  // as plain text on one line
+    void elideHeadline();
+    void GetEvents();
+
+    // --- Selection and figures (TfmFormSelection.cpp) -----------------------------
+    void TabControl1Change();
+    void MDS1AfterScroll();  // after a selection: the summary, then the two rows below
+    void GetPulsData();
+    void GetGPSTrack();
+    void GetETRTrack();
+    void Button1Click();
     void clearTabs();
     void fillTabs(int64_t current);
     bool showTraining(int64_t index, bool select);
@@ -205,13 +178,72 @@ private:
     void showSummary();
     void clearShown();
     void clearDatabase();
-    void runGuarded(const std::function<void()>& action);
-    void flushOpenRequests();
-    std::string dbPath() const;
 
+    // --- File dialogs and export (TfmFormExport.cpp) ----------------------------
+    TFileDialogSetup OpenDialog1;
+    TFileDialogSetup SaveDialog1;
+    void LoadDBFile();
+    void InitSaveDialog(const QString& defaultExt, const QString& filter);
+    bool SaveExport(bool (*offers)(const TExportFormat&));  // false when cancelled
+    void BTN_TCXClick();
+    void BTN_GPXClick();
+    void BTN_OSMClick();
+
+    // --- Chart (TfmFormChart.cpp) ----------------------------------------------
+    void PB_PulsPaint(QPainter& painter);
+    void DrawPulsImage(TfbData& zones, int32_t pulsCount);
+    void DrawAltiImage(int32_t count, double altitudeMax);
+
+    // --- Widgets; their objectNames are the names the window was designed with --
+    QMenuBar* menuBar_ = nullptr;     // MM_MAIN
+    QMenu* helpMenu_ = nullptr;       // MN_PROG: the application menu on macOS, "Hilfe" elsewhere
+    QAction* aboutAction_ = nullptr;  // MN_ABOUT
+    QMenu* fileMenu_ = nullptr;       // MM_FILE
+    QAction* openAction_ = nullptr;   // MN_FILE
+
+    QFrame* commandPanel_ = nullptr;        // Panel1: the headline and the commands
+    QLabel* headline_ = nullptr;            // Label1
+    QPushButton* tcxButton_ = nullptr;      // BTN_TCX
+    QPushButton* gpxButton_ = nullptr;      // BTN_GPX
+    QPushButton* mapButton_ = nullptr;      // BTN_OSM
+    QPushButton* profileButton_ = nullptr;  // Button1
+    QCheckBox* withGpsBox_ = nullptr;       // CB_GPS
+    QCheckBox* overlayBox_ = nullptr;       // CB_Profil
+
+    QFrame* figuresPanel_ = nullptr;            // Panel3: the tabs and the figures
+    QFrame* tabFrame_ = nullptr;                // Panel4
+    TTabStrip* tabs_ = nullptr;                 // TabControl1
+    TLabeledEdit* startEdit_ = nullptr;         // LabeledEdit1
+    TLabeledEdit* endEdit_ = nullptr;           // LabeledEdit2
+    TLabeledEdit* durationEdit_ = nullptr;      // LabeledEdit3
+    TLabeledEdit* intensityEdit_ = nullptr;     // LabeledEdit4
+    TLabeledEdit* effectEdit_ = nullptr;        // LabeledEdit5
+    TLabeledEdit* caloriesEdit_ = nullptr;      // LabeledEdit6
+    QFrame* pulsRule_ = nullptr;                // Bevel1: above the heart-rate row
+    TLabeledEdit* pulsMinEdit_ = nullptr;       // LabeledEdit7
+    TLabeledEdit* pulsMaxEdit_ = nullptr;       // LabeledEdit8
+    TLabeledEdit* pulsAvgEdit_ = nullptr;       // LabeledEdit9
+    QLabel* zoneHeading_ = nullptr;             // "Zeit in Zonen"
+    std::array<QLabel*, 6> zoneRangeLabels_{};  // ZoneRange0..5: the bpm range of each zone
+    std::array<QLabel*, 6> zoneTimeFields_{};   // ZoneTime0..5: time in zones 0 to 5, in the zone colours
+    QFrame* trackRule_ = nullptr;               // Bevel2: above the speed and altitude rows
+    TLabeledEdit* speedMinEdit_ = nullptr;      // LabeledEdit10
+    TLabeledEdit* speedMaxEdit_ = nullptr;      // LabeledEdit11
+    TLabeledEdit* speedAvgEdit_ = nullptr;      // LabeledEdit12
+    TLabeledEdit* distanceEdit_ = nullptr;      // LabeledEdit13
+    TLabeledEdit* altMinEdit_ = nullptr;        // LabeledEdit14
+    TLabeledEdit* altMaxEdit_ = nullptr;        // LabeledEdit15
+    TLabeledEdit* altDiffEdit_ = nullptr;       // LabeledEdit16: the difference, or the profile's point count
+    TLabeledEdit* ascentEdit_ = nullptr;        // LabeledEdit17
+    TLabeledEdit* descentEdit_ = nullptr;       // LabeledEdit18
+
+    TPaintBox* chart_ = nullptr;       // PB_Puls
+    QStatusBar* statusBar_ = nullptr;  // StatusBar1
+    QLabel* statusText_ = nullptr;     // SimpleText
+
+    QString headlineText_;  // the whole headline, of which the label may show the start
     QStringList args_;
     QString executablePath_;
-    QLabel* simpleText_ = nullptr;
     QStringList openRequests_;  // file-open events not handled yet
     bool openFlushQueued_ = false;
     bool shownOnce_ = false;

@@ -62,12 +62,14 @@ void MakeNotADatabase(const std::string& path) {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-QStringList FigureTexts(const TfmForm& w) {
+QStringList FigureTexts(const Probe& w) {
     QStringList out;
-    for (TLabeledEdit* e :
-         {w.LabeledEdit1, w.LabeledEdit2, w.LabeledEdit3, w.LabeledEdit4, w.LabeledEdit5, w.LabeledEdit6,
-          w.LabeledEdit7, w.LabeledEdit8, w.LabeledEdit9, w.LabeledEdit10, w.LabeledEdit11, w.LabeledEdit12,
-          w.LabeledEdit13, w.LabeledEdit14, w.LabeledEdit15, w.LabeledEdit16, w.LabeledEdit17, w.LabeledEdit18})
-        out << e->text();
+    for (int n = 1; n <= 18; ++n) out << w.edit(n)->text();
+    return out;
+}
+
+QStringList ZoneTexts(const Probe& w) {
+    QStringList out;
+    for (int z = 0; z < 6; ++z) out << w.zoneTime(z)->text();
     return out;
 }

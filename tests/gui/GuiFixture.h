@@ -3,21 +3,59 @@
 #pragma once
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCursor>
+#include <QLabel>
 #include <QList>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <string>
 
 #include "FixtureDb.h"
+#include "LabeledEdit.h"
 #include "Pinned.h"
+#include "TabStrip.h"
 #include "TfmForm.h"
 
 class Probe : public TfmForm {
 public:
     explicit Probe(QStringList args = {}, QString executablePath = QStringLiteral("/nonexistent/CorvelaReader"))
         : TfmForm(std::move(args), std::move(executablePath)) {}
+
+    // The window's widgets, by the objectNames it was designed with.
+    template <class T = QWidget>
+    T* find(const QString& name) const {
+        T* widget = findChild<T*>(name);
+        if (!widget) qFatal("The window has no %s", qPrintable(name));
+        return widget;
+    }
+    TTabStrip* tabs() const { return find<TTabStrip>(QStringLiteral("TabControl1")); }
+    TLabeledEdit* edit(int number) const { return find<TLabeledEdit>(QStringLiteral("LabeledEdit%1").arg(number)); }
+    QPushButton* button(const char* name) const { return find<QPushButton>(QString::fromLatin1(name)); }
+    QCheckBox* box(const char* name) const { return find<QCheckBox>(QString::fromLatin1(name)); }
+    TPaintBox* chart() const { return find<TPaintBox>(QStringLiteral("PB_Puls")); }
+    QLabel* headline() const { return find<QLabel>(QStringLiteral("Label1")); }
+    QLabel* zoneTime(int zone) const { return find<QLabel>(QStringLiteral("ZoneTime%1").arg(zone)); }
+    QLabel* zoneRange(int zone) const { return find<QLabel>(QStringLiteral("ZoneRange%1").arg(zone)); }
+
+    // What the window holds besides its widgets.
+    using TfmForm::DBFileName;
+    using TfmForm::DMS;
+    using TfmForm::FirstActivation;
+    using TfmForm::MDS1;
+    using TfmForm::MDS2;
+    using TfmForm::MDS3;
+    using TfmForm::PageOpener1;
+    using TfmForm::PD_IMG;
+    using TfmForm::PG_IMG;
+    using TfmForm::SetSimpleText;
+    using TfmForm::TrackSummary;
+
+    // The window's own dialog and message box, where a test wants the real ones.
+    bool PlatformSaveDialog(TFileDialogSetup& s) { return TfmForm::ExecuteSaveDialog(s); }
+    void PlatformMessage(const QString& text, bool error) { TfmForm::ShowMessage(text, error); }
 
     // Unset answers cancel the dialog.
     std::function<bool(TFileDialogSetup&)> onOpen, onSave;
@@ -100,4 +138,6 @@ void MakeNotADatabase(const std::string& path);
 QString Q(const std::string& s);
 
 // The texts of the 18 figure edits, from "Start" to "Abstieg", in the window's order.
-QStringList FigureTexts(const TfmForm& w);
+QStringList FigureTexts(const Probe& w);
+// The six zone times, zone 0 first.
+QStringList ZoneTexts(const Probe& w);

@@ -1,5 +1,6 @@
 // The paint box: which pictures it composes, and when they are rendered.
 #include <QCheckBox>
+#include <QFrame>
 #include <QTabBar>
 #include <QtTest>
 
@@ -53,12 +54,12 @@ private slots:
         QFETCH(int, view);
         auto w = shown();
         QVERIFY(w);
-        w->CB_GPS->setChecked(gps);
-        w->CB_Profil->setChecked(profil);
-        const QImage painted = w->PB_Puls->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        w->box("CB_GPS")->setChecked(gps);
+        w->box("CB_Profil")->setChecked(profil);
+        const QImage painted = w->chart()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(painted.size(), QSize(w->width(), 192));
         const QImage expected = RenderChart(painted.width(), painted.height(), TChartView(view), w->PD_IMG, w->PG_IMG,
-                                            hrMax(TChartView(view)), w->TrackSummary.Altitude.Max, w->PB_Puls->font())
+                                            hrMax(TChartView(view)), w->TrackSummary.Altitude.Max, w->chart()->font())
                                     .convertToFormat(QImage::Format_RGB32);
         QCOMPARE(painted, expected);
         QVERIFY(w->messages.isEmpty());
@@ -75,15 +76,41 @@ private slots:
         // Resizing stretches the same pictures.
         const qint64 puls = w->PD_IMG.cacheKey(), alti = w->PG_IMG.cacheKey();
         w->resize(700, w->height());
-        QTRY_COMPARE(w->PB_Puls->width(), 700);
+        QTRY_COMPARE(w->chart()->width(), 700);
         QCOMPARE(w->PD_IMG.cacheKey(), puls);
         QCOMPARE(w->PG_IMG.cacheKey(), alti);
 
         // A selection renders both again, at the client width of that moment.
-        w->TabControl1->setCurrentIndex(1);
+        w->tabs()->setCurrentIndex(1);
         QVERIFY(w->PD_IMG.cacheKey() != puls);
         QVERIFY(w->PG_IMG.cacheKey() != alti);
         QCOMPARE(w->PD_IMG.width(), 700);
+    }
+
+    // Maximised, the chart takes the height won and draws over all of it, its
+    // guide lines scaled with the curve.
+    void maximisedTheChartGrows() {
+        auto w = shown();
+        QVERIFY(w);
+        w->box("CB_GPS")->setChecked(false);
+        w->box("CB_Profil")->setChecked(false);  // the pulse view
+        w->showMaximized();
+        QTRY_VERIFY(w->chart()->height() > 400);
+        QCOMPARE(w->find<QFrame>("Panel3")->height(), 216);
+        const QImage painted = w->chart()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int h = painted.height();
+        QCOMPARE(painted.pixel(painted.width() / 2, h - 1), qRgb(255, 255, 255));  // the picture, not the box
+        // Zone 4 of the maximum 178 begins at 142: its fuchsia line lies on row
+        // 192 - (142 - 35) = 85 of the designed height.
+        QList<int> rows;
+        for (int y = 0; y < h; ++y)
+            for (int x = 200; x < 240; ++x)
+                if (painted.pixel(x, y) == qRgb(255, 0, 255)) {
+                    rows << y;
+                    break;
+                }
+        QVERIFY(!rows.isEmpty());
+        for (int y : rows) QVERIFY2(y >= 85 * h / 192 - 1 && y <= 86 * h / 192 + 1, qPrintable(QString::number(y)));
     }
 };
 

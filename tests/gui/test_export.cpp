@@ -125,7 +125,7 @@ private slots:
         QPushButton* b = w->findChild<QPushButton*>(button);
         QVERIFY(b && b->isEnabled());
         QTest::mouseClick(b, Qt::LeftButton);  // no answer: cancelled
-        w->TabControl1->setCurrentIndex(1);
+        w->tabs()->setCurrentIndex(1);
         QTest::mouseClick(b, Qt::LeftButton);
         QCOMPARE(w->saveAsked.size(), 2);
         for (const TFileDialogSetup& s : w->saveAsked) {
@@ -169,12 +169,12 @@ private slots:
         QFETCH(int, distance);
         QFETCH(int, calories);
         auto w = loaded(db_);
-        w->CB_GPS->setChecked(withGps);
-        if (!distanceText.isEmpty()) w->LabeledEdit13->setText(distanceText);
-        if (!caloriesText.isEmpty()) w->LabeledEdit6->setText(caloriesText);
+        w->box("CB_GPS")->setChecked(withGps);
+        if (!distanceText.isEmpty()) w->edit(13)->setText(distanceText);
+        if (!caloriesText.isEmpty()) w->edit(6)->setText(caloriesText);
         const QString folder = freshFolder(), refFolder = freshFolder();
         saveInto(*w, folder);
-        QTest::mouseClick(w->BTN_TCX, Qt::LeftButton);
+        QTest::mouseClick(w->button("BTN_TCX"), Qt::LeftButton);
         const QString name = QStringLiteral("/Activity 24-5-15 12_15_30.tcx");
         const QString refError =
             attempt([&] { exportTo("tcx", w->MDS2, w->MDS3, refFolder + name, withGps, distance, calories); });
@@ -201,15 +201,15 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(QString, ext);
         auto w = loaded(db_);
-        w->CB_GPS->setChecked(withGps);
-        w->LabeledEdit6->setText(QStringLiteral("1.200"));
+        w->box("CB_GPS")->setChecked(withGps);
+        w->edit(6)->setText(QStringLiteral("1.200"));
         const QString file = freshFolder() + QStringLiteral("/Activity.") + ext;
         w->onSave = [&](TFileDialogSetup& s) {
             s.FileName = file;
             s.SelectedFilter = filter;
             return true;
         };
-        QTest::mouseClick(w->BTN_TCX, Qt::LeftButton);
+        QTest::mouseClick(w->button("BTN_TCX"), Qt::LeftButton);
         QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.join('|')));
         std::ostringstream expected;
         WriteFIT(w->MDS2, w->MDS3, expected, withGps, 5234, 1);
@@ -218,12 +218,12 @@ private slots:
 
     void tcxExportOfProfileTrack() {
         auto w = loaded(db_);
-        w->TabControl1->setCurrentIndex(1);  // no GPS data: the box is unticked
-        w->Button1Click();                   // the profile ticks it
-        QVERIFY(w->CB_GPS->isChecked());
+        w->tabs()->setCurrentIndex(1);  // no GPS data: the box is unticked
+        w->button("Button1")->click();  // the profile ticks it
+        QVERIFY(w->box("CB_GPS")->isChecked());
         const QString folder = freshFolder(), refFolder = freshFolder();
         saveInto(*w, folder);
-        w->BTN_TCX->click();
+        w->button("BTN_TCX")->click();
         const QString name = QStringLiteral("/Activity 1-6-15 07_00_00.tcx");
         const QString refError = attempt([&] { exportTo("tcx", w->MDS2, w->MDS3, refFolder + name, true, 800, 100); });
         expectSame(*w, folder + name, refFolder + name, refError);
@@ -233,7 +233,7 @@ private slots:
         auto w = loaded(db_);
         const QString folder = freshFolder(), refFolder = freshFolder();
         saveInto(*w, folder);
-        QTest::mouseClick(w->BTN_GPX, Qt::LeftButton);
+        QTest::mouseClick(w->button("BTN_GPX"), Qt::LeftButton);
         // The track is named after the file, so the reference carries the same name.
         const QString name = QStringLiteral("/Activity 24-5-15 12_15_30.gpx");
         const QString refError = attempt([&] { exportTo("gpx", w->MDS2, w->MDS3, refFolder + name); });
@@ -245,7 +245,7 @@ private slots:
         auto w = loaded(db_);
         const QString folder = freshFolder(), refFolder = freshFolder();
         saveInto(*w, folder);
-        QTest::mouseClick(w->BTN_OSM, Qt::LeftButton);
+        QTest::mouseClick(w->button("BTN_OSM"), Qt::LeftButton);
         const QString name = QStringLiteral("/Activity 24-5-15 12_15_30.html");
         // The page's title is the selected training's start.
         const QString refError =
@@ -254,7 +254,7 @@ private slots:
         // The page is shown only once it is written; each click writes and shows it again.
         if (refError.isEmpty()) {
             QCOMPARE(w->pagesOpened, QStringList{folder + name});
-            QTest::mouseClick(w->BTN_OSM, Qt::LeftButton);
+            QTest::mouseClick(w->button("BTN_OSM"), Qt::LeftButton);
             QCOMPARE(w->pagesOpened, (QStringList{folder + name, folder + name}));
         } else {
             QVERIFY(w->pagesOpened.isEmpty());
@@ -267,7 +267,7 @@ private slots:
             s.FileName = Q(dir_.file("no such folder/page.html"));
             return true;
         };
-        QTest::mouseClick(w->BTN_OSM, Qt::LeftButton);
+        QTest::mouseClick(w->button("BTN_OSM"), Qt::LeftButton);
         QCOMPARE(w->messages.size(), 1);
         QVERIFY(w->messageIsError.first());
         QVERIFY(w->pagesOpened.isEmpty());
@@ -282,7 +282,7 @@ private slots:
         const bool writes =
             attempt([&] { exportTo("html", w->MDS2, w->MDS3, freshFolder() + "/probe.html"); }).isEmpty();
         if (!writes) QSKIP("the map page writer cannot write yet");
-        QTest::mouseClick(w->BTN_OSM, Qt::LeftButton);
+        QTest::mouseClick(w->button("BTN_OSM"), Qt::LeftButton);
         QCOMPARE(w->pagesOpened.size(), 1);
         QCOMPARE(w->messages, QStringList{"Die Seite kann nicht im Browser gezeigt werden:\n" + folder +
                                           "/Activity 24-5-15 12_15_30.html\n\nKein Browser"});
@@ -329,7 +329,7 @@ private slots:
         w->realOpener = true;
         w->PageOpener1.WatchMs = watchMs;
         w->PageOpener1.Command = {"sh", "-c", "printf %s \"$1\" > '" + received + "'; " + script, "sh"};
-        QTest::mouseClick(w->BTN_OSM, Qt::LeftButton);
+        QTest::mouseClick(w->button("BTN_OSM"), Qt::LeftButton);
         QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.join('|')));  // nothing before the opener ends
         QTRY_COMPARE_WITH_TIMEOUT(Q(ReadFile(received.toStdString())), page, 5000);
         if (shown.isEmpty()) {
@@ -352,7 +352,7 @@ private slots:
         saveInto(*w, folder);
         w->realOpener = true;
         w->PageOpener1.Command = {"/nonexistent/opener"};
-        QTest::mouseClick(w->BTN_OSM, Qt::LeftButton);
+        QTest::mouseClick(w->button("BTN_OSM"), Qt::LeftButton);
         // The offscreen platform knows no other way to open a page.
         QCOMPARE(w->messages,
                  QStringList{"Die Seite kann nicht im Browser gezeigt werden:\n" + folder +
@@ -368,14 +368,14 @@ private slots:
         QVERIFY(QFile::copy(Q(db_), Q(db)));
         const std::string digest = FileDigest(db);
         auto w = loaded(db);
-        QCOMPARE(w->TabControl1->count(), 4);
+        QCOMPARE(w->tabs()->count(), 4);
         int expected = 0;
         for (const std::string& target : {db, db + "-wal"}) {
             w->onSave = [&](TFileDialogSetup& s) {
                 s.FileName = Q(target);
                 return true;
             };
-            for (QPushButton* b : {w->BTN_TCX, w->BTN_GPX, w->BTN_OSM}) {
+            for (QPushButton* b : {w->button("BTN_TCX"), w->button("BTN_GPX"), w->button("BTN_OSM")}) {
                 QTest::mouseClick(b, Qt::LeftButton);
                 ++expected;
                 QCOMPARE(w->messages.size(), expected);
@@ -390,56 +390,56 @@ private slots:
         QCOMPARE(ListDir(d.path()), std::vector<std::string>{"pulsedb.sqlite"});
         QVERIFY(!QApplication::overrideCursor());
         // Still usable: another training, and an export to a proper place.
-        w->TabControl1->setCurrentIndex(1);
+        w->tabs()->setCurrentIndex(1);
         const QString folder = freshFolder();
         saveInto(*w, folder);
-        QTest::mouseClick(w->BTN_TCX, Qt::LeftButton);
+        QTest::mouseClick(w->button("BTN_TCX"), Qt::LeftButton);
         QCOMPARE(w->messages.size(), expected);
         QVERIFY(QFile::exists(folder + QStringLiteral("/Activity 1-6-15 07_00_00.tcx")));
     }
 
     void platformSaveDialog() {
-        TfmForm w({}, QString());
+        Probe w;
         TempDir d;
-        w.SaveDialog1 = {
+        TFileDialogSetup setup = {
             "Activity 1-6-15 07_00_00", "tcx", "Garmin Fitness (*.tcx);;Alle Dateien (*.*)", true, Q(d.path()), {}};
         QStringList filters;
         whenModal<QFileDialog>([&](QFileDialog* dialog) {
             filters = dialog->nameFilters();
             static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
         });
-        QVERIFY(w.ExecuteSaveDialog(w.SaveDialog1));
+        QVERIFY(w.PlatformSaveDialog(setup));
         QCOMPARE(filters, (QStringList{"Garmin Fitness (*.tcx)", "Alle Dateien (*.*)"}));
         // The dialog adds the default extension to the kept name.
-        QCOMPARE(w.SaveDialog1.FileName, Q(d.path()) + "/Activity 1-6-15 07_00_00.tcx");
+        QCOMPARE(setup.FileName, Q(d.path()) + "/Activity 1-6-15 07_00_00.tcx");
     }
 
     // Choosing the FIT filter gives a bare name ".fit" and reports the filter.
     void platformSaveDialogFitFilter() {
-        TfmForm w({}, QString());
+        Probe w;
         TempDir d;
-        w.SaveDialog1 = {"Activity 1-6-15 07_00_00",
-                         "tcx",
-                         "Garmin Fitness (*.tcx);;FIT-Datei (*.fit);;Alle Dateien (*.*)",
-                         true,
-                         Q(d.path()),
-                         {}};
+        TFileDialogSetup setup = {"Activity 1-6-15 07_00_00",
+                                  "tcx",
+                                  "Garmin Fitness (*.tcx);;FIT-Datei (*.fit);;Alle Dateien (*.*)",
+                                  true,
+                                  Q(d.path()),
+                                  {}};
         whenModal<QFileDialog>([&](QFileDialog* dialog) {
             const QString fit = QStringLiteral("FIT-Datei (*.fit)");
             dialog->selectNameFilter(fit);  // as the user's choice in the list does
             emit dialog->filterSelected(fit);
             static_cast<QDialog*>(dialog)->accept();
         });
-        QVERIFY(w.ExecuteSaveDialog(w.SaveDialog1));
-        QCOMPARE(w.SaveDialog1.SelectedFilter, QStringLiteral("FIT-Datei (*.fit)"));
-        QCOMPARE(w.SaveDialog1.FileName, Q(d.path()) + "/Activity 1-6-15 07_00_00.fit");
+        QVERIFY(w.PlatformSaveDialog(setup));
+        QCOMPARE(setup.SelectedFilter, QStringLiteral("FIT-Datei (*.fit)"));
+        QCOMPARE(setup.FileName, Q(d.path()) + "/Activity 1-6-15 07_00_00.fit");
     }
 
     void platformSaveDialogConfirmsReplacing() {
-        TfmForm w({}, QString());
+        Probe w;
         TempDir d;
         WriteFile(d.file("old.gpx"), "keep me");
-        w.SaveDialog1 = {"old", "gpx", "GPS Exchange (*.gpx);;Alle Dateien (*.*)", true, Q(d.path()), {}};
+        TFileDialogSetup setup = {"old", "gpx", "GPS Exchange (*.gpx);;Alle Dateien (*.*)", true, Q(d.path()), {}};
         QString question;
         whenModal<QFileDialog>([&](QFileDialog* dialog) {
             whenModal<QMessageBox>([&](QMessageBox* box) {
@@ -449,7 +449,7 @@ private slots:
             });
             static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
         });
-        QVERIFY(!w.ExecuteSaveDialog(w.SaveDialog1));
+        QVERIFY(!w.PlatformSaveDialog(setup));
         QVERIFY2(question.contains("old.gpx"), qPrintable(question));
         QCOMPARE(Q(ReadFile(d.file("old.gpx"))), QStringLiteral("keep me"));
     }
@@ -463,9 +463,11 @@ private slots:
         auto w = loaded(db_);
         w->FormDropFiles({Q(notDb)});
         QVERIFY(w->SimpleText().startsWith("Fehler: "));
-        QVERIFY(w->BTN_TCX->isEnabled() && w->BTN_GPX->isEnabled() && w->BTN_OSM->isEnabled());
+        QVERIFY(w->button("BTN_TCX")->isEnabled() && w->button("BTN_GPX")->isEnabled() &&
+                w->button("BTN_OSM")->isEnabled());
         saveInto(*w, Q(d.path()));
-        for (QPushButton* b : {w->BTN_TCX, w->BTN_GPX, w->BTN_OSM}) QTest::mouseClick(b, Qt::LeftButton);
+        for (QPushButton* b : {w->button("BTN_TCX"), w->button("BTN_GPX"), w->button("BTN_OSM")})
+            QTest::mouseClick(b, Qt::LeftButton);
         QCOMPARE(w->messages, QStringList(3, "Keine Datenbank geladen: " + Q(notDb)));
         QVERIFY(w->saveAsked.isEmpty());
         QVERIFY(w->pagesOpened.isEmpty());
@@ -474,8 +476,8 @@ private slots:
 
     void withoutTrainingsTheNameIsActivity() {
         auto w = loaded(empty_);
-        QCOMPARE(w->TabControl1->count(), 0);
-        QTest::mouseClick(w->BTN_TCX, Qt::LeftButton);
+        QCOMPARE(w->tabs()->count(), 0);
+        QTest::mouseClick(w->button("BTN_TCX"), Qt::LeftButton);
         QCOMPARE(w->saveAsked.size(), 1);
         QCOMPARE(w->saveAsked.first().FileName, QStringLiteral("Activity"));
     }

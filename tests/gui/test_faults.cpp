@@ -41,16 +41,16 @@ class TestFaults : public QObject {
     }
 
     // Every figure, the zone times and the tabs, in one list.
-    static QStringList shown(const TfmForm& w) {
+    static QStringList shown(const Probe& w) {
         QStringList out = FigureTexts(w);
-        for (QLabel* f : w.ZoneTimeFields) out << f->text();
-        for (int i = 0; i < w.TabControl1->count(); ++i) out << w.TabControl1->tabText(i);
+        out << ZoneTexts(w);
+        for (int i = 0; i < w.tabs()->count(); ++i) out << w.tabs()->tabText(i);
         return out;
     }
 
-    static QStringList tabTexts(const TfmForm& w) {
+    static QStringList tabTexts(const Probe& w) {
         QStringList texts;
-        for (int i = 0; i < w.TabControl1->count(); ++i) texts << w.TabControl1->tabText(i);
+        for (int i = 0; i < w.tabs()->count(); ++i) texts << w.tabs()->tabText(i);
         return texts;
     }
 
@@ -82,14 +82,14 @@ private slots:
         auto w = loaded(path);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QCOMPARE(w->TabControl1->count(), 4);
+        QCOMPARE(w->tabs()->count(), 4);
         QVERIFY(w->messages.isEmpty());
 
         QVERIFY(QFile::remove(Q(path)));
         if (change == 1) MakeNotADatabase(path);
         if (change == 2) MakeDb(path, "CREATE TABLE unrelated (x INTEGER);");
 
-        w->TabControl1->setCurrentIndex(1);
+        w->tabs()->setCurrentIndex(1);
         expectOneError(*w, message);
         if (change == 0) {
             QCOMPARE(w->messages.first(), "Die Datenbank ist nicht mehr da: " + Q(path));
@@ -98,15 +98,16 @@ private slots:
             QCOMPARE(w->SimpleText(), "Fehler: " + w->messages.first());
         }
         QCOMPARE(shown(*w), QStringList(24, QString()));
-        QCOMPARE(w->LabeledEdit16->LabelText(), QStringLiteral("Differenz"));
-        QCOMPARE(w->Label1->text(), QStringLiteral("Alter, Gewicht"));
+        QCOMPARE(w->edit(16)->LabelText(), QStringLiteral("Differenz"));
+        QCOMPARE(w->headline()->text(), QStringLiteral("Alter, Gewicht"));
         QVERIFY(w->PD_IMG.isNull() && w->PG_IMG.isNull());
         QCOMPARE(w->MDS1.RecordCount(), 0);
         QCOMPARE(w->MDS2.RecordCount(), 0);
         QCOMPARE(w->MDS3.RecordCount(), 0);
-        for (QPushButton* b : {w->BTN_TCX, w->BTN_GPX, w->BTN_OSM, w->Button1}) QVERIFY(!b->isEnabled());
+        for (QPushButton* b : {w->button("BTN_TCX"), w->button("BTN_GPX"), w->button("BTN_OSM"), w->button("Button1")})
+            QVERIFY(!b->isEnabled());
         for (int i = 0; i < 3; ++i) {
-            w->PB_Puls->repaint();
+            w->chart()->repaint();
             QCoreApplication::processEvents();
         }
         QCOMPARE(w->messages.size(), 1);
@@ -115,11 +116,11 @@ private slots:
         MakeTrainingsDb(path);
         w->resetCounts();
         w->onOpen = [](TFileDialogSetup&) { return false; };
-        w->MN_FILE->trigger();
-        QCOMPARE(w->TabControl1->count(), 4);
+        w->find<QAction>("MN_FILE")->trigger();
+        QCOMPARE(w->tabs()->count(), 4);
         QCOMPARE(w->SimpleText(), "File: " + Q(path) + "   Aktivitäten: 4");
-        QCOMPARE(w->LabeledEdit7->text(), QStringLiteral("100"));
-        QVERIFY(w->BTN_TCX->isEnabled() && w->Button1->isEnabled());
+        QCOMPARE(w->edit(7)->text(), QStringLiteral("100"));
+        QVERIFY(w->button("BTN_TCX")->isEnabled() && w->button("Button1")->isEnabled());
         QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.join('|')));
     }
 
@@ -143,24 +144,24 @@ private slots:
         std::filesystem::rename(other, path);
 
         // The training asked for is not in it: the new file's first is shown.
-        w->TabControl1->setCurrentIndex(2);
+        w->tabs()->setCurrentIndex(2);
         QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.join('|')));
         QCOMPARE(tabTexts(*w), (QStringList{"1-9-15 08:00:00", "1-6-15 07:00:00"}));
-        QCOMPARE(w->TabControl1->currentIndex(), 0);
+        QCOMPARE(w->tabs()->currentIndex(), 0);
         QCOMPARE(w->SimpleText(), "Die Datenbank wurde geändert und neu geladen: " + Q(path) + "   Aktivitäten: 2");
-        QCOMPARE(w->Label1->text(), QStringLiteral("Weiblich (36), Größe: 165cm, Gewicht: 60kg"));
+        QCOMPARE(w->headline()->text(), QStringLiteral("Weiblich (36), Größe: 165cm, Gewicht: 60kg"));
         QCOMPARE(shown(*w).mid(0, 18),
                  (QStringList{"1-9-15 08:00:00", "1-9-15 08:10:00", "00:10:00", "0.0", "0.0", "0.0 Kcal", "0", "0", "0",
                               "0.0", "0.0", "0.0", "0.0 m", "0.0 m", "0.0 m", "0.0 m", "0.0 m", "0.0 m"}));
         QCOMPARE(w->MDS2.RecordCount(), 0);
         QCOMPARE(w->MDS3.RecordCount(), 0);
         QVERIFY(w->PG_IMG.cacheKey() != alti.cacheKey());
-        QVERIFY(!w->BTN_GPX->isEnabled());
-        w->TabControl1->setCurrentIndex(1);
-        QCOMPARE(w->LabeledEdit1->text(), QStringLiteral("1-6-15 07:00:00"));
-        QCOMPARE(w->LabeledEdit6->text(), QStringLiteral("222.0 Kcal"));
-        QCOMPARE(w->LabeledEdit7->text(), QStringLiteral("150"));
-        QCOMPARE(w->LabeledEdit8->text(), QStringLiteral("160"));
+        QVERIFY(!w->button("BTN_GPX")->isEnabled());
+        w->tabs()->setCurrentIndex(1);
+        QCOMPARE(w->edit(1)->text(), QStringLiteral("1-6-15 07:00:00"));
+        QCOMPARE(w->edit(6)->text(), QStringLiteral("222.0 Kcal"));
+        QCOMPARE(w->edit(7)->text(), QStringLiteral("150"));
+        QCOMPARE(w->edit(8)->text(), QStringLiteral("160"));
 
         // Replaced once more while "1-6-15 07:00:00" is shown: the export shows
         // the file now there on that training, and writes it.
@@ -168,12 +169,12 @@ private slots:
         std::filesystem::rename(other, path);
         const QString saved = Q(d.file("window.tcx"));
         saveAs(*w, saved);
-        QTest::mouseClick(w->BTN_TCX, Qt::LeftButton);
+        QTest::mouseClick(w->button("BTN_TCX"), Qt::LeftButton);
         QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.join('|')));
         QCOMPARE(tabTexts(*w), (QStringList{"24-5-15 12:15:30", "1-6-15 07:00:00", "7-7-15 18:00:00", "2-8-15"}));
-        QCOMPARE(w->TabControl1->currentIndex(), 1);
+        QCOMPARE(w->tabs()->currentIndex(), 1);
         QCOMPARE(w->saveAsked.last().FileName, QStringLiteral("Activity 1-6-15 07_00_00"));
-        QCOMPARE(w->LabeledEdit7->text(), QStringLiteral("90"));
+        QCOMPARE(w->edit(7)->text(), QStringLiteral("90"));
         QCOMPARE(w->SimpleText(), "Die Datenbank wurde geändert und neu geladen: " + Q(path) +
                                       "   Aktivitäten: 4   Gespeichert: " + saved);
         std::ostringstream out, err;
@@ -190,30 +191,30 @@ private slots:
         const std::string path = d.file("pulsedb.sqlite");
         MakeTrainingsDb(path);
         auto w = loaded(path);
-        w->TabControl1->setCurrentIndex(2);
+        w->tabs()->setCurrentIndex(2);
         ExecDb(path, InsertTraining(UtcMs(2015, 9, 1, 6, 0, 0), 600));
 
-        w->TabControl1->setCurrentIndex(1);
+        w->tabs()->setCurrentIndex(1);
         QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.join('|')));
         QCOMPARE(tabTexts(*w),
                  (QStringList{"24-5-15 12:15:30", "1-6-15 07:00:00", "7-7-15 18:00:00", "2-8-15", "1-9-15 08:00:00"}));
-        QCOMPARE(w->TabControl1->currentIndex(), 1);
-        QCOMPARE(w->LabeledEdit1->text(), QStringLiteral("1-6-15 07:00:00"));
-        QCOMPARE(w->LabeledEdit8->text(), QStringLiteral("95"));
+        QCOMPARE(w->tabs()->currentIndex(), 1);
+        QCOMPARE(w->edit(1)->text(), QStringLiteral("1-6-15 07:00:00"));
+        QCOMPARE(w->edit(8)->text(), QStringLiteral("95"));
         QCOMPARE(w->SimpleText(), "Die Datenbank wurde geändert und neu geladen: " + Q(path) + "   Aktivitäten: 5");
 
         // A training's figures and samples changed together: shown together,
         // never the summary of the load beside the samples of now.
         w->SetSimpleText("unchanged");
-        w->TabControl1->setCurrentIndex(0);
+        w->tabs()->setCurrentIndex(0);
         const int64_t t2 = UtcMs(2015, 6, 1, 5, 0, 0);
         ExecDb(path, "BEGIN; UPDATE trainingevent SET caloriesBurned = 999 WHERE timestamp = " + std::to_string(t2) +
                          ";" + InsertSample(t2 + 180000, 99) + "COMMIT;");
-        w->TabControl1->setCurrentIndex(1);
+        w->tabs()->setCurrentIndex(1);
         QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.join('|')));
-        QCOMPARE(w->TabControl1->count(), 5);
-        QCOMPARE(w->LabeledEdit6->text(), QStringLiteral("999.0 Kcal"));
-        QCOMPARE(w->LabeledEdit8->text(), QStringLiteral("99"));
+        QCOMPARE(w->tabs()->count(), 5);
+        QCOMPARE(w->edit(6)->text(), QStringLiteral("999.0 Kcal"));
+        QCOMPARE(w->edit(8)->text(), QStringLiteral("99"));
         QCOMPARE(w->SimpleText(), QStringLiteral("unchanged"));
     }
 
@@ -290,9 +291,9 @@ private slots:
         auto w = loaded(path);
         QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.join('|')));
         QCOMPARE(w->SimpleText(), "File: " + Q(path) + "   Aktivitäten: 4");
-        QCOMPARE(w->LabeledEdit8->text(), QStringLiteral("140"));
-        w->TabControl1->setCurrentIndex(1);
-        QCOMPARE(w->LabeledEdit7->text(), QStringLiteral("90"));
+        QCOMPARE(w->edit(8)->text(), QStringLiteral("140"));
+        w->tabs()->setCurrentIndex(1);
+        QCOMPARE(w->edit(7)->text(), QStringLiteral("90"));
         QVERIFY(w->messages.isEmpty());
         writer.Exec("ROLLBACK;");
     }

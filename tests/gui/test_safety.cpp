@@ -20,11 +20,11 @@ class TestSafety : public QObject {
     GuiTestRun run_;
 
     // What the window shows: headline, tabs, every figure and the zone times.
-    static QStringList shown(const TfmForm& w) {
-        QStringList out{w.Label1->text()};
-        for (int i = 0; i < w.TabControl1->count(); ++i) out << w.TabControl1->tabText(i);
+    static QStringList shown(const Probe& w) {
+        QStringList out{w.headline()->text()};
+        for (int i = 0; i < w.tabs()->count(); ++i) out << w.tabs()->tabText(i);
         out << FigureTexts(w);
-        for (QLabel* f : w.ZoneTimeFields) out << f->text();
+        out << ZoneTexts(w);
         return out;
     }
 
@@ -39,14 +39,14 @@ private slots:
              {d.file("fifo.sqlite"), d.file("link.sqlite"), d.file("folder.sqlite"), std::string("/dev/null")}) {
             Probe w;
             w.FormActivate();
-            const int tabs = w.TabControl1->count();
+            const int tabs = w.tabs()->count();
             w.FormDropFiles({Q(path)});
             QCOMPARE(w.SimpleText(), "Fehler: Keine Datei: " + Q(path));
-            QCOMPARE(w.TabControl1->count(), tabs);
+            QCOMPARE(w.tabs()->count(), tabs);
             QVERIFY(w.messages.isEmpty());
             // A database dropped next loads as usual.
             w.FormDropFiles({Q(d.file("pulsedb.sqlite"))});
-            QCOMPARE(w.TabControl1->count(), 4);
+            QCOMPARE(w.tabs()->count(), 4);
         }
     }
 
@@ -73,7 +73,7 @@ private slots:
         QCOMPARE(status, "File: " + Q(path) + "   Aktivitäten: 3");
         QList<QStringList> before;
         for (int i = 0; i < 3; ++i) {
-            w.TabControl1->setCurrentIndex(i);
+            w.tabs()->setCurrentIndex(i);
             before << shown(w);
         }
         const QString baseline = Q(d.file("baseline.tcx")), exported = Q(d.file("export.tcx"));
@@ -81,7 +81,7 @@ private slots:
             s.FileName = QFile::exists(baseline) ? exported : baseline;
             return true;
         };
-        QTest::mouseClick(w.BTN_TCX, Qt::LeftButton);  // the third training, as the tabs end on it below
+        QTest::mouseClick(w.button("BTN_TCX"), Qt::LeftButton);  // the third training, as the tabs end on it below
         QVERIFY(w.messages.isEmpty());
 
         const snapshot::SourceState unwritten = snapshot::StateOf(path);
@@ -92,7 +92,7 @@ private slots:
         const QString changeText = QStringLiteral("Die Datenbank hat sich beim Lesen geändert");
         auto check = [&](const QString& step) {
             // The chart is painted too, from what the window holds.
-            w.PB_Puls->repaint();
+            w.chart()->repaint();
             QCoreApplication::processEvents();
             for (const QString& m : w.messages) {
                 if (m.startsWith(changeText) && !m.contains("unable to open"))
@@ -108,7 +108,7 @@ private slots:
             // A saved export says so; one refused under the writer leaves the status.
             const bool saved = step == QLatin1String("export") && w.SimpleText() == "Gespeichert: " + exported;
             if (w.SimpleText() != status && !saved) wrong << step + ": " + w.SimpleText();
-            const int tab = w.TabControl1->currentIndex();
+            const int tab = w.tabs()->currentIndex();
             if (tab < 0 || shown(w) != before.value(tab)) wrong << step + ": " + shown(w).join('|');
         };
         for (int round = 0; round < 6 && wrong.size() < 3; ++round) {
@@ -116,14 +116,14 @@ private slots:
             check(QStringLiteral("load"));
             for (const int tab : {1, 0, 2}) {
                 if (w.SimpleText() != status) break;
-                w.TabControl1->setCurrentIndex(tab);
+                w.tabs()->setCurrentIndex(tab);
                 check(QStringLiteral("tab %1").arg(tab));
             }
             if (w.SimpleText() != status) continue;
             QFile::remove(exported);
-            QTest::mouseClick(w.BTN_TCX, Qt::LeftButton);
+            QTest::mouseClick(w.button("BTN_TCX"), Qt::LeftButton);
             check(QStringLiteral("export"));
-            if (QFile::exists(exported) && w.TabControl1->currentIndex() == 2)
+            if (QFile::exists(exported) && w.tabs()->currentIndex() == 2)
                 if (ReadFile(exported.toStdString()) != ReadFile(baseline.toStdString())) wrong << "export differs";
         }
         QVERIFY2(writer.Stop(), "the writer stopped by itself");

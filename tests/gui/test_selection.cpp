@@ -24,11 +24,7 @@ class TestSelection : public QObject {
     TempDir dir_;
     std::string db_;
 
-    static QStringList zoneTexts(const TfmForm& w) {
-        QStringList out;
-        for (QLabel* f : w.ZoneTimeFields) out << f->text();
-        return out;
-    }
+    static QStringList zoneTexts(const Probe& w) { return ZoneTexts(w); }
 
     // What the command-line tool shows for the training, in the window's edit order.
     QStringList expectedFigures(int index) { return expectedFigures(db_, index); }
@@ -78,10 +74,10 @@ private slots:
         auto w = loaded(db_);
         // Back and forth, ending on the first: each selection loads again.
         for (int i : {1, 2, 3, 0, 2}) {
-            w->TabControl1->setCurrentIndex(i);
+            w->tabs()->setCurrentIndex(i);
             QCOMPARE(w->MDS1.RecNo(), i);
             QCOMPARE(FigureTexts(*w) + zoneTexts(*w), expectedFigures(i));
-            QCOMPARE(w->LabeledEdit16->LabelText(), QStringLiteral("Differenz"));
+            QCOMPARE(w->edit(16)->LabelText(), QStringLiteral("Differenz"));
         }
         QVERIFY(w->messages.isEmpty());
         QVERIFY(!QApplication::overrideCursor());
@@ -102,14 +98,14 @@ private slots:
         QFETCH(bool, gpsTicked);
         auto w = loaded(db_);
         // Start from the opposite boxes, so the selection has to set them.
-        w->TabControl1->setCurrentIndex(tab == 0 ? 2 : 0);
-        w->TabControl1->setCurrentIndex(tab);
-        QCOMPARE(w->BTN_GPX->isEnabled(), gpx);
-        QCOMPARE(w->BTN_OSM->isEnabled(), gpx);
-        QCOMPARE(w->CB_GPS->isEnabled(), gpx);
-        QCOMPARE(w->CB_GPS->isChecked(), gpsTicked);
-        QCOMPARE(w->CB_Profil->isChecked(), gpsTicked);
-        QVERIFY(w->BTN_TCX->isEnabled());
+        w->tabs()->setCurrentIndex(tab == 0 ? 2 : 0);
+        w->tabs()->setCurrentIndex(tab);
+        QCOMPARE(w->button("BTN_GPX")->isEnabled(), gpx);
+        QCOMPARE(w->button("BTN_OSM")->isEnabled(), gpx);
+        QCOMPARE(w->box("CB_GPS")->isEnabled(), gpx);
+        QCOMPARE(w->box("CB_GPS")->isChecked(), gpsTicked);
+        QCOMPARE(w->box("CB_Profil")->isChecked(), gpsTicked);
+        QVERIFY(w->button("BTN_TCX")->isEnabled());
     }
 
     void checkBoxHandlersRunOncePerChange() {
@@ -118,7 +114,7 @@ private slots:
 
         // Moving to the one-place training unticks both: each handler once, under
         // the busy cursor of the load.
-        w->TabControl1->setCurrentIndex(1);
+        w->tabs()->setCurrentIndex(1);
         QCOMPARE(w->gpsClicks, 1);
         QCOMPARE(w->profilClicks, 1);
         QCOMPARE(w->gpsClickCursors, QList<Qt::CursorShape>{Qt::WaitCursor});
@@ -126,40 +122,40 @@ private slots:
 
         // The same states again: no handler runs.
         w->resetCounts();
-        w->TabControl1->setCurrentIndex(2);
+        w->tabs()->setCurrentIndex(2);
         QCOMPARE(w->gpsClicks, 0);
         QCOMPARE(w->profilClicks, 0);
 
         // Back to the moving track: ticking "mit GPS Daten" ticks "Anzeige Überlagern" through its handler.
-        w->TabControl1->setCurrentIndex(0);
+        w->tabs()->setCurrentIndex(0);
         QCOMPARE(w->gpsClicks, 1);
         QCOMPARE(w->profilClicks, 1);
-        QVERIFY(w->CB_Profil->isChecked());
+        QVERIFY(w->box("CB_Profil")->isChecked());
     }
 
     void userTicksTheBoxes() {
         auto w = loaded(db_);
-        w->TabControl1->setCurrentIndex(1);  // both unticked, both enabled
+        w->tabs()->setCurrentIndex(1);  // both unticked, both enabled
         w->resetCounts();
 
-        QTest::mouseClick(w->CB_Profil, Qt::LeftButton);  // overlay alone
-        QVERIFY(w->CB_Profil->isChecked());
-        QVERIFY(!w->CB_GPS->isChecked());
+        QTest::mouseClick(w->box("CB_Profil"), Qt::LeftButton);  // overlay alone
+        QVERIFY(w->box("CB_Profil")->isChecked());
+        QVERIFY(!w->box("CB_GPS")->isChecked());
         QCOMPARE(w->profilClicks, 1);
         QCOMPARE(w->gpsClicks, 0);
 
-        QTest::mouseClick(w->CB_Profil, Qt::LeftButton);
+        QTest::mouseClick(w->box("CB_Profil"), Qt::LeftButton);
         w->resetCounts();
-        QTest::mouseClick(w->CB_GPS, Qt::LeftButton);  // ticking GPS ticks the overlay
-        QVERIFY(w->CB_GPS->isChecked() && w->CB_Profil->isChecked());
+        QTest::mouseClick(w->box("CB_GPS"), Qt::LeftButton);  // ticking GPS ticks the overlay
+        QVERIFY(w->box("CB_GPS")->isChecked() && w->box("CB_Profil")->isChecked());
         QCOMPARE(w->gpsClicks, 1);
         QCOMPARE(w->gpsClickCursors, QList<Qt::CursorShape>{Qt::ArrowCursor});  // no load
         QCOMPARE(w->profilClicks, 1);
 
         w->resetCounts();
-        QTest::mouseClick(w->CB_GPS, Qt::LeftButton);  // unticking leaves the overlay
-        QVERIFY(!w->CB_GPS->isChecked());
-        QVERIFY(w->CB_Profil->isChecked());
+        QTest::mouseClick(w->box("CB_GPS"), Qt::LeftButton);  // unticking leaves the overlay
+        QVERIFY(!w->box("CB_GPS")->isChecked());
+        QVERIFY(w->box("CB_Profil")->isChecked());
         QCOMPARE(w->gpsClicks, 1);
         QCOMPARE(w->profilClicks, 0);
     }
@@ -177,11 +173,11 @@ private slots:
         }
         MakeDb(path, sql);
         auto w = loaded(path);
-        QCOMPARE(w->TabControl1->count(), 240);
+        QCOMPARE(w->tabs()->count(), 240);
         int misses = 0;
-        for (int i = w->TabControl1->count() - 1; i >= 0; --i) {
-            w->TabControl1->setCurrentIndex(i);
-            if (w->MDS1.RecNo() != i || w->LabeledEdit1->text() != w->TabControl1->tabText(i)) ++misses;
+        for (int i = w->tabs()->count() - 1; i >= 0; --i) {
+            w->tabs()->setCurrentIndex(i);
+            if (w->MDS1.RecNo() != i || w->edit(1)->text() != w->tabs()->tabText(i)) ++misses;
         }
         QCOMPARE(misses, 0);
     }
@@ -202,27 +198,27 @@ private slots:
         MakeDb(path, sql);
 
         auto w = loaded(path);
-        QCOMPARE(w->TabControl1->count(), 2);
-        QCOMPARE(w->TabControl1->tabText(0), w->TabControl1->tabText(1));
+        QCOMPARE(w->tabs()->count(), 2);
+        QCOMPARE(w->tabs()->tabText(0), w->tabs()->tabText(1));
         const QStringList first = FigureTexts(*w) + zoneTexts(*w);
-        w->TabControl1->setCurrentIndex(1);
+        w->tabs()->setCurrentIndex(1);
         QCOMPARE(w->MDS1.RecNo(), 1);
         QCOMPARE(FigureTexts(*w) + zoneTexts(*w), expectedFigures(path, 1));
-        QCOMPARE(w->LabeledEdit3->text(), QStringLiteral("00:20:00"));
-        QCOMPARE(w->LabeledEdit8->text(), QStringLiteral("119"));
-        w->TabControl1->setCurrentIndex(0);
+        QCOMPARE(w->edit(3)->text(), QStringLiteral("00:20:00"));
+        QCOMPARE(w->edit(8)->text(), QStringLiteral("119"));
+        w->tabs()->setCurrentIndex(0);
         QCOMPARE(FigureTexts(*w) + zoneTexts(*w), first);
         QCOMPARE(first, expectedFigures(path, 0));
 
         // What the window exports from the second tab is what the command-line tool
         // writes for training 2, and not training 1.
-        w->TabControl1->setCurrentIndex(1);
+        w->tabs()->setCurrentIndex(1);
         const QString saved = Q(d.file("window.tcx"));
         w->onSave = [&](TFileDialogSetup& s) {
             s.FileName = saved;
             return true;
         };
-        QTest::mouseClick(w->BTN_TCX, Qt::LeftButton);
+        QTest::mouseClick(w->button("BTN_TCX"), Qt::LeftButton);
         QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.join('|')));
         std::ostringstream out, err;
         for (const char* n : {"1", "2"}) {
@@ -246,7 +242,7 @@ private slots:
             d.Edit1->setText("0800");
             QTest::mouseClick(d.Button3, Qt::LeftButton);
         };
-        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QTest::mouseClick(w->button("Button1"), Qt::LeftButton);
         QCOMPARE(w->profileAsked, 1);
         QCOMPARE(shown.size(), 16);
         QCOMPARE(shown.last(), QStringLiteral("300 "));
@@ -257,18 +253,18 @@ private slots:
         for (w->MDS3.First(); !w->MDS3.Eof(); w->MDS3.Next()) altitudes << w->MDS3.FieldByName("altitude").AsFloat();
         QCOMPARE(altitudes, (QList<double>{250, 250, 800, 800}));
         QCOMPARE(FigureTexts(*w).mid(9), (QStringList{"", "", "", "5234.5 m", "", "1000.0 X", "4", "", ""}));
-        QCOMPARE(w->LabeledEdit16->LabelText(), QStringLiteral("Anzahl"));
+        QCOMPARE(w->edit(16)->LabelText(), QStringLiteral("Anzahl"));
         QCOMPARE(w->TrackSummary.Altitude.Max, 1000.0);
-        QVERIFY(!w->BTN_GPX->isEnabled());
-        QVERIFY(w->BTN_OSM->isEnabled());  // keeps its state
-        QVERIFY(w->CB_GPS->isEnabled() && w->CB_GPS->isChecked());
+        QVERIFY(!w->button("BTN_GPX")->isEnabled());
+        QVERIFY(w->button("BTN_OSM")->isEnabled());  // keeps its state
+        QVERIFY(w->box("CB_GPS")->isEnabled() && w->box("CB_GPS")->isChecked());
         QVERIFY(w->messages.isEmpty());
         QVERIFY(!QApplication::overrideCursor());
 
         // Another tab brings the GPS figures back.
-        w->TabControl1->setCurrentIndex(1);
+        w->tabs()->setCurrentIndex(1);
         QCOMPARE(FigureTexts(*w) + zoneTexts(*w), expectedFigures(1));
-        QCOMPARE(w->LabeledEdit16->LabelText(), QStringLiteral("Differenz"));
+        QCOMPARE(w->edit(16)->LabelText(), QStringLiteral("Differenz"));
     }
 
     void profileTicksBoxes_data() {
@@ -289,13 +285,13 @@ private slots:
         QFETCH(int, gpsClicks);
         QFETCH(int, profilClicks);
         auto w = loaded(db_);
-        w->TabControl1->setCurrentIndex(1);  // a training with samples, both boxes unticked
-        w->CB_GPS->setChecked(gpsBefore);
-        w->CB_Profil->setChecked(profilBefore);
+        w->tabs()->setCurrentIndex(1);  // a training with samples, both boxes unticked
+        w->box("CB_GPS")->setChecked(gpsBefore);
+        w->box("CB_Profil")->setChecked(profilBefore);
         w->resetCounts();
-        w->Button1Click();
-        QVERIFY(w->CB_GPS->isChecked());
-        QCOMPARE(w->CB_Profil->isChecked(), profilAfter);
+        w->button("Button1")->click();
+        QVERIFY(w->box("CB_GPS")->isChecked());
+        QCOMPARE(w->box("CB_Profil")->isChecked(), profilAfter);
         QCOMPARE(w->gpsClicks, gpsClicks);
         QCOMPARE(w->profilClicks, profilClicks);
     }
@@ -314,9 +310,9 @@ private slots:
                 d.Button3Click();
             }
         };
-        w->Button1Click();
+        w->button("Button1")->click();
         QCOMPARE(w->MDS3.FieldByName("altitude").AsFloat(), 300.0);
-        w->Button1Click();
+        w->button("Button1")->click();
         QCOMPARE(w->profileAsked, 2);
         QCOMPARE(w->MDS3.FieldByName("altitude").AsFloat(), 42.0);
         QCOMPARE(w->messages, QStringList{"„abc“ ist keine Zahl."});
@@ -331,15 +327,15 @@ private slots:
         for (w->MDS3.First(); !w->MDS3.Eof(); w->MDS3.Next()) altitudes << w->MDS3.FieldByName("altitude").AsFloat();
         w->profileApplies = false;
         w->onProfile = [](TfoEllSet& d) { d.Button2Click(); };
-        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QTest::mouseClick(w->button("Button1"), Qt::LeftButton);
         QCOMPARE(w->profileAsked, 1);
         QList<double> after;
         for (w->MDS3.First(); !w->MDS3.Eof(); w->MDS3.Next()) after << w->MDS3.FieldByName("altitude").AsFloat();
         QCOMPARE(after, altitudes);
         QCOMPARE(after, (QList<double>{100, 100, 120, 110}));
         QCOMPARE(FigureTexts(*w) + zoneTexts(*w), before);
-        QCOMPARE(w->LabeledEdit16->LabelText(), QStringLiteral("Differenz"));
-        QVERIFY(w->BTN_GPX->isEnabled());
+        QCOMPARE(w->edit(16)->LabelText(), QStringLiteral("Differenz"));
+        QVERIFY(w->button("BTN_GPX")->isEnabled());
         QVERIFY(w->messages.isEmpty());
         QVERIFY(!QApplication::overrideCursor());
     }
@@ -347,14 +343,115 @@ private slots:
     void profileWithBadLevelReportsIt() {
         auto w = loaded(db_);
         w->onProfile = [](TfoEllSet& d) { d.ListBox1->item(0)->setText("x"); };
-        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QTest::mouseClick(w->button("Button1"), Qt::LeftButton);
         QCOMPARE(w->messages.size(), 1);
         QVERIFY(w->messageIsError.first());
         QVERIFY2(w->messages.first().contains("\"x\""), qPrintable(w->messages.first()));
         QVERIFY(!QApplication::overrideCursor());
         // Still usable.
-        w->TabControl1->setCurrentIndex(1);
+        w->tabs()->setCurrentIndex(1);
         QCOMPARE(FigureTexts(*w) + zoneTexts(*w), expectedFigures(1));
+    }
+
+    // Each zone's bpm range over its time, from the zones of the maximum heart
+    // rate; its share of the training in the tooltip.
+    void zoneLabels() {
+        auto w = loaded(db_);  // the profile's maximum: 178
+        auto ranges = [&] {
+            QStringList out;
+            for (int z = 0; z < 6; ++z) out << w->zoneRange(z)->text();
+            return out;
+        };
+        auto shares = [&] {
+            QStringList out;
+            for (int z = 0; z < 6; ++z) out << w->zoneTime(z)->toolTip();
+            return out;
+        };
+        QCOMPARE(w->find<QLabel>("ZoneHeading")->text(), QStringLiteral("Zeit in Zonen"));
+        QCOMPARE(ranges(),
+                 (QStringList{"Z0 0–88", "Z1 89–105", "Z2 106–123", "Z3 124–141", "Z4 142–159", "Z5 ab 160"}));
+        // 0, 10, 10, 11, 0 and 0 seconds of 31.
+        QCOMPARE(shares(), (QStringList{"0 % des Trainings", "32 % des Trainings", "32 % des Trainings",
+                                        "35 % des Trainings", "0 % des Trainings", "0 % des Trainings"}));
+
+        // A training without samples has no shares; the ranges stay.
+        w->tabs()->setCurrentIndex(2);
+        QCOMPARE(shares(), QStringList(6, QString()));
+        QCOMPARE(ranges().last(), QStringLiteral("Z5 ab 160"));
+
+        const struct {
+            int32_t hrMax;
+            QStringList texts;
+        } cases[] = {
+            {200, {"Z0 0–99", "Z1 100–119", "Z2 120–139", "Z3 140–159", "Z4 160–179", "Z5 ab 180"}},
+            {190, {"Z0 0–94", "Z1 95–113", "Z2 114–132", "Z3 133–151", "Z4 152–170", "Z5 ab 171"}},
+            {0, {"Z0", "Z1", "Z2", "Z3", "Z4", "Z5"}},  // not known
+            {-20, {"Z0", "Z1", "Z2", "Z3", "Z4", "Z5"}},
+        };
+        for (const auto& c : cases) {
+            w->ApplyZoneLabels(c.hrMax);
+            QCOMPARE(ranges(), c.texts);
+        }
+
+        // The next selection shows the ranges of the profile's maximum again.
+        w->tabs()->setCurrentIndex(0);
+        QCOMPARE(ranges().first(), QStringLiteral("Z0 0–88"));
+        QVERIFY(w->messages.isEmpty());
+    }
+
+    // What the other parts of the window follow: each load, and the training
+    // shown, whether a tab or SelectTraining chose it.
+    void trainingShownAndLoaded() {
+        TempDir d;
+        const std::string path = d.file("pulsedb.sqlite");
+        MakeTrainingsDb(path);
+        Probe w({Q(path)});
+        QStringList events;
+        connect(&w, &TfmForm::databaseLoaded, [&] {
+            const Session& session = w.CurrentSession();
+            events << (session.IsOpen() ? QStringLiteral("loaded %1").arg(session.tabTexts.size())
+                                        : QStringLiteral("closed"));
+        });
+        connect(&w, &TfmForm::trainingShown,
+                [&](int64_t index) { events << QStringLiteral("shown %1 %2").arg(index).arg(w.edit(1)->text()); });
+        QCOMPARE(w.ShownIndex(), -1);
+        w.FormActivate();
+        QCOMPARE(events, (QStringList{"loaded 4", "shown 0 24-5-15 12:15:30"}));
+        QCOMPARE(w.ShownIndex(), 0);
+
+        // As a click on the third tab.
+        events.clear();
+        w.SelectTraining(2);
+        QCOMPARE(events, QStringList{"shown 2 7-7-15 18:00:00"});
+        QCOMPARE(w.ShownIndex(), 2);
+        QCOMPARE(w.tabs()->currentIndex(), 2);
+        QCOMPARE(w.MDS1.RecNo(), 2);
+        QCOMPARE(FigureTexts(w) + zoneTexts(w), expectedFigures(path, 2));
+
+        // The training shown, and positions without a training: nothing happens.
+        events.clear();
+        for (int64_t index : {2, 4, -1}) w.SelectTraining(index);
+        QVERIFY(events.isEmpty());
+        QCOMPARE(w.ShownIndex(), 2);
+
+        w.tabs()->setCurrentIndex(1);
+        QCOMPARE(events, QStringList{"shown 1 1-6-15 07:00:00"});
+
+        // A file replaced by another is loaded anew at the next selection.
+        events.clear();
+        const std::string other = d.file("other.sqlite");
+        MakeDb(other, std::string(kCompanionSchema) + InsertTraining(UtcMs(2015, 9, 1, 6, 0, 0), 600));
+        QVERIFY(QFile::remove(Q(path)) && QFile::rename(Q(other), Q(path)));
+        w.SelectTraining(3);
+        QCOMPARE(events, (QStringList{"loaded 1", "shown 0 1-9-15 08:00:00"}));
+
+        // A file that is no database: the list goes.
+        events.clear();
+        MakeNotADatabase(other);
+        w.FormDropFiles({Q(other)});
+        QCOMPARE(events, QStringList{"closed"});
+        QCOMPARE(w.tabs()->count(), 0);
+        QVERIFY(w.messages.isEmpty());
     }
 
     void failureAfterTabChange() {
@@ -362,24 +459,24 @@ private slots:
         const std::string path = d.file("pulsedb.sqlite");
         MakeTrainingsDb(path);
         auto w = loaded(path);
-        const QString speedBefore = w->LabeledEdit10->text();
+        const QString speedBefore = w->edit(10)->text();
         ExecDb(path, "DROP TABLE gpstrack;");
 
-        w->TabControl1->setCurrentIndex(1);
+        w->tabs()->setCurrentIndex(1);
         QCOMPARE(w->messages.size(), 1);
         QVERIFY(w->messageIsError.first());
         QVERIFY2(w->messages.first().contains("gpstrack"), qPrintable(w->messages.first()));
         QVERIFY(!QApplication::overrideCursor());
         // What was filled before the failure stays, the rest shows the earlier training.
-        QCOMPARE(w->LabeledEdit1->text(), QStringLiteral("1-6-15 07:00:00"));
-        QCOMPARE(w->LabeledEdit7->text(), QStringLiteral("90"));
-        QCOMPARE(w->LabeledEdit10->text(), speedBefore);
+        QCOMPARE(w->edit(1)->text(), QStringLiteral("1-6-15 07:00:00"));
+        QCOMPARE(w->edit(7)->text(), QStringLiteral("90"));
+        QCOMPARE(w->edit(10)->text(), speedBefore);
         QCOMPARE(w->SimpleText(), "File: " + Q(path) + "   Aktivitäten: 4");
 
         // The window stays usable.
         w->resetCounts();
-        w->TabControl1->setCurrentIndex(0);
-        QCOMPARE(w->LabeledEdit1->text(), QStringLiteral("24-5-15 12:15:30"));
+        w->tabs()->setCurrentIndex(0);
+        QCOMPARE(w->edit(1)->text(), QStringLiteral("24-5-15 12:15:30"));
         QCOMPARE(w->messages.size(), 1);
     }
 };

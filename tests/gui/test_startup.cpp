@@ -26,9 +26,9 @@ class TestStartup : public QObject {
     TempDir dir_;
     std::string db_, other_, notDb_, empty_;
 
-    static QStringList tabTexts(const TfmForm& w) {
+    static QStringList tabTexts(const Probe& w) {
         QStringList texts;
-        for (int i = 0; i < w.TabControl1->count(); ++i) texts << w.TabControl1->tabText(i);
+        for (int i = 0; i < w.tabs()->count(); ++i) texts << w.tabs()->tabText(i);
         return texts;
     }
 
@@ -46,51 +46,52 @@ private slots:
 
     void createdState_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QRect>("rect");
+        QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("BTN_TCX") << "BTN_TCX" << QRect(560, 9, 128, 28) << "TCX Export" << false;
-        QTest::newRow("BTN_GPX") << "BTN_GPX" << QRect(696, 9, 128, 28) << "GPX Export" << false;
-        QTest::newRow("BTN_OSM") << "BTN_OSM" << QRect(848, 9, 128, 28) << "Anzeige OS Map" << false;
-        QTest::newRow("Button1") << "Button1" << QRect(992, 9, 80, 27) << "Profil" << false;
-        QTest::newRow("CB_GPS") << "CB_GPS" << QRect(560, 40, 112, 18) << "mit GPS Daten" << true;
-        QTest::newRow("CB_Profil") << "CB_Profil" << QRect(680, 40, 141, 18) << "Anzeige Überlagern" << true;
+        QTest::newRow("BTN_TCX") << "BTN_TCX" << QSize(128, 28) << "TCX Export" << false;
+        QTest::newRow("BTN_GPX") << "BTN_GPX" << QSize(128, 28) << "GPX Export" << false;
+        QTest::newRow("BTN_OSM") << "BTN_OSM" << QSize(128, 28) << "Anzeige OS Map" << false;
+        QTest::newRow("Button1") << "Button1" << QSize(80, 27) << "Profil" << false;
+        QTest::newRow("CB_GPS") << "CB_GPS" << QSize(112, 18) << "mit GPS Daten" << true;
+        QTest::newRow("CB_Profil") << "CB_Profil" << QSize(141, 18) << "Anzeige Überlagern" << true;
         const struct {
-            int n, x, y, w;
+            int n, w;
             const char* label;
-        } edits[] = {{1, 112, 48, 128, "Start"},
-                     {2, 288, 48, 144, "Ende"},
-                     {3, 480, 48, 104, "Dauer"},
-                     {4, 664, 48, 48, "Intensität"},
-                     {5, 784, 48, 48, "Effekt"},
-                     {6, 912, 48, 88, "Calories"},
-                     {7, 112, 91, 104, "Puls     min"},
-                     {8, 256, 91, 104, "max"},
-                     {9, 448, 91, 104, "durchschn."},
-                     {10, 112, 131, 104, "Geschw.   min"},
-                     {11, 256, 131, 104, "max"},
-                     {12, 448, 131, 104, "durchschn."},
-                     {13, 680, 131, 104, "Strecke"},
-                     {14, 112, 160, 104, "Höhe    min"},
-                     {15, 256, 160, 104, "max"},
-                     {16, 448, 160, 104, "Differenz"},
-                     {17, 680, 160, 104, "... davon Aufstieg"},
-                     {18, 856, 160, 104, "Abstieg"}};
+        } edits[] = {{1, 128, "Start"},
+                     {2, 144, "Ende"},
+                     {3, 104, "Dauer"},
+                     {4, 48, "Intensität"},
+                     {5, 48, "Effekt"},
+                     {6, 88, "Calories"},
+                     {7, 104, "Puls     min"},
+                     {8, 104, "max"},
+                     {9, 104, "durchschn."},
+                     {10, 104, "Geschw.   min"},
+                     {11, 104, "max"},
+                     {12, 104, "durchschn."},
+                     {13, 104, "Strecke"},
+                     {14, 104, "Höhe    min"},
+                     {15, 104, "max"},
+                     {16, 104, "Differenz"},
+                     {17, 104, "... davon Aufstieg"},
+                     {18, 104, "Abstieg"}};
         for (const auto& e : edits) {
             const QString name = QStringLiteral("LabeledEdit%1").arg(e.n);
-            QTest::newRow(qPrintable(name)) << name << QRect(e.x, e.y, e.w, 22) << QString::fromUtf8(e.label) << true;
+            QTest::newRow(qPrintable(name)) << name << QSize(e.w, 22) << QString::fromUtf8(e.label) << true;
         }
     }
 
     void createdState() {
         QFETCH(QString, name);
-        QFETCH(QRect, rect);
+        QFETCH(QSize, size);
         QFETCH(QString, text);
         QFETCH(bool, enabled);
         Probe w;
         QWidget* c = w.findChild<QWidget*>(name);
         QVERIFY2(c, qPrintable(name));
-        QCOMPARE(c->geometry(), rect);
+        const QRect rect = c->geometry();
+        QCOMPARE(rect.size(), size);
         QCOMPARE(c->isEnabled(), enabled);
         if (auto* b = qobject_cast<QAbstractButton*>(c)) {
             QCOMPARE(b->text(), text);
@@ -101,31 +102,91 @@ private slots:
             QVERIFY(e->text().isEmpty());
             const bool editable = name == "LabeledEdit6" || name == "LabeledEdit13";
             QCOMPARE(e->isReadOnly(), !editable);
-            // The caption sits left of the edit, vertically centred on it.
+            // The caption sits left of the edit, vertically centred on it, its whole text shown.
             const QRect label = e->EditLabel->geometry();
             QCOMPARE(label.right() + 1 + TLabeledEdit::kLabelSpacing, rect.left());
             QVERIFY(qAbs(label.center().y() - rect.center().y()) <= 1);
+            QVERIFY(label.width() >= e->EditLabel->fontMetrics().horizontalAdvance(text));
+            QVERIFY(label.left() >= 0);
         }
+    }
+
+    // At the default size: the commands in a row on the right with the boxes
+    // under them, and four rows of figures in their order, one below the other,
+    // the edits of the lower three rows in columns.
+    void figuresKeepTheirPlaces() {
+        Probe w;
+        auto at = [&](const char* name) { return w.find<QWidget>(QString::fromLatin1(name))->geometry(); };
+        auto edit = [&](int n) { return w.edit(n)->geometry(); };
+        QVERIFY(w.headline()->geometry().right() < at("BTN_TCX").left());
+        QCOMPARE(at("BTN_TCX").top(), at("BTN_GPX").top());
+        QVERIFY(at("BTN_TCX").right() < at("BTN_GPX").left());
+        QVERIFY(at("BTN_GPX").right() < at("BTN_OSM").left());
+        QVERIFY(at("BTN_OSM").right() < at("Button1").left());
+        QCOMPARE(at("Button1").top(), at("BTN_TCX").top());
+        QCOMPARE(at("CB_GPS").left(), at("BTN_TCX").left());
+        QCOMPARE(at("CB_Profil").left(), at("BTN_GPX").left());
+        QVERIFY(at("CB_GPS").top() > at("BTN_TCX").bottom());
+        QCOMPARE(at("CB_Profil").top(), at("CB_GPS").top());
+        QVERIFY(at("Button1").right() < w.find<QFrame>("Panel1")->width());
+
+        const QList<QList<int>> rows = {{1, 2, 3, 4, 5, 6}, {7, 8, 9}, {10, 11, 12, 13}, {14, 15, 16, 17, 18}};
+        int above = w.find<QFrame>("Panel4")->geometry().bottom();
+        for (const QList<int>& row : rows) {
+            for (int i = 1; i < row.size(); ++i) {
+                QCOMPARE(edit(row[i]).top(), edit(row[0]).top());
+                QVERIFY(w.edit(row[i])->EditLabel->geometry().left() > edit(row[i - 1]).right());
+            }
+            QVERIFY(edit(row[0]).top() > above);
+            above = edit(row[0]).bottom();
+        }
+        QVERIFY(edit(6).bottom() < at("Bevel1").top());
+        QVERIFY(at("Bevel1").bottom() < w.zoneRange(0)->geometry().top());
+        QVERIFY(edit(9).bottom() < at("Bevel2").top());
+        QVERIFY(at("Bevel2").bottom() < edit(10).top());
+        for (const QList<int>& column : QList<QList<int>>{{7, 10, 14}, {8, 11, 15}, {9, 12, 16}, {13, 17}})
+            for (int n : column) QCOMPARE(edit(n).left(), edit(column[0]).left());
+
+        // The time in zones on the heart-rate row, right of its edits: the heading
+        // on the left, each field under its range.
+        const QRect heading = w.find<QLabel>("ZoneHeading")->geometry();
+        QCOMPARE(w.find<QLabel>("ZoneHeading")->text(), QStringLiteral("Zeit in Zonen"));
+        QVERIFY(heading.left() > edit(9).right());
+        QVERIFY(heading.right() < w.zoneTime(0)->geometry().left());
+        for (int z = 0; z < 6; ++z) {
+            const QRect field = w.zoneTime(z)->geometry(), range = w.zoneRange(z)->geometry();
+            QCOMPARE(field.bottom(), edit(7).bottom());
+            QCOMPARE(field.height(), 22);
+            QCOMPARE(range.left(), field.left());
+            QVERIFY(range.bottom() < field.top());
+            if (z > 0) QVERIFY(field.left() > w.zoneTime(z - 1)->geometry().right());
+        }
+        QVERIFY(w.zoneTime(5)->geometry().right() < w.find<QFrame>("Panel3")->width());
     }
 
     void placeOnScreen_data() {
         QTest::addColumn<QRect>("frame");
         QTest::addColumn<QRect>("screen");
-        QTest::addColumn<QPoint>("expected");
-        QTest::newRow("fits where it is") << QRect(349, 265, 1095, 512) << QRect(0, 0, 1600, 1000) << QPoint(349, 265);
-        QTest::newRow("small screen: centred") << QRect(349, 265, 900, 512) << QRect(0, 0, 1024, 700) << QPoint(62, 94);
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("fits: centred") << QRect(349, 265, 1095, 512) << QRect(0, 0, 1600, 1000)
+                                       << QRect(252, 244, 1095, 512);
+        QTest::newRow("small screen: centred")
+            << QRect(349, 265, 900, 512) << QRect(0, 0, 1024, 700) << QRect(62, 94, 900, 512);
         QTest::newRow("narrower than the window")
-            << QRect(349, 265, 1095, 512) << QRect(0, 0, 1024, 700) << QPoint(0, 94);
-        QTest::newRow("scaled past both sides") << QRect(349, 265, 2190, 1024) << QRect(0, 0, 800, 500) << QPoint(0, 0);
+            << QRect(349, 265, 1095, 512) << QRect(0, 0, 1024, 700) << QRect(0, 94, 1024, 512);
+        QTest::newRow("scaled past both sides")
+            << QRect(349, 265, 2190, 1024) << QRect(0, 0, 800, 500) << QRect(0, 0, 800, 500);
         QTest::newRow("second screen with a panel")
-            << QRect(0, 0, 1095, 512) << QRect(1600, 30, 1280, 994) << QPoint(1692, 271);
+            << QRect(0, 0, 1095, 512) << QRect(1600, 30, 1280, 994) << QRect(1692, 271, 1095, 512);
+        QTest::newRow("screen left of the primary, taller than the window")
+            << QRect(10, 10, 1095, 1200) << QRect(-1280, 0, 1280, 1024) << QRect(-1188, 0, 1095, 1024);
     }
 
-    // A window too large or placed off a small screen moves onto it.
+    // The window opens centred on the screen's free area, cut to it where it is larger.
     void placeOnScreen() {
         QFETCH(QRect, frame);
         QFETCH(QRect, screen);
-        QFETCH(QPoint, expected);
+        QFETCH(QRect, expected);
         QCOMPARE(PlaceOnScreen(frame, screen), expected);
     }
 
@@ -134,42 +195,54 @@ private slots:
         QCOMPARE(w.objectName(), QStringLiteral("fmForm"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Corvela Datenbank Zaredo"));
         QCOMPARE(w.width(), 1095);
-        QCOMPARE(w.height() - (w.MM_MAIN->isNativeMenuBar() ? 0 : w.MM_MAIN->sizeHint().height()), 487);
-        QCOMPARE(w.pos(), QPoint(349, 265));
+        auto* menu = w.find<QMenuBar>("MM_MAIN");
+        QCOMPARE(w.height() - (menu->isNativeMenuBar() ? 0 : menu->sizeHint().height()), 487);
         QVERIFY(w.FirstActivation);
         QVERIFY(w.DBFileName.isEmpty());
         QCOMPARE(tabTexts(w), QStringList{"Datum ..."});
-        QCOMPARE(w.TabControl1->currentIndex(), 0);
-        QCOMPARE(w.Label1->text(), QStringLiteral("Alter, Gewicht"));
-        QCOMPARE(w.Label1->font().pixelSize(), 18);
+        QCOMPARE(w.tabs()->currentIndex(), 0);
+        QCOMPARE(w.headline()->text(), QStringLiteral("Alter, Gewicht"));
+        QCOMPARE(w.headline()->font().pixelSize(), 18);
         QCOMPARE(w.SimpleText(), QString());
-        QCOMPARE(w.Panel3->palette().color(QPalette::Window), QColor(255, 251, 240));
-        QCOMPARE(w.Panel1->height(), 64);
-        QCOMPARE(w.Panel3->height(), 200);
-        QCOMPARE(w.Panel4->height(), 44);
-        QCOMPARE(w.PB_Puls->height(), 192);
-        QCOMPARE(w.StatusBar1->height(), 15);
+        QCOMPARE(w.find<QFrame>("Panel3")->palette().color(QPalette::Window), QColor(255, 251, 240));
+        QCOMPARE(w.find<QFrame>("Panel1")->height(), 64);
+        QCOMPARE(w.find<QFrame>("Panel3")->height(), 216);
+        QCOMPARE(w.find<QFrame>("Panel4")->height(), 44);
+        QCOMPARE(w.chart()->height(), 192);
+        QCOMPARE(w.find<QStatusBar>("StatusBar1")->height(), 15);
         QVERIFY(w.PD_IMG.isNull() && w.PG_IMG.isNull());
         QVERIFY(!w.acceptDrops());
 
-        QCOMPARE(w.MM_FILE->title(), QStringLiteral("Datei"));
-        QCOMPARE(w.MN_FILE->text(), QStringLiteral("Öffnen ..."));
-        QCOMPARE(w.MN_ABOUT->text(), QStringLiteral("Über ..."));
-        QCOMPARE(w.MN_ABOUT->menuRole(), QAction::AboutRole);
+        QCOMPARE(w.find<QMenu>("MM_FILE")->title(), QStringLiteral("Datei"));
+        QCOMPARE(w.find<QAction>("MN_FILE")->text(), QStringLiteral("Öffnen ..."));
+        QCOMPARE(w.find<QAction>("MN_ABOUT")->text(), QStringLiteral("Über ..."));
+        QCOMPARE(w.find<QAction>("MN_ABOUT")->menuRole(), QAction::AboutRole);
 #ifndef Q_OS_MACOS
-        QCOMPARE(w.MN_PROG->title(), QStringLiteral("Hilfe"));
-        QVERIFY(w.MN_PROG->actions().contains(w.MN_ABOUT));
+        QCOMPARE(w.find<QMenu>("MN_PROG")->title(), QStringLiteral("Hilfe"));
+        QVERIFY(w.find<QMenu>("MN_PROG")->actions().contains(w.find<QAction>("MN_ABOUT")));
         // Help comes last, where a Linux or Windows user looks for it.
-        QCOMPARE(w.MM_MAIN->actions().last(), w.MN_PROG->menuAction());
+        QCOMPARE(menu->actions().last(), w.find<QMenu>("MN_PROG")->menuAction());
 #endif
 
-        // The chart and the bevels follow the window's width.
+        // Shown, it keeps its size where the screen holds it, centred on the screen.
         w.FormActivate();  // nothing to load: the dialog is cancelled
         w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QRect area = w.screen()->availableGeometry();
+        QVERIFY2(area.width() >= 1200 && area.height() >= 700, "a screen that holds the window");
+        QCOMPARE(w.width(), 1095);
+        QCOMPARE(w.chart()->height(), 192);
+        QVERIFY(qAbs(w.frameGeometry().center().x() - area.center().x()) <= 1);
+        QVERIFY(qAbs(w.frameGeometry().center().y() - area.center().y()) <= 1);
+
+        // The chart and the bevels follow the window's width, the chart its height.
         w.resize(800, w.height());
-        QTRY_COMPARE(w.PB_Puls->width(), 800);
-        QCOMPARE(w.Bevel1->width(), 800 - 17);
-        QCOMPARE(w.Bevel2->width(), 800 - 17);
+        QTRY_COMPARE(w.chart()->width(), 800);
+        QCOMPARE(w.find<QFrame>("Bevel1")->width(), 800 - 17);
+        QCOMPARE(w.find<QFrame>("Bevel2")->width(), 800 - 17);
+        w.resize(1095, w.height() + 100);
+        QTRY_COMPARE(w.chart()->height(), 292);
+        QCOMPARE(w.find<QFrame>("Panel3")->height(), 216);
     }
 
     void startWithArgumentLoadsWithoutDialog() {
@@ -182,12 +255,12 @@ private slots:
         QCOMPARE(w.DBFileName, Q(db_));
         QCOMPARE(Q(w.DMS.DBFileName), Q(db_));
         QCOMPARE(w.SimpleText(), "File: " + Q(db_) + "   Aktivitäten: 4");
-        QCOMPARE(w.Label1->text(), QStringLiteral("Männlich (46), Größe: 180cm, Gewicht: 75kg"));
+        QCOMPARE(w.headline()->text(), QStringLiteral("Männlich (46), Größe: 180cm, Gewicht: 75kg"));
         QCOMPARE(tabTexts(w), (QStringList{"24-5-15 12:15:30", "1-6-15 07:00:00", "7-7-15 18:00:00", "2-8-15"}));
-        QCOMPARE(w.TabControl1->currentIndex(), 0);
-        QCOMPARE(w.LabeledEdit1->text(), QStringLiteral("24-5-15 12:15:30"));
-        QVERIFY(w.BTN_TCX->isEnabled());
-        QVERIFY(w.Button1->isEnabled());
+        QCOMPARE(w.tabs()->currentIndex(), 0);
+        QCOMPARE(w.edit(1)->text(), QStringLiteral("24-5-15 12:15:30"));
+        QVERIFY(w.button("BTN_TCX")->isEnabled());
+        QVERIFY(w.button("Button1")->isEnabled());
         QVERIFY(w.messages.isEmpty());
         QVERIFY(!QApplication::overrideCursor());
 
@@ -218,13 +291,13 @@ private slots:
         QCOMPARE(asked.Filter, QStringLiteral("Datenbank (*.sqlite);;Alle Dateien (*.*)"));
         if (answer) {
             QCOMPARE(w.SimpleText(), "File: " + Q(db_) + "   Aktivitäten: 4");
-            QCOMPARE(w.TabControl1->count(), 4);
+            QCOMPARE(w.tabs()->count(), 4);
         } else {
             // Nothing loaded: the window keeps its created state.
             QCOMPARE(w.SimpleText(), QStringLiteral("File: "));
             QCOMPARE(tabTexts(w), QStringList{"Datum ..."});
-            QVERIFY(!w.BTN_TCX->isEnabled());
-            QVERIFY(!w.Button1->isEnabled());
+            QVERIFY(!w.button("BTN_TCX")->isEnabled());
+            QVERIFY(!w.button("Button1")->isEnabled());
         }
     }
 
@@ -251,7 +324,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_VERIFY(ticks > 5 && !QApplication::activeModalWidget());
         for (int i = 0; i < 5; ++i) {
-            w.PB_Puls->repaint();
+            w.findChild<TPaintBox*>(QStringLiteral("PB_Puls"))->repaint();
             QTest::qWait(20);
         }
         QCOMPARE(modal, QStringList{"open dialog"});
@@ -278,27 +351,27 @@ private slots:
         Probe w({Q(empty_)});
         w.FormActivate();
         QCOMPARE(w.SimpleText(), "File: " + Q(empty_) + "   Aktivitäten: 0");
-        QCOMPARE(w.TabControl1->count(), 0);
-        QCOMPARE(w.LabeledEdit1->text(), QStringLiteral("30-12-99"));
-        QCOMPARE(w.LabeledEdit2->text(), QStringLiteral("30-12-99"));
-        QCOMPARE(w.LabeledEdit3->text(), QStringLiteral("00:00:00"));
-        QCOMPARE(w.LabeledEdit6->text(), QStringLiteral("0.0 Kcal"));
-        QCOMPARE(w.LabeledEdit4->text(), QStringLiteral("0.0"));
-        QCOMPARE(w.LabeledEdit13->text(), QStringLiteral("0.0 m"));
-        QCOMPARE(w.LabeledEdit5->text(), QStringLiteral("0.0"));
+        QCOMPARE(w.tabs()->count(), 0);
+        QCOMPARE(w.edit(1)->text(), QStringLiteral("30-12-99"));
+        QCOMPARE(w.edit(2)->text(), QStringLiteral("30-12-99"));
+        QCOMPARE(w.edit(3)->text(), QStringLiteral("00:00:00"));
+        QCOMPARE(w.edit(6)->text(), QStringLiteral("0.0 Kcal"));
+        QCOMPARE(w.edit(4)->text(), QStringLiteral("0.0"));
+        QCOMPARE(w.edit(13)->text(), QStringLiteral("0.0 m"));
+        QCOMPARE(w.edit(5)->text(), QStringLiteral("0.0"));
         // Without a time window every sample and point is read.
-        QCOMPARE(w.LabeledEdit7->text(), QStringLiteral("110"));
-        QCOMPARE(w.LabeledEdit8->text(), QStringLiteral("130"));
-        QCOMPARE(w.LabeledEdit15->text(), QStringLiteral("320.0 m"));
+        QCOMPARE(w.edit(7)->text(), QStringLiteral("110"));
+        QCOMPARE(w.edit(8)->text(), QStringLiteral("130"));
+        QCOMPARE(w.edit(15)->text(), QStringLiteral("320.0 m"));
         QCOMPARE(w.MDS2.RecordCount(), 2);
-        QVERIFY(w.BTN_TCX->isEnabled());
+        QVERIFY(w.button("BTN_TCX")->isEnabled());
 
         // "Profil" has no training to build a profile for.
         const int64_t points = w.MDS3.RecordCount();
-        QTest::mouseClick(w.Button1, Qt::LeftButton);
+        QTest::mouseClick(w.button("Button1"), Qt::LeftButton);
         QCOMPARE(w.profileAsked, 0);
         QCOMPARE(w.MDS3.RecordCount(), points);
-        QCOMPARE(w.LabeledEdit16->LabelText(), QStringLiteral("Differenz"));
+        QCOMPARE(w.edit(16)->LabelText(), QStringLiteral("Differenz"));
         QVERIFY(w.messages.isEmpty());
     }
 
@@ -308,9 +381,9 @@ private slots:
         QVERIFY(w.SimpleText().startsWith("Fehler: "));
         QVERIFY2(w.SimpleText().contains("not a database"), qPrintable(w.SimpleText()));
         QVERIFY(w.messages.isEmpty());
-        QCOMPARE(w.TabControl1->count(), 0);
-        QVERIFY(!w.BTN_TCX->isEnabled());
-        QVERIFY(!w.Button1->isEnabled());
+        QCOMPARE(w.tabs()->count(), 0);
+        QVERIFY(!w.button("BTN_TCX")->isEnabled());
+        QVERIFY(!w.button("Button1")->isEnabled());
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -319,30 +392,30 @@ private slots:
         w.FormActivate();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        const QStringList before = {w.LabeledEdit1->text(), w.LabeledEdit7->text(), w.LabeledEdit15->text()};
+        const QStringList before = {w.edit(1)->text(), w.edit(7)->text(), w.edit(15)->text()};
         const QImage puls = w.PD_IMG, alti = w.PG_IMG;
         QVERIFY(!puls.isNull() && !alti.isNull());
 
         w.FormDropFiles({Q(notDb_)});
         QVERIFY(w.SimpleText().startsWith("Fehler: "));
-        QCOMPARE(w.TabControl1->count(), 0);
-        QVERIFY(w.BTN_TCX->isEnabled());
-        QVERIFY(w.Button1->isEnabled());
-        QCOMPARE((QStringList{w.LabeledEdit1->text(), w.LabeledEdit7->text(), w.LabeledEdit15->text()}), before);
+        QCOMPARE(w.tabs()->count(), 0);
+        QVERIFY(w.button("BTN_TCX")->isEnabled());
+        QVERIFY(w.button("Button1")->isEnabled());
+        QCOMPARE((QStringList{w.edit(1)->text(), w.edit(7)->text(), w.edit(15)->text()}), before);
         QCOMPARE(w.PD_IMG, puls);
         QCOMPARE(w.PG_IMG, alti);
         QCOMPARE(Q(w.DMS.DBFileName), Q(notDb_));
 
         // Repainting the chart over the unreadable file raises no box at every paint.
         for (int i = 0; i < 3; ++i) {
-            w.PB_Puls->repaint();
+            w.chart()->repaint();
             QCoreApplication::processEvents();
         }
         QVERIFY2(w.messages.isEmpty(), qPrintable(w.messages.join('|')));
 
         // A later good load repairs everything.
         w.FormDropFiles({Q(db_)});
-        QCOMPARE(w.TabControl1->count(), 4);
+        QCOMPARE(w.tabs()->count(), 4);
         QCOMPARE(w.SimpleText(), "File: " + Q(db_) + "   Aktivitäten: 4");
     }
 
@@ -354,32 +427,32 @@ private slots:
         w.FormActivate();
         QFile::remove(Q(path));
         w.onOpen = [](TFileDialogSetup&) { return false; };
-        w.MN_FILE->trigger();  // cancelled: reload the same, now missing, file
+        w.find<QAction>("MN_FILE")->trigger();  // cancelled: reload the same, now missing, file
         QCOMPARE(w.SimpleText(), "File: " + Q(path));
-        QCOMPARE(w.TabControl1->count(), 4);
-        QCOMPARE(w.LabeledEdit1->text(), QStringLiteral("24-5-15 12:15:30"));
+        QCOMPARE(w.tabs()->count(), 4);
+        QCOMPARE(w.edit(1)->text(), QStringLiteral("24-5-15 12:15:30"));
     }
 
     void openMenu() {
         Probe w({Q(db_)});
         w.FormActivate();
-        w.TabControl1->setCurrentIndex(1);
-        QCOMPARE(w.LabeledEdit1->text(), QStringLiteral("1-6-15 07:00:00"));
+        w.tabs()->setCurrentIndex(1);
+        QCOMPARE(w.edit(1)->text(), QStringLiteral("1-6-15 07:00:00"));
 
         // Cancelled: the same database is loaded again, its first training shown.
         w.onOpen = [](TFileDialogSetup&) { return false; };
-        w.MN_FILE->trigger();
+        w.find<QAction>("MN_FILE")->trigger();
         QCOMPARE(w.openAsked.size(), 1);
         QCOMPARE(w.openAsked.first().FileName, QStringLiteral("pulsedb.sqlite"));
-        QCOMPARE(w.TabControl1->currentIndex(), 0);
-        QCOMPARE(w.LabeledEdit1->text(), QStringLiteral("24-5-15 12:15:30"));
+        QCOMPARE(w.tabs()->currentIndex(), 0);
+        QCOMPARE(w.edit(1)->text(), QStringLiteral("24-5-15 12:15:30"));
         QCOMPARE(w.SimpleText(), "File: " + Q(db_) + "   Aktivitäten: 4");
 
         w.onOpen = [&](TFileDialogSetup& s) {
             s.FileName = Q(other_);
             return true;
         };
-        w.MN_FILE->trigger();
+        w.find<QAction>("MN_FILE")->trigger();
         QCOMPARE(w.DBFileName, Q(other_));
         QCOMPARE(w.SimpleText(), "File: " + Q(other_) + "   Aktivitäten: 4");
     }
@@ -415,7 +488,7 @@ private slots:
 
     void about() {
         Probe w;
-        w.MN_ABOUT->trigger();
+        w.find<QAction>("MN_ABOUT")->trigger();
         QCOMPARE(w.messages.size(), 1);
         QVERIFY(!w.messageIsError.first());
         const QStringList lines = w.messages.first().split('\n');

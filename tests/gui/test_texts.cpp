@@ -17,12 +17,12 @@ class TestTexts : public QObject {
 
     // The headline's whole text is shown, or an elided start of it, and it leaves
     // the buttons free.
-    static void expectHeadline(const TfmForm& w, const QString& full) {
-        const QLabel* label = w.Label1;
+    static void expectHeadline(const Probe& w, const QString& full) {
+        const QLabel* label = w.headline();
         QCOMPARE(label->textFormat(), Qt::PlainText);
         QVERIFY(!label->wordWrap());
         QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()), qPrintable(label->text()));
-        QVERIFY(label->geometry().right() < w.BTN_TCX->geometry().left());
+        QVERIFY(label->geometry().right() < w.button("BTN_TCX")->geometry().left());
         QVERIFY(label->height() < 2 * label->fontMetrics().height());
         if (label->text() == full) {
             QVERIFY(label->toolTip().isEmpty());
@@ -68,13 +68,13 @@ private slots:
                          quoted(heightUnit) + "),('weight','75'),('weightUnit'," + quoted(weightUnit) + ");\n");
         Probe w({Q(path)});
         expectHeadline(w, QStringLiteral("Alter, Gewicht"));
-        QCOMPARE(w.Label1->text(), QStringLiteral("Alter, Gewicht"));
+        QCOMPARE(w.headline()->text(), QStringLiteral("Alter, Gewicht"));
 
         w.FormActivate();
         QVERIFY2(w.messages.isEmpty(), qPrintable(w.messages.join('|')));
         const QString full = "Männlich (46), Größe: 180" + heightUnit + ", Gewicht: 75" + weightUnit;
         expectHeadline(w, full);
-        if (heightUnit.startsWith("<h1>")) QVERIFY(w.Label1->text().contains("<h1>"));
+        if (heightUnit.startsWith("<h1>")) QVERIFY(w.headline()->text().contains("<h1>"));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         expectHeadline(w, full);
@@ -106,7 +106,7 @@ private slots:
             QCOMPARE(seen->textFormat(), Qt::PlainText);
             seen->accept();
         });
-        w.TfmForm::ShowMessage(QStringLiteral("<h1>x</h1>"), true);
+        w.PlatformMessage(QStringLiteral("<h1>x</h1>"), true);
         QVERIFY(seen);
         QCOMPARE(text, QStringLiteral("<h1>x</h1>"));
     }

@@ -1,0 +1,36 @@
+// The chart under the figures: the two pictures rendered at each load, and the
+// paint that composes them on the box.
+#include <QCheckBox>
+#include <QPainter>
+
+#include "TfmForm.h"
+#include "charts/Charts.h"
+#include "cl_fbData.h"
+
+void TPaintBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (OnPaint) OnPaint(painter);
+}
+
+// Both pictures are rendered for the box's designed height; the paint stretches
+// them over the box as it is then.
+void TfmForm::DrawPulsImage(TfbData& zones, int32_t pulsCount) {
+    DrawPulsImageInto(PD_IMG, MDS2, zones, pulsCount, width());
+}
+
+void TfmForm::DrawAltiImage(int32_t count, double altitudeMax) {
+    DrawAltiImageInto(PG_IMG, MDS3, count, altitudeMax, width(), kPaintBoxHeight);
+}
+
+void TfmForm::PB_PulsPaint(QPainter& painter) {
+    if (!chart_->isVisible() || !shown_.puls) return;
+    // The curves and the lines are measured in pixels of the designed height:
+    // at any other height the whole chart is scaled, so that the guide lines
+    // stay where the curve's heart rates are.
+    const int height = chart_->height();
+    if (height != kPaintBoxHeight) painter.scale(1.0, static_cast<double>(height) / kPaintBoxHeight);
+    // The zone lines follow the profile the pictures were drawn with, never another file's.
+    const TChartView view = ChartViewFor(overlayBox_->isChecked(), withGpsBox_->isChecked());
+    PaintChart(painter, chart_->width(), kPaintBoxHeight, view, PD_IMG, PG_IMG,
+               view == TChartView::Altitude ? 0 : shown_.puls->HRMax, TrackSummary.Altitude.Max, chart_->font());
+}

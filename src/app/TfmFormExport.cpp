@@ -1,0 +1,177 @@
+// The file dialogs, the message box and the export commands.
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <stdexcept>
+#include <vector>
+
+#include "DM_SQLITE.h"
+#include "FileIdentity.h"
+#include "LabeledEdit.h"
+#include "TabStrip.h"
+#include "TfmForm.h"
+#include "TfmFormCommon.h"
+#include "cl_lib.h"
+#include "export/Formats.h"
+#include "fmEllPrg.h"
+
+using namespace form;
+
+namespace {
+
+// The page is saved all the same: the message says where, for opening it by hand.
+QString PageNotShownText(const QString& fileName, const QString& why) {
+    return QStringLiteral("Die Seite kann nicht im Browser gezeigt werden:\n%1\n\n%2")
+        .arg(qs(ShownName(ss(fileName))), why);
+}
+
+void runFileDialog(QWidget* parent, TFileDialogSetup& setup, bool& accepted, QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(setup.Filter.split(QStringLiteral(";;")));
+    dialog.setDefaultSuffix(setup.DefaultExt);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !setup.OverwritePrompt);
+    if (!setup.Directory.isEmpty()) dialog.setDirectory(setup.Directory);
+    dialog.selectFile(setup.FileName);
+    // A filter of one extension supplies the extension a bare name gets.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &setup](const QString& filter) {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\(\\*\\.(\\w+)\\)$")).match(filter);
+        dialog.setDefaultSuffix(m.hasMatch() ? m.captured(1) : setup.DefaultExt);
+    });
+    accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    if (!accepted) return;
+    setup.FileName = dialog.selectedFiles().first();
+    setup.Directory = dialog.directory().absolutePath();
+    setup.SelectedFilter = dialog.selectedNameFilter();
+}
+
+}  // namespace
+
+QString QtFileFilter(const QString& pairs) {
+    const QStringList parts = pairs.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& text = parts[i];
+        QString pattern = parts[i + 1];
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << (text.contains(QLatin1Char('(') + pattern + QLatin1Char(')'))
+                        ? text
+                        : text + QStringLiteral(" (") + pattern + QLatin1Char(')'));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+void TfmForm::LoadDBFile() {
+    OpenDialog1.FileName = QStringLiteral("pulsedb.sqlite");
+    OpenDialog1.DefaultExt = QStringLiteral("sqlite");
+    OpenDialog1.Filter = QtFileFilter(QStringLiteral("Datenbank (*.sqlite)|*.sqlite|Alle Dateien (*.*)|*.*"));
+    OpenDialog1.OverwritePrompt = false;
+    if (ExecuteOpenDialog(OpenDialog1)) DBFileName = OpenDialog1.FileName;
+}
+
+void TfmForm::InitSaveDialog(const QString& defaultExt, const QString& filter) {
+    SaveDialog1.DefaultExt = defaultExt;
+    SaveDialog1.Filter = QtFileFilter(filter);
+    const int tab = tabs_->currentIndex();
+    const QString tabText = tab >= 0 ? tabs_->tabText(tab) : QString();
+    QString name = qs(ProposedFileName(ss(tabText), ss(defaultExt)));
+    // The dialog adds the extension itself.
+    const QString suffix = QLatin1Char('.') + defaultExt;
+    if (name.endsWith(suffix)) name.chop(suffix.size());
+    // Without a training "Activity" alone, not "Activity " with a dangling blank.
+    SaveDialog1.FileName = name.trimmed();
+    SaveDialog1.OverwritePrompt = true;
+    SaveDialog1.SelectedFilter = SaveDialog1.Filter.section(QStringLiteral(";;"), 0, 0);
+}
+
+// The dialog offers the filters of the formats the button offers, in table order,
+// the first one first; the chosen filter or the name's extension picks another.
+// The file never replaces the open database.
+bool TfmForm::SaveExport(bool (*offers)(const TExportFormat&)) {
+    // The tables shown after a failed load belong to the file loaded before.
+    if (!session_.IsOpen()) throw std::runtime_error("Keine Datenbank geladen: " + ShownName(dbPath()));
+    // A file replaced meanwhile is shown anew first, and exported as shown then;
+    // the notice of the reload stays beside that of the save.
+    const QString statusBefore = SimpleText();
+    if (!showTraining(shownIndex_, false)) return false;
+    const QString reloaded = SimpleText() != statusBefore ? SimpleText() + QStringLiteral("   ") : QString();
+    if (!shown_.puls) throw std::runtime_error("Es wird kein Training gezeigt");
+    std::vector<const TExportFormat*> formats;
+    QString filter;
+    for (const TExportFormat& f : ExportFormats()) {
+        if (!offers(f)) continue;
+        formats.push_back(&f);
+        filter += QString::fromUtf8(f.filter) + QLatin1Char('|');
+    }
+    InitSaveDialog(QString::fromLatin1(formats.front()->extension), filter + QStringLiteral("Alle Dateien (*.*)|*.*"));
+    if (!ExecuteSaveDialog(SaveDialog1)) return false;
+    const TExportFormat* format = formats.front();
+    for (size_t i = 1; i < formats.size(); ++i) {
+        const QString text = QString::fromUtf8(formats[i]->filter).section(QLatin1Char('|'), 0, 0);
+        const QString suffix = QLatin1Char('.') + QString::fromLatin1(formats[i]->extension);
+        if (SaveDialog1.SelectedFilter == text || SaveDialog1.FileName.endsWith(suffix, Qt::CaseInsensitive))
+            format = formats[i];
+    }
+    const int tab = tabs_->currentIndex();
+    const TExportInput in{.puls = MDS2,
+                          .gps = MDS3,
+                          .withGps = withGpsBox_->isChecked(),
+                          .lapDistance = VarStr2Int(ss(distanceEdit_->text())),
+                          .lapCalories = VarStr2Int(ss(caloriesEdit_->text())),
+                          .trainingStart = tab >= 0 ? ss(tabs_->tabText(tab)) : std::string()};
+    ExportFile(*format, in, QFile::encodeName(SaveDialog1.FileName).toStdString(), dbPath());
+    SetSimpleText(reloaded + QStringLiteral("Gespeichert: ") + SaveDialog1.FileName);
+    return true;
+}
+
+// Each button offers the formats of what it stands for: the samples with the
+// lap's figures, the track, the map page.
+void TfmForm::BTN_TCXClick() {
+    SaveExport([](const TExportFormat& f) { return f.samples; });
+}
+
+void TfmForm::BTN_GPXClick() {
+    SaveExport([](const TExportFormat& f) { return !f.samples && !f.map; });
+}
+
+void TfmForm::BTN_OSMClick() {
+    if (!SaveExport([](const TExportFormat& f) { return f.map; })) return;
+    // Reached only when the page was written.
+    const QString file = SaveDialog1.FileName;
+    const QString why = OpenPage(file);
+    if (!why.isEmpty()) throw std::runtime_error(ss(PageNotShownText(file, why)));
+}
+
+// --- What the desktop does -----------------------------------------------------------
+
+bool TfmForm::ExecuteOpenDialog(TFileDialogSetup& setup) {
+    bool accepted = false;
+    runFileDialog(this, setup, accepted, QFileDialog::AcceptOpen);
+    return accepted;
+}
+
+bool TfmForm::ExecuteSaveDialog(TFileDialogSetup& setup) {
+    bool accepted = false;
+    runFileDialog(this, setup, accepted, QFileDialog::AcceptSave);
+    return accepted;
+}
+
+bool TfmForm::ExecuteProfileDialog(TfoEllSet& dialog) { return dialog.exec() == QDialog::Accepted; }
+
+void TfmForm::ShowMessage(const QString& text, bool error) {
+    // Messages quote paths and database text, which is never markup.
+    QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Information, kCaption, text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+QString TfmForm::OpenPage(const QString& fileName) {
+    PageOpener1.Failed = [this](const QString& file, const QString& why) {
+        ShowMessage(PageNotShownText(file, why), true);
+    };
+    return PageOpener1.Open(fileName);
+}

@@ -1,0 +1,300 @@
+// Selecting a training and showing its figures: the tabs, the summary, the
+// heart-rate, speed and altitude rows, the time in zones, and "Profil".
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalBlocker>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "Errors.h"
+#include "LabeledEdit.h"
+#include "Selection.h"
+#include "TabStrip.h"
+#include "TfmForm.h"
+#include "TfmFormCommon.h"
+#include "cl_fbData.h"
+#include "cl_lib.h"
+#include "fmEllPrg.h"
+#include "zones/ZoneTimes.h"
+
+using namespace form;
+
+void TfmForm::clearTabs() {
+    // Removing tabs is no selection by the user.
+    const QSignalBlocker block(tabs_);
+    while (tabs_->count() > 0) tabs_->removeTab(0);
+}
+
+void TfmForm::fillTabs(int64_t current) {
+    clearTabs();
+    const QSignalBlocker block(tabs_);  // adding tabs selects nothing
+    for (const std::string& text : session_.tabTexts) tabs_->addTab(qs(text));
+    if (current < tabs_->count()) tabs_->setCurrentIndex(static_cast<int>(current));
+    emit databaseLoaded();
+}
+
+void TfmForm::SelectTraining(int64_t index) {
+    if (index >= 0 && index < tabs_->count()) tabs_->setCurrentIndex(static_cast<int>(index));
+}
+
+void TfmForm::TabControl1Change() { showTraining(tabs_->currentIndex(), true); }
+
+// Every read happens before the window changes, so that what it shows is one
+// state of one file: the file as it is now is compared with the one loaded, a
+// replaced one is shown anew, a vanished one cleared. Without select only a
+// changed file is read, and the training shown stays shown. False when the
+// file is gone.
+bool TfmForm::showTraining(int64_t index, bool select) {
+    try {
+        TBusyCursor busy;
+        const TFileChange change = refreshShown(index);
+        if (change != TFileChange::Vanished) {
+            if (select || change == TFileChange::Reloaded) selectShown(index);
+            return true;
+        }
+    } catch (const EDatabaseChanged&) {
+        // Met a writer, whether comparing the file or reading the training:
+        // nothing read is shown, so the training shown before keeps its tab.
+        if (session_.IsOpen() && shownIndex_ >= 0) {
+            SelectTrainingAt(MDS1, shownIndex_);
+            const QSignalBlocker block(tabs_);
+            tabs_->setCurrentIndex(static_cast<int>(shownIndex_));
+        }
+        throw;
+    }
+    // Outside the busy cursor: the box waits for the user.
+    const QString text = QStringLiteral("Die Datenbank ist nicht mehr da: ") + DBFileName;
+    SetSimpleText(text);
+    ShowMessage(text, true);
+    return false;
+}
+
+TFileChange TfmForm::refreshShown(int64_t& index) {
+    TFileChange change = TFileChange::None;
+    try {
+        change = session_.Refresh(index);
+    } catch (const std::exception& e) {
+        // A file that cannot be read any more closes the session: nothing of it stays.
+        if (!session_.IsOpen()) {
+            clearDatabase();
+            SetSimpleText(QStringLiteral("Fehler: ") + QString::fromUtf8(e.what()));
+        }
+        throw;
+    }
+    switch (change) {
+    case TFileChange::None: break;
+    case TFileChange::Written: GetConfig(); break;
+    case TFileChange::Reloaded:
+        clearShown();
+        GetConfig();
+        fillTabs(index);
+        SetSimpleText(QStringLiteral("Die Datenbank wurde geändert und neu geladen: ") + DBFileName +
+                      QStringLiteral("   Aktivitäten: ") + QString::number(tabs_->count()));
+        break;
+    case TFileChange::Vanished: clearDatabase(); break;
+    }
+    return change;
+}
+
+void TfmForm::selectShown(int64_t index) {
+    SelectedTraining next;
+    try {
+        session_.Select(index, next);
+    } catch (const EDatabaseChanged&) {
+        throw;  // showTraining keeps the training shown before
+    } catch (...) {
+        // Another failure shows what was read before it, as the readers fill in turn.
+        shownIndex_ = index;
+        const bool samples = next.puls != nullptr;
+        takeSelection(next, false);
+        showSummary();
+        if (samples) GetPulsData();
+        emit trainingShown(index);
+        throw;
+    }
+    shownIndex_ = index;
+    takeSelection(next, true);
+    MDS1AfterScroll();
+    emit trainingShown(index);
+}
+
+void TfmForm::takeSelection(SelectedTraining& next, bool complete) {
+    shown_.summary = next.summary;
+    if (!next.puls) return;
+    shown_.mds2.Swap(next.mds2);
+    shown_.puls = std::move(next.puls);
+    if (!complete) return;
+    shown_.mds3.Swap(next.mds3);
+    shown_.track = next.track;
+    shown_.view = next.view;
+}
+
+// Figures, chart and tables as before any load; tabs and headline stay.
+void TfmForm::clearShown() {
+    SelectedTraining none;
+    shown_.mds2.Swap(none.mds2);
+    shown_.mds3.Swap(none.mds3);
+    shown_.puls.reset();
+    shown_.summary = {};
+    shown_.track = {};
+    shown_.view = {};
+    shownIndex_ = -1;
+    TrackSummary = {};
+    for (TLabeledEdit* e : {startEdit_, endEdit_, durationEdit_, intensityEdit_, effectEdit_, caloriesEdit_,
+                            pulsMinEdit_, pulsMaxEdit_, pulsAvgEdit_, speedMinEdit_, speedMaxEdit_, speedAvgEdit_,
+                            distanceEdit_, altMinEdit_, altMaxEdit_, altDiffEdit_, ascentEdit_, descentEdit_})
+        e->clear();
+    altDiffEdit_->SetLabelText(QStringLiteral("Differenz"));
+    for (QLabel* f : zoneTimeFields_) {
+        f->clear();
+        f->setToolTip(QString());
+    }
+    ApplyZoneLabels(0);
+    PD_IMG = QImage();
+    PG_IMG = QImage();
+    gpxButton_->setEnabled(false);
+    mapButton_->setEnabled(false);
+    withGpsBox_->setChecked(false);
+    withGpsBox_->setEnabled(true);
+    overlayBox_->setChecked(false);
+    chart_->update();
+}
+
+void TfmForm::clearDatabase() {
+    clearShown();
+    clearTabs();
+    SetHeadline(QStringLiteral("Alter, Gewicht"));
+    tcxButton_->setEnabled(false);
+    profileButton_->setEnabled(false);
+    emit databaseLoaded();
+}
+
+void TfmForm::MDS1AfterScroll() {
+    showSummary();
+    GetPulsData();
+    GetGPSTrack();
+}
+
+void TfmForm::showSummary() {
+    const TSummaryTexts& s = shown_.summary;
+    startEdit_->setText(qs(s.start));
+    endEdit_->setText(qs(s.end));
+    durationEdit_->setText(qs(s.duration));
+    caloriesEdit_->setText(qs(s.calories));
+    intensityEdit_->setText(qs(s.intensity));
+    distanceEdit_->setText(qs(s.distance));
+    effectEdit_->setText(qs(s.effect));
+}
+
+void TfmForm::GetPulsData() {
+    TBusyCursor busy;
+    TfbData& reader = *shown_.puls;
+    MDS2.First();
+    DrawPulsImage(reader, reader.PulsCount);
+    const TPulsTexts t = PulsTexts(reader);
+    pulsMinEdit_->setText(qs(t.min));
+    pulsMaxEdit_->setText(qs(t.max));
+    pulsAvgEdit_->setText(qs(t.avg));
+    const TZoneTimes zones = ZoneTimes(MDS2, reader);
+    // A zone's share is of the time in all zones, pauses left out as the times leave them out.
+    int64_t total = 0;
+    for (int z = 0; z < 6; ++z) total += zones.Seconds(z);
+    for (int z = 0; z < 6; ++z) {
+        QLabel* field = zoneTimeFields_[static_cast<size_t>(z)];
+        const int64_t seconds = zones.Seconds(z);
+        field->setText(qs(DurationText(seconds)));
+        // Whole percent, halves up.
+        field->setToolTip(total > 0 ? QStringLiteral("%1 % des Trainings").arg((200 * seconds + total) / (2 * total))
+                                    : QString());
+    }
+    ApplyZoneLabels(reader.HRMax);
+    chart_->update();
+}
+
+void TfmForm::ApplyZoneLabels(int32_t hrMax) {
+    TfbData zones;
+    zones.HRMax = hrMax;
+    for (int z = 0; z < 6; ++z) {
+        QString text = QStringLiteral("Z%1").arg(z);
+        const TbMinMax r = zones.GetPulsZoneRange(z);
+        // The upper bound belongs to the zone above; the top zone has none.
+        if (hrMax > 0 && z == 5)
+            text += QStringLiteral(" ab %1").arg(r.Min);
+        else if (hrMax > 0 && r.Max > r.Min)
+            text += QStringLiteral(" %1–%2").arg(r.Min).arg(r.Max - 1);
+        zoneRangeLabels_[static_cast<size_t>(z)]->setText(text);
+    }
+}
+
+void TfmForm::GetGPSTrack() {
+    TBusyCursor busy;
+    const TTrackView& v = shown_.view;
+    TrackSummary = v.summary;
+    speedMinEdit_->setText(qs(v.speedMin));
+    speedMaxEdit_->setText(qs(v.speedMax));
+    speedAvgEdit_->setText(qs(v.speedAvg));
+    altMinEdit_->setText(qs(v.altMin));
+    altMaxEdit_->setText(qs(v.altMax));
+    altDiffEdit_->setText(qs(v.altDiff));
+    altDiffEdit_->SetLabelText(QStringLiteral("Differenz"));
+    ascentEdit_->setText(qs(v.ascent));
+    descentEdit_->setText(qs(v.descent));
+    MDS3.First();
+    DrawAltiImage(shown_.track.Count, shown_.track.Altitude.Max);
+    gpxButton_->setEnabled(v.gpxEnabled);
+    mapButton_->setEnabled(gpxButton_->isEnabled());
+    withGpsBox_->setChecked(v.gpsTicked);  // ticking runs CB_GPSClick, which ticks CB_Profil
+    withGpsBox_->setEnabled(gpxButton_->isEnabled());
+    overlayBox_->setChecked(withGpsBox_->isChecked());
+    MDS3.First();
+    chart_->update();
+}
+
+void TfmForm::GetETRTrack() {
+    TBusyCursor busy;
+    if (!MDS1.Active() || MDS1.RecordCount() == 0) return;
+    std::vector<std::string> levels;
+    {
+        TfoEllSet dialog(this);
+        dialog.ShowError = [this](const QString& message) { ShowMessage(message, true); };
+        // The user works in the dialog: no busy cursor over it.
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        // Cancelled: the track stays as it was.
+        if (!ExecuteProfileDialog(dialog)) return;
+        levels = dialog.Levels();
+    }
+    TGpsTrack::InitDataSet(MDS3);
+    const std::optional<TGpsTrackpoint> track = ProfileTrack(MDS1, MDS2, std::move(levels), MDS3);
+    if (!track) return;
+    TrackSummary = *track;
+    const TProfileTexts t = ProfileTexts(*track);
+    speedMinEdit_->clear();
+    speedMaxEdit_->clear();
+    speedAvgEdit_->clear();
+    altMinEdit_->clear();
+    altMaxEdit_->setText(qs(t.altMax));
+    altDiffEdit_->setText(qs(t.count));
+    altDiffEdit_->SetLabelText(QStringLiteral("Anzahl"));
+    ascentEdit_->clear();
+    descentEdit_->clear();
+    MDS3.First();
+    DrawAltiImage(track->Count, track->Altitude.Max);
+    gpxButton_->setEnabled(false);
+    withGpsBox_->setChecked(true);
+    withGpsBox_->setEnabled(true);
+    MDS3.First();
+    chart_->update();
+}
+
+void TfmForm::CB_GPSClick() {
+    if (withGpsBox_->isChecked()) overlayBox_->setChecked(true);
+    chart_->update();
+}
+
+void TfmForm::CB_ProfilClick() { chart_->update(); }
+
+void TfmForm::Button1Click() { GetETRTrack(); }

@@ -1,0 +1,107 @@
+// The window on a small screen and on a scaled one: it opens inside the
+// screen's free area, and nothing of it lies outside what holds it. The screen
+// is the offscreen platform's, its logical size named by CORVELA_TEST_SCREEN
+// (CMakeLists.txt runs this once per screen).
+#include <QScreen>
+#include <QtTest>
+
+#include "GuiFixture.h"
+
+class TestScreens : public QObject {
+    Q_OBJECT
+
+    GuiTestRun run_;
+    TempDir dir_;
+    std::string db_;
+
+    // Every visible widget that lies, even in part, outside the widget that holds it.
+    static QStringList outside(const QWidget& holder) {
+        QStringList out;
+        for (QWidget* child : holder.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isVisible() || child->isWindow()) continue;
+            if (!holder.rect().contains(child->geometry()))
+                out << QStringLiteral("%1 %2,%3 %4x%5 in %6 %7x%8")
+                           .arg(child->objectName().isEmpty() ? child->metaObject()->className() : child->objectName())
+                           .arg(child->x())
+                           .arg(child->y())
+                           .arg(child->width())
+                           .arg(child->height())
+                           .arg(holder.objectName())
+                           .arg(holder.width())
+                           .arg(holder.height());
+            out << outside(*child);
+        }
+        return out;
+    }
+
+    // Captions and labels that show less than their whole text. The headline
+    // shortens itself on purpose and says the rest in its tooltip.
+    static QStringList cut(const Probe& w) {
+        QStringList out;
+        for (const QLabel* label : w.findChildren<QLabel*>()) {
+            if (!label->isVisible() || label == w.headline() || label->text().isEmpty()) continue;
+            const int needed = label->fontMetrics().horizontalAdvance(label->text());
+            if (label->contentsRect().width() < needed) out << label->text();
+        }
+        return out;
+    }
+
+    std::unique_ptr<Probe> loaded() {
+        auto w = std::make_unique<Probe>(QStringList{Q(db_)});
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get())) return nullptr;
+        // The first activation's load runs from the event loop.
+        if (!QTest::qWaitFor([&] { return w->tabs()->count() == 4; })) return nullptr;
+        return w;
+    }
+
+private slots:
+    void initTestCase() {
+        const QString expected = qEnvironmentVariable("CORVELA_TEST_SCREEN");
+        QVERIFY2(!expected.isEmpty(), "CORVELA_TEST_SCREEN names the screen's logical size, e.g. 1024x700");
+        const QSize size = QGuiApplication::primaryScreen()->availableGeometry().size();
+        QCOMPARE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), expected);
+        db_ = dir_.file("training.sqlite");
+        MakeTrainingsDb(db_);
+    }
+
+    void opensInsideTheScreen() {
+        auto w = loaded();
+        QVERIFY(w);
+        const QRect area = w->screen()->availableGeometry();
+        QVERIFY2(area.contains(w->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                   .arg(w->frameGeometry().x())
+                                                                   .arg(w->frameGeometry().y())
+                                                                   .arg(w->frameGeometry().width())
+                                                                   .arg(w->frameGeometry().height())));
+        // Centred, as far as the screen leaves room.
+        QVERIFY(qAbs(w->frameGeometry().center().x() - area.center().x()) <= 1);
+        QVERIFY(qAbs(w->frameGeometry().center().y() - area.center().y()) <= 1);
+        const QStringList off = outside(*w);
+        QVERIFY2(off.isEmpty(), qPrintable(off.join('\n')));
+        const QStringList shortened = cut(*w);
+        QVERIFY2(shortened.isEmpty(), qPrintable(shortened.join('\n')));
+        // The chart spans the window below the figures.
+        QCOMPARE(w->chart()->width(), w->width());
+        QVERIFY(w->chart()->height() >= 64);
+        QVERIFY(w->chart()->geometry().top() >= w->find<QFrame>("Panel3")->geometry().bottom());
+        QCOMPARE(w->messages, QStringList());
+    }
+
+    // Narrowed as far as it goes, the window grows as tall as its wrapped
+    // figures need.
+    void narrowestHoldsItsFigures() {
+        auto w = loaded();
+        QVERIFY(w);
+        w->resize(w->minimumSize());
+        QTRY_COMPARE(w->width(), w->minimumWidth());
+        QTRY_VERIFY2(outside(*w).isEmpty(), qPrintable(outside(*w).join(QLatin1Char('\n'))));
+        QVERIFY(w->chart()->height() >= 64);
+        QVERIFY(w->headline()->width() >= 100);
+        const QStringList shortened = cut(*w);
+        QVERIFY2(shortened.isEmpty(), qPrintable(shortened.join('\n')));
+    }
+};
+
+QTEST_MAIN(TestScreens)
+#include "test_screens.moc"
