@@ -476,6 +476,7 @@ void TfmForm::Anzeige() {
     } catch (...) {
         SetSimpleText(QStringLiteral("Fehler: Unbekannter Fehler"));
     }
+    emit databaseLoaded();
 }
 
 void TfmForm::MN_FILEClick() {
@@ -531,6 +532,12 @@ void TfmForm::fillTabs(int64_t current) {
 
 void TfmForm::TabControl1Change() { showTraining(TabControl1->currentIndex(), true); }
 
+void TfmForm::SelectTraining(int64_t index) {
+    // The tab already selected is not selected again, as with a click.
+    if (index < 0 || index >= TabControl1->count() || index == TabControl1->currentIndex()) return;
+    TabControl1->setCurrentIndex(static_cast<int>(index));
+}
+
 // Every read happens before the window changes, so that what it shows is one
 // state of one file: the file as it is now is compared with the one loaded, a
 // replaced one is shown anew, a vanished one cleared. Without select only a
@@ -552,6 +559,7 @@ bool TfmForm::showTraining(int64_t index, bool select) {
             const QSignalBlocker block(TabControl1);
             TabControl1->setCurrentIndex(static_cast<int>(shownIndex_));
         }
+        emit trainingShown(shownIndex_);
         throw;
     }
     // Outside the busy cursor: the box waits for the user.
@@ -585,6 +593,7 @@ TFileChange TfmForm::refreshShown(int64_t& index) {
         break;
     case TFileChange::Vanished: clearDatabase(); break;
     }
+    if (change != TFileChange::None) emit databaseLoaded();
     return change;
 }
 
@@ -597,6 +606,7 @@ void TfmForm::selectShown(int64_t index) {
     } catch (...) {
         // Another failure shows what was read before it, as the readers fill in turn.
         shownIndex_ = index;
+        emit trainingShown(index);
         const bool samples = next.puls != nullptr;
         takeSelection(next, false);
         showSummary();
@@ -606,6 +616,7 @@ void TfmForm::selectShown(int64_t index) {
     shownIndex_ = index;
     takeSelection(next, true);
     MDS1AfterScroll();
+    emit trainingShown(index);
 }
 
 void TfmForm::takeSelection(SelectedTraining& next, bool complete) {
@@ -629,6 +640,7 @@ void TfmForm::clearShown() {
     shown_.track = {};
     shown_.view = {};
     shownIndex_ = -1;
+    emit trainingShown(-1);
     TrackSummary = {};
     for (TLabeledEdit* e : {LabeledEdit1, LabeledEdit2, LabeledEdit3, LabeledEdit4, LabeledEdit5, LabeledEdit6,
                             LabeledEdit7, LabeledEdit8, LabeledEdit9, LabeledEdit10, LabeledEdit11, LabeledEdit12,

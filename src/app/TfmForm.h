@@ -78,6 +78,16 @@ public:
     TfmForm(QStringList args, QString executablePath, QWidget* parent = nullptr);
     ~TfmForm() override;
 
+    // --- For the training list and the keys ---------------------------------
+    int64_t ShownIndex() const { return shownIndex_; }  // the training shown, -1 for none
+    void SelectTraining(int64_t index);                 // as a click on its tab
+    Session& CurrentSession() { return session_; }
+
+signals:
+    void trainingShown(int64_t index);  // another training shown, or -1 for none
+    void databaseLoaded();              // the trainings of the session are new
+
+public:
     // --- Components ---------------------------------------------------------
     QMenuBar* MM_MAIN;
     QMenu* MN_PROG;  // the application menu on macOS, "Hilfe" elsewhere
