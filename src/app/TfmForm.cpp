@@ -31,6 +31,7 @@
 #include "FileIdentity.h"
 #include "LabeledEdit.h"
 #include "Selection.h"
+#include "TrainingList.h"
 #include "charts/Charts.h"
 #include "cl_fbData.h"
 #include "cl_lib.h"
@@ -159,6 +160,7 @@ TfmForm::TfmForm(QStringList args, QString executablePath, QWidget* parent)
     // Only the desktop's requests to open documents reach FormDropFiles.
     setAcceptDrops(false);
     buildComponents();
+    AddTrainingList(*this);
     qApp->installEventFilter(this);
     FormCreate();
 }
@@ -845,11 +847,11 @@ void TfmForm::BTN_OSMClick() {
 // --- Chart -------------------------------------------------------------------------
 
 void TfmForm::DrawPulsImage(TfbData& zones, int32_t pulsCount) {
-    DrawPulsImageInto(PD_IMG, MDS2, zones, pulsCount, width());
+    DrawPulsImageInto(PD_IMG, MDS2, zones, pulsCount, centralWidget()->width());
 }
 
 void TfmForm::DrawAltiImage(int32_t count, double altitudeMax) {
-    DrawAltiImageInto(PG_IMG, MDS3, count, altitudeMax, width(), PB_Puls->height());
+    DrawAltiImageInto(PG_IMG, MDS3, count, altitudeMax, centralWidget()->width(), PB_Puls->height());
 }
 
 void TfmForm::PB_PulsPaint(QPainter& painter) {

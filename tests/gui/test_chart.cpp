@@ -56,7 +56,7 @@ private slots:
         w->CB_GPS->setChecked(gps);
         w->CB_Profil->setChecked(profil);
         const QImage painted = w->PB_Puls->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(painted.size(), QSize(w->width(), 192));
+        QCOMPARE(painted.size(), QSize(1095, 192));
         const QImage expected = RenderChart(painted.width(), painted.height(), TChartView(view), w->PD_IMG, w->PG_IMG,
                                             hrMax(TChartView(view)), w->TrackSummary.Altitude.Max, w->PB_Puls->font())
                                     .convertToFormat(QImage::Format_RGB32);
@@ -69,12 +69,12 @@ private slots:
         QVERIFY(w);
         QCOMPARE(w->PD_IMG.height(), 176);
         QCOMPARE(w->PG_IMG.height(), 192);
-        QVERIFY(w->PD_IMG.width() >= 1095);
-        QVERIFY(w->PG_IMG.width() >= 1095);
+        QCOMPARE(w->PD_IMG.width(), 1095);
+        QCOMPARE(w->PG_IMG.width(), 1095);
 
         // Resizing stretches the same pictures.
         const qint64 puls = w->PD_IMG.cacheKey(), alti = w->PG_IMG.cacheKey();
-        w->resize(700, w->height());
+        w->resize(w->width() - w->PB_Puls->width() + 700, w->height());
         QTRY_COMPARE(w->PB_Puls->width(), 700);
         QCOMPARE(w->PD_IMG.cacheKey(), puls);
         QCOMPARE(w->PG_IMG.cacheKey(), alti);

@@ -133,7 +133,7 @@ private slots:
         Probe w;
         QCOMPARE(w.objectName(), QStringLiteral("fmForm"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Corvela Datenbank Zaredo"));
-        QCOMPARE(w.width(), 1095);
+        QCOMPARE(w.centralWidget()->width(), 1095);  // the training list beside it
         QCOMPARE(w.height() - (w.MM_MAIN->isNativeMenuBar() ? 0 : w.MM_MAIN->sizeHint().height()), 487);
         QCOMPARE(w.pos(), QPoint(349, 265));
         QVERIFY(w.FirstActivation);
@@ -166,7 +166,7 @@ private slots:
         // The chart and the bevels follow the window's width.
         w.FormActivate();  // nothing to load: the dialog is cancelled
         w.show();
-        w.resize(800, w.height());
+        w.resize(w.width() - w.centralWidget()->width() + 800, w.height());
         QTRY_COMPARE(w.PB_Puls->width(), 800);
         QCOMPARE(w.Bevel1->width(), 800 - 17);
         QCOMPARE(w.Bevel2->width(), 800 - 17);
