@@ -14,6 +14,7 @@
 
 #include "Session.h"
 #include "TfmForm.h"
+#include "TrainingKeys.h"
 #include "cl_fbData.h"
 
 namespace {
@@ -226,4 +227,5 @@ void AddTrainingList(TfmForm& form) {
         // A selection that failed leaves the training shown before.
         list->ShowTraining(form.ShownIndex());
     });
+    new TTrainingKeys(form, *list, *dock);
 }
