@@ -72,6 +72,9 @@ TTrainingKeys::TTrainingKeys(TfmForm& form, TTrainingList& list, QDockWidget& do
     GoToDate = addAction(Menu, "MN_GOTODATE", QStringLiteral("Gehe zu Datum …"), {QKeySequence(Qt::CTRL | Qt::Key_G)});
     Menu->addSeparator();
     QList<QKeySequence> previous = QKeySequence::keyBindings(QKeySequence::PreviousChild);
+    // Named in the menu as the keys are labelled; a press matches either.
+    if (!previous.isEmpty() && previous.first() == QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab))
+        previous.prepend(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab));
     previous << QKeySequence(Qt::Key_PageUp);
     QList<QKeySequence> next = QKeySequence::keyBindings(QKeySequence::NextChild);
     next << QKeySequence(Qt::Key_PageDown);

@@ -101,8 +101,9 @@ TTrainingList::TTrainingList(QWidget* parent) : QWidget(parent) {
                                                              "0000", "000",           "000",   "",         "✓"};
     for (int c = 0; c < TTrainingTableModel::ColumnCount; ++c) {
         const QString title = model_->headerData(c, Qt::Horizontal).toString();
-        int w = std::max(fm.horizontalAdvance(QString::fromUtf8(samples[c])) + 12, hm.horizontalAdvance(title) + 24);
-        if (c == TTrainingTableModel::Zonen) w = std::max(w, 84);
+        // Room for the sort arrow beside the title.
+        int w = std::max(fm.horizontalAdvance(QString::fromUtf8(samples[c])) + 10, hm.horizontalAdvance(title) + 18);
+        if (c == TTrainingTableModel::Zonen) w = std::max(w, 72);
         header->resizeSection(c, w);
     }
     table_->setSortingEnabled(true);
@@ -193,8 +194,9 @@ void TTrainingList::filterChanged(const QString& line) {
 TDockedWidths DockedWidths(int clientWidth, int separator, int dockWant, int dockMin, int screenWidth) {
     if (screenWidth <= 0) return {clientWidth + separator + dockWant, dockWant};
     const int room = screenWidth - clientWidth - separator;
-    const int dock = std::clamp(room, std::min(dockMin, dockWant), dockWant);
-    return {std::min(clientWidth + separator + dock, screenWidth), dock};
+    if (room < std::min(dockMin, dockWant)) return {clientWidth, 0};
+    const int dock = std::min(room, dockWant);
+    return {clientWidth + separator + dock, dock};
 }
 
 void AddTrainingList(TfmForm& form) {
@@ -212,7 +214,10 @@ void AddTrainingList(TfmForm& form) {
     const TDockedWidths widths = DockedWidths(clientWidth, separator, list->PreferredWidth(), kDockMin,
                                               screen ? screen->availableGeometry().width() : 0);
     form.resize(widths.window, form.height());
-    form.resizeDocks({dock}, {widths.dock}, Qt::Horizontal);
+    if (widths.dock > 0)
+        form.resizeDocks({dock}, {widths.dock}, Qt::Horizontal);
+    else
+        dock->hide();
     // Laid out now, so that what is drawn before the window shows has its width.
     form.layout()->activate();
 

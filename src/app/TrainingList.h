@@ -54,10 +54,11 @@ private:
     bool syncing_ = false;  // the selection follows the window, or rows come and go
 };
 
-// The widths of a window that gains the list beside its client area: the
-// client area keeps clientWidth while the screen has room; the list takes
-// what is left, between dockMin and dockWant; the window is never wider than
-// the screen (0: not known).
+// The widths of a window that gains the list beside its client area, which
+// keeps clientWidth: the list takes what the screen (0: not known) leaves, up
+// to dockWant. Where that is less than dockMin the list starts hidden (dock
+// 0) and the window keeps clientWidth: its figures and buttons stand at fixed
+// places and would be cut off.
 struct TDockedWidths {
     int window = 0;
     int dock = 0;
@@ -66,5 +67,5 @@ TDockedWidths DockedWidths(int clientWidth, int separator, int dockWant, int doc
 
 // The list in a dock "Trainings" on the window's left, with the menu "Ansicht"
 // (showing the list, "Gehe zu Datum …", the training keys), and the window
-// widened for it.
+// widened for it where the screen has room.
 void AddTrainingList(TfmForm& form);

@@ -150,6 +150,10 @@ private slots:
                                        "Erstes Training", "Letztes Training", "Neuestes Training"}));
         QCOMPARE(action(w, "MN_GOTODATE")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
         QCOMPARE(action(w, "MN_NEWEST")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_End));
+#ifndef Q_OS_MACOS
+        QCOMPARE(action(w, "MN_PREVIOUS")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab));
+        QCOMPARE(action(w, "MN_NEXT")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Tab));
+#endif
 
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -166,8 +170,9 @@ private slots:
         QTest::addColumn<int>("dock");
         QTest::newRow("room for the whole list") << 1920 << 1695 << 594;
         QTest::newRow("the list narrower") << 1600 << 1600 << 499;
-        QTest::newRow("no room: the least list, the window as wide as the screen") << 1280 << 1280 << 240;
-        QTest::newRow("smaller than the window was") << 1024 << 1024 << 240;
+        QTest::newRow("room for the least list") << 1341 << 1341 << 240;
+        QTest::newRow("a pixel less: the list hidden") << 1340 << 1095 << 0;
+        QTest::newRow("smaller than the window") << 1024 << 1095 << 0;
         QTest::newRow("screen not known") << 0 << 1695 << 594;
     }
 
