@@ -132,7 +132,8 @@ bool TTrainingKeys::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType() || !inWindow(watched))
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    const QKeySequence pressed(key->keyCombination());
+    // The keypad's Home and End are the same keys.
+    const QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
     auto bound = [&](const QAction* a) { return a->isEnabled() && a->shortcuts().contains(pressed); };
     if (bound(FirstTraining) || bound(LastTraining) || (bound(PreviousTraining) && key->key() == Qt::Key_PageUp) ||
         (bound(NextTraining) && key->key() == Qt::Key_PageDown)) {

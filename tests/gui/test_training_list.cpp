@@ -468,6 +468,7 @@ private slots:
             {line, Qt::Key_PageUp, {}, 5},
             {line, Qt::Key_Tab, Qt::ControlModifier, 5},  // the last already
             {line, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 4},
+            {line, Qt::Key_PageDown, Qt::KeypadModifier, 4},
             {line, Qt::Key_End, Qt::ControlModifier, 5},
             // In the table they move the row, newest first, and so choose its training.
             {list, Qt::Key_End, {}, 1},
