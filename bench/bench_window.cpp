@@ -1,18 +1,22 @@
 // Benchmarks of the window under the offscreen platform: its first load of the
-// database named by CORVELA_BENCH_DB, and how adding n tabs to a tab bar grows.
+// database named by CORVELA_BENCH_DB, how adding n tabs to a tab bar grows,
+// and the training list's sorting of 2,000 rows.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QHash>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <QTableView>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "DM_SQLITE.h"
 #include "TabStrip.h"
 #include "TfmForm.h"
+#include "TrainingTable.h"
 #include "cl_lib.h"
 
 namespace {
@@ -101,6 +105,68 @@ BENCHMARK(AddTabsStrip)->Apply(TabCounts);
 BENCHMARK(AddTabsShown)->Apply(TabCounts);
 BENCHMARK(AddTabsHidden)->Apply(TabCounts);
 BENCHMARK(AddTabsMeasuringOnce)->Apply(TabCounts);
+
+// 2,000 trainings over six years as the large database has them: 20 to 120
+// minutes, most with heart rates, three of four with GPS.
+static std::vector<TTrainingRow> ListRows() {
+    std::vector<TTrainingRow> rows;
+    uint64_t seed = 12345;
+    auto next = [&seed](uint64_t range) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (seed >> 33) % range;
+    };
+    double start = EncodeDateTime(2010, 1, 1, 7);
+    for (int k = 0; k < 2000; ++k) {
+        TTrainingRow r;
+        start += 0.5 + static_cast<double>(next(1000)) / 500.0;
+        r.start = start;
+        const TDateTimeParts p = DecodeDateTime(start);
+        r.year = p.year;
+        r.month = p.month;
+        r.day = p.day;
+        r.durationSeconds = 1200 + static_cast<int64_t>(next(6000));
+        r.distance = static_cast<double>(next(25000));
+        r.calories = static_cast<double>(next(1500));
+        r.figures = next(10) != 0;
+        r.pulsAvg = 90 + static_cast<int32_t>(next(80));
+        r.pulsMax = r.pulsAvg + static_cast<int32_t>(next(40));
+        for (int64_t& z : r.zoneSeconds) z = static_cast<int64_t>(next(1800));
+        r.gps = next(4) != 0 ? 1 : 0;
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// The rows' texts and sort values worked out, as at every load.
+static void ListFill(benchmark::State& state) {
+    const std::vector<TTrainingRow> rows = ListRows();
+    TTrainingTableModel model;
+    for (auto _ : state) model.SetRows(rows);
+}
+BENCHMARK(ListFill)->Unit(benchmark::kMillisecond);
+
+// A click on a column's header: the 2,000 rows sorted by it, in turn
+// ascending and descending, and the rows in sight painted.
+static void ListSort(benchmark::State& state) {
+    const int column = static_cast<int>(state.range(0));
+    TTrainingTableModel model;
+    model.SetRows(ListRows());
+    TTrainingProxyModel proxy;
+    proxy.setSourceModel(&model);
+    QTableView view;
+    view.setModel(&proxy);
+    view.resize(600, 900);
+    view.show();
+    QApplication::processEvents();
+    Qt::SortOrder order = Qt::AscendingOrder;
+    for (auto _ : state) {
+        proxy.sort(column, order);
+        view.repaint();
+        order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    }
+    state.SetLabel(model.headerData(column, Qt::Horizontal).toString().toStdString());
+}
+BENCHMARK(ListSort)->DenseRange(0, TTrainingTableModel::ColumnCount - 1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

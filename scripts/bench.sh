@@ -189,6 +189,10 @@ if [ "$GUI" = 1 ]; then
   echo "Adding n tabs to a shown tab bar (ms; BigO is the fitted growth):"
   "$GUI_BUILD/bench/corvela_bench_window" --benchmark_filter='AddTabs' 2>/dev/null |
     awk '/^AddTabs/ { print "  " $1, $2, $3 }'
+  echo
+  echo "The training list of 2,000 trainings: filled, and sorted by each column (ms; target 50):"
+  "$GUI_BUILD/bench/corvela_bench_window" --benchmark_filter='^List' 2>/dev/null |
+    awk '/^List/ { label = ""; for (i = 7; i <= NF; ++i) label = label " " $i; print "  " $1, $2, $3 label }'
 fi
 echo
 echo "Memory of one export of 3 million samples (bench/export_memory.sh):"

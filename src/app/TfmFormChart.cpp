@@ -15,11 +15,11 @@ void TPaintBox::paintEvent(QPaintEvent*) {
 // Both pictures are rendered for the box's designed height; the paint stretches
 // them over the box as it is then.
 void TfmForm::DrawPulsImage(TfbData& zones, int32_t pulsCount) {
-    DrawPulsImageInto(PD_IMG, MDS2, zones, pulsCount, width());
+    DrawPulsImageInto(PD_IMG, MDS2, zones, pulsCount, centralWidget()->width());
 }
 
 void TfmForm::DrawAltiImage(int32_t count, double altitudeMax) {
-    DrawAltiImageInto(PG_IMG, MDS3, count, altitudeMax, width(), kPaintBoxHeight);
+    DrawAltiImageInto(PG_IMG, MDS3, count, altitudeMax, centralWidget()->width(), kPaintBoxHeight);
 }
 
 void TfmForm::PB_PulsPaint(QPainter& painter) {

@@ -1,6 +1,7 @@
 // The window's construction: its widgets, their layouts, and where it opens.
 #include <QAction>
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include "TabStrip.h"
 #include "TfmForm.h"
 #include "TfmFormCommon.h"
+#include "TrainingList.h"
 #include "charts/ChartSizes.h"
 #include "cl_fbData.h"
 
@@ -167,6 +169,7 @@ TfmForm::TfmForm(QStringList args, QString executablePath, QWidget* parent)
     // Only the desktop's requests to open documents reach FormDropFiles.
     setAcceptDrops(false);
     buildComponents();
+    AddTrainingList(*this);
     qApp->installEventFilter(this);
     FormCreate();
 }
@@ -433,4 +436,18 @@ void TfmForm::fitToScreen() {
     const QRect placed = PlaceOnScreen(frame, s->availableGeometry());
     resize(placed.size() - (frame.size() - size()));
     move(placed.topLeft());
+    // Where the screen cuts the window, a dock beside the client area gives way
+    // first, down to its own minimum, so that the figures keep their row.
+    layout()->activate();
+    const int short_ = kClientWidth - centralWidget()->width();
+    if (short_ <= 0) return;
+    for (QDockWidget* dock : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+        const Qt::DockWidgetArea area = dockWidgetArea(dock);
+        if (dock->isHidden() || dock->isFloating() ||
+            (area != Qt::LeftDockWidgetArea && area != Qt::RightDockWidgetArea))
+            continue;
+        resizeDocks({dock}, {std::max(dock->minimumSizeHint().width(), dock->width() - short_)}, Qt::Horizontal);
+        layout()->activate();
+        break;
+    }
 }

@@ -96,6 +96,8 @@ TFileChange TfmForm::refreshShown(int64_t& index) {
         break;
     case TFileChange::Vanished: clearDatabase(); break;
     }
+    // A file written in place may hold other figures for the same trainings.
+    if (change == TFileChange::Written) emit databaseLoaded();
     return change;
 }
 

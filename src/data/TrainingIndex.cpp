@@ -263,6 +263,13 @@ bool TTrainingIndex::serve(TDMS& dm, Table& t, const char* table, const char* se
     return served;
 }
 
+int64_t TTrainingIndex::GpsPoints(const TTimeWindow& w) const {
+    if (state_ != State::Built) return -1;
+    const auto it = std::lower_bound(windows_.begin(), windows_.end(), w, windowLess);
+    if (it == windows_.end() || it->from != w.from || it->to != w.to) return -1;
+    return gps_.counts[static_cast<size_t>(it - windows_.begin())];
+}
+
 void TTrainingIndex::SetPulsData(TDMS& dm, const TTimeWindow& w, TfbData& reader, TMemDataSet& mds2) {
     // Each try starts from the reader as it came, also the training's own read.
     const TfbData before = reader;

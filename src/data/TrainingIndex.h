@@ -30,6 +30,11 @@ public:
     void SetPulsData(TDMS& dm, const TTimeWindow& w, TfbData& reader, TMemDataSet& mds2);
     void SetGpsData(TDMS& dm, const TTimeWindow& w, TGpsTrack& reader, TMemDataSet& mds3);
 
+    // The GPS points of the training of window w, as its own read returns
+    // them; -1 while the index is not built (before the first selection, or
+    // for a file it cannot serve).
+    int64_t GpsPoints(const TTimeWindow& w) const;
+
     // Whether the last load went through the index, and how often it was built.
     bool LastServed() const { return lastServed_; }
     int Builds() const { return builds_; }

@@ -57,7 +57,7 @@ private slots:
         w->box("CB_GPS")->setChecked(gps);
         w->box("CB_Profil")->setChecked(profil);
         const QImage painted = w->chart()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(painted.size(), QSize(w->width(), 192));
+        QCOMPARE(painted.size(), QSize(1095, 192));
         const QImage expected = RenderChart(painted.width(), painted.height(), TChartView(view), w->PD_IMG, w->PG_IMG,
                                             hrMax(TChartView(view)), w->TrackSummary.Altitude.Max, w->chart()->font())
                                     .convertToFormat(QImage::Format_RGB32);
@@ -70,12 +70,12 @@ private slots:
         QVERIFY(w);
         QCOMPARE(w->PD_IMG.height(), 176);
         QCOMPARE(w->PG_IMG.height(), 192);
-        QVERIFY(w->PD_IMG.width() >= 1095);
-        QVERIFY(w->PG_IMG.width() >= 1095);
+        QCOMPARE(w->PD_IMG.width(), 1095);
+        QCOMPARE(w->PG_IMG.width(), 1095);
 
         // Resizing stretches the same pictures.
         const qint64 puls = w->PD_IMG.cacheKey(), alti = w->PG_IMG.cacheKey();
-        w->resize(700, w->height());
+        w->resize(w->width() - w->chart()->width() + 700, w->height());
         QTRY_COMPARE(w->chart()->width(), 700);
         QCOMPARE(w->PD_IMG.cacheKey(), puls);
         QCOMPARE(w->PG_IMG.cacheKey(), alti);

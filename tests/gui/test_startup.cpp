@@ -194,7 +194,7 @@ private slots:
         Probe w;
         QCOMPARE(w.objectName(), QStringLiteral("fmForm"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Corvela Datenbank Zaredo"));
-        QCOMPARE(w.width(), 1095);
+        QCOMPARE(w.centralWidget()->width(), 1095);  // the training list beside it
         auto* menu = w.find<QMenuBar>("MM_MAIN");
         QCOMPARE(w.height() - (menu->isNativeMenuBar() ? 0 : menu->sizeHint().height()), 487);
         QVERIFY(w.FirstActivation);
@@ -230,17 +230,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QRect area = w.screen()->availableGeometry();
         QVERIFY2(area.width() >= 1200 && area.height() >= 700, "a screen that holds the window");
-        QCOMPARE(w.width(), 1095);
+        QCOMPARE(w.centralWidget()->width(), 1095);  // the training list beside it
         QCOMPARE(w.chart()->height(), 192);
         QVERIFY(qAbs(w.frameGeometry().center().x() - area.center().x()) <= 1);
         QVERIFY(qAbs(w.frameGeometry().center().y() - area.center().y()) <= 1);
 
         // The chart and the bevels follow the window's width, the chart its height.
-        w.resize(800, w.height());
+        w.resize(w.width() - w.centralWidget()->width() + 800, w.height());
         QTRY_COMPARE(w.chart()->width(), 800);
         QCOMPARE(w.find<QFrame>("Bevel1")->width(), 800 - 17);
         QCOMPARE(w.find<QFrame>("Bevel2")->width(), 800 - 17);
-        w.resize(1095, w.height() + 100);
+        w.resize(w.width() - w.centralWidget()->width() + 1095, w.height() + 100);
         QTRY_COMPARE(w.chart()->height(), 292);
         QCOMPARE(w.find<QFrame>("Panel3")->height(), 216);
     }

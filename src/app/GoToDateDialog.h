@@ -1,0 +1,31 @@
+// "Gehe zu Datum …": a calendar with the days of trainings in bold, on which
+// the user picks a day; the window then shows the training nearest to it.
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+#include <cstdint>
+#include <vector>
+
+#include "TrainingTable.h"
+
+class QCalendarWidget;
+
+class TGoToDateDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Opens on shown (an invalid date: the latest training's day, or today).
+    TGoToDateDialog(const std::vector<TTrainingRow>& rows, QDate shown, QWidget* parent = nullptr);
+    QDate SelectedDate() const;
+    QCalendarWidget* Calendar;
+};
+
+// The calendar day of a training; invalid beyond the years a calendar shows.
+QDate TrainingDay(const TTrainingRow& row);
+
+// The tab position of the training nearest to a day: the fewest days between
+// the day it starts on and day. Among equally near ones the earliest start
+// wins, so a day halfway between two trainings leads to the earlier, and a
+// day of several trainings to its first; equal starts go by tab order. -1
+// without trainings.
+int64_t NearestTraining(const std::vector<TTrainingRow>& rows, QDate day);

@@ -1,0 +1,236 @@
+#include "TrainingTable.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "MemDataSet.h"
+#include "Session.h"
+#include "cl_lib.h"
+
+namespace {
+
+const char* const kHeaders[TTrainingTableModel::ColumnCount] = {"Nr",   "Datum",  "Start",    "Dauer", "Strecke (km)",
+                                                                "Kcal", "Puls Ø", "Puls max", "Zonen", "GPS"};
+
+// A value that cannot be ordered sorts before every other.
+double orderable(double v) { return std::isnan(v) ? -std::numeric_limits<double>::infinity() : v; }
+
+QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+
+// The list shows numbers as German texts do.
+QString germanFixed(double v, int decimals) {
+    return QString::fromStdString(FormatFixed(v, decimals)).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+// The average zone, weighted by the time in each: how hard the training was.
+double meanZone(const std::array<int64_t, 6>& seconds) {
+    double total = 0, weighted = 0;
+    for (size_t z = 0; z < seconds.size(); ++z) {
+        total += static_cast<double>(seconds[z]);
+        weighted += static_cast<double>(z) * static_cast<double>(seconds[z]);
+    }
+    return total > 0 ? weighted / total : -1;
+}
+
+}  // namespace
+
+int64_t DayNumber(int64_t year, int month, int day) {
+    return static_cast<int64_t>(std::floor(EncodeDateTime(year, month, day)));
+}
+
+std::vector<TTrainingRow> TrainingRows(TMemDataSet& mds1, const std::vector<TPulsFigures>& figures) {
+    std::vector<TTrainingRow> rows;
+    if (!mds1.Active() || mds1.RecordCount() == 0) return rows;
+    const int datum = mds1.FieldIndex("datum"), duration = mds1.FieldIndex("trainingTime"),
+              distance = mds1.FieldIndex("distance"), calories = mds1.FieldIndex("caloriesBurned");
+    const bool withFigures = figures.size() == static_cast<size_t>(mds1.RecordCount());
+    const int64_t before = mds1.RecNo();
+    rows.reserve(static_cast<size_t>(mds1.RecordCount()));
+    for (int64_t k = 0; mds1.MoveTo(k); ++k) {
+        TTrainingRow r;
+        r.start = datum >= 0 ? mds1.AsFloat(datum) : 0.0;
+        const TDateTimeParts p = DecodeDateTime(r.start);
+        r.year = p.year;
+        r.month = p.month;
+        r.day = p.day;
+        if (duration < 0 || !TryStrToDuration(mds1.AsString(duration), r.durationSeconds)) r.durationSeconds = 0;
+        r.distance = distance >= 0 ? mds1.AsFloat(distance) : 0.0;
+        r.calories = calories >= 0 ? mds1.AsFloat(calories) : 0.0;
+        if (withFigures) {
+            const TPulsFigures& f = figures[static_cast<size_t>(k)];
+            r.figures = true;
+            r.pulsAvg = f.pulsAvg;
+            r.pulsMax = f.pulsMax;
+            r.zoneSeconds = f.zoneSeconds;
+        }
+        rows.push_back(r);
+    }
+    if (before >= 0) mds1.MoveTo(before);
+    return rows;
+}
+
+// --- The model ------------------------------------------------------------------
+
+void TTrainingTableModel::SetRows(std::vector<TTrainingRow> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    texts_.assign(rows_.size(), {});
+    keys_.assign(rows_.size(), {});
+    search_.assign(rows_.size(), {});
+    for (size_t k = 0; k < rows_.size(); ++k) prepare(k);
+    endResetModel();
+}
+
+void TTrainingTableModel::SetGps(const std::vector<int>& gps) {
+    if (gps.size() != rows_.size() || rows_.empty()) return;
+    for (size_t k = 0; k < rows_.size(); ++k) {
+        rows_[k].gps = gps[k];
+        prepare(k);
+    }
+    emit dataChanged(index(0, Gps), index(rowCount() - 1, Gps));
+}
+
+void TTrainingTableModel::prepare(size_t k) {
+    static const char* const kWeekdays[] = {"Sa", "So", "Mo", "Di", "Mi", "Do", "Fr"};  // day 0 was a Saturday
+    const TTrainingRow& r = rows_[k];
+    std::array<QString, ColumnCount>& t = texts_[k];
+    std::array<double, ColumnCount>& v = keys_[k];
+    const int64_t dayNumber = DayNumber(r.year, r.month, r.day);
+    const TDateTimeParts p = DecodeDateTime(r.start);
+
+    t[Nr] = QString::number(k + 1);
+    v[Nr] = static_cast<double>(k);
+    t[Datum] = QString::fromLatin1(kWeekdays[((dayNumber % 7) + 7) % 7]) + QLatin1Char(' ') + two(r.day) +
+               QLatin1Char('.') + two(r.month) + QLatin1Char('.') + QString::fromStdString(YearText(r.year));
+    v[Datum] = orderable(r.start);
+    t[Start] = two(p.hour) + QLatin1Char(':') + two(p.minute);
+    v[Start] = p.hour * 3600.0 + p.minute * 60.0 + p.second + p.msec / 1000.0;
+    t[Dauer] = QString::fromStdString(DurationText(r.durationSeconds));
+    v[Dauer] = static_cast<double>(r.durationSeconds);
+    t[Strecke] = germanFixed(r.distance / 1000.0, 2);
+    v[Strecke] = orderable(r.distance);
+    t[Kcal] = germanFixed(r.calories, 0);
+    v[Kcal] = orderable(r.calories);
+    t[PulsAvg] = r.figures ? QString::number(r.pulsAvg) : QString();
+    v[PulsAvg] = r.figures ? r.pulsAvg : -1.0;
+    t[PulsMax] = r.figures ? QString::number(r.pulsMax) : QString();
+    v[PulsMax] = r.figures ? r.pulsMax : -1.0;
+    t[Zonen] = QString();  // painted as a bar
+    v[Zonen] = r.figures ? meanZone(r.zoneSeconds) : -2.0;
+    t[Gps] = r.gps == 1 ? QStringLiteral("✓") : r.gps == 0 ? QString() : QStringLiteral("?");
+    v[Gps] = r.gps;
+
+    QStringList words;
+    for (const QString& s : t)
+        if (!s.isEmpty()) words << s;
+    search_[k] = words.join(QLatin1Char('\n')).toLower();
+}
+
+int TTrainingTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int TTrainingTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant TTrainingTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const size_t row = static_cast<size_t>(index.row());
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole: return texts_[row][static_cast<size_t>(column)];
+    case SortRole: return keys_[row][static_cast<size_t>(column)];
+    case Qt::TextAlignmentRole:
+        if (column == Datum || column == Start) return int(Qt::AlignLeft | Qt::AlignVCenter);
+        if (column == Gps) return int(Qt::AlignCenter);
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    case ZoneSecondsRole: {
+        if (column != Zonen || !rows_[row].figures) return {};
+        QVariantList seconds;
+        for (int64_t s : rows_[row].zoneSeconds) seconds << QVariant::fromValue<qint64>(s);
+        return seconds;
+    }
+    case Qt::ToolTipRole: {
+        if (column != Zonen || !rows_[row].figures) return {};
+        QStringList lines;
+        for (size_t z = 0; z < 6; ++z)
+            lines << QStringLiteral("Zone %1: %2")
+                         .arg(z)
+                         .arg(QString::fromStdString(DurationText(rows_[row].zoneSeconds[z])));
+        return lines.join(QLatin1Char('\n'));
+    }
+    default: return {};
+    }
+}
+
+QVariant TTrainingTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) return {};
+    if (role == Qt::DisplayRole) return QString::fromUtf8(kHeaders[section]);
+    if (role == Qt::ToolTipRole && section == Zonen) return QStringLiteral("Zeit in den Pulszonen 0 bis 5");
+    return {};
+}
+
+// --- Filter and sort ------------------------------------------------------------
+
+TTrainingFilter TTrainingFilter::Parse(const QString& line) {
+    static const QRegularExpression year(QStringLiteral("^(\\d{4})$"));
+    static const QRegularExpression monthYear(QStringLiteral("^(\\d{1,2})\\.(\\d{4})$"));
+    static const QRegularExpression yearMonth(QStringLiteral("^(\\d{4})-(\\d{1,2})$"));
+    TTrainingFilter f;
+    const QString s = line.trimmed();
+    if (s.isEmpty()) return f;
+    QRegularExpressionMatch m;
+    if ((m = year.match(s)).hasMatch()) {
+        f.kind = Kind::Year;
+        f.year = m.captured(1).toLongLong();
+        return f;
+    }
+    int monthAt = 0, yearAt = 0;
+    if ((m = monthYear.match(s)).hasMatch()) {
+        monthAt = 1;
+        yearAt = 2;
+    } else if ((m = yearMonth.match(s)).hasMatch()) {
+        monthAt = 2;
+        yearAt = 1;
+    }
+    const int month = monthAt ? m.captured(monthAt).toInt() : 0;
+    if (month >= 1 && month <= 12) {
+        f.kind = Kind::Month;
+        f.month = month;
+        f.year = m.captured(yearAt).toLongLong();
+        return f;
+    }
+    f.kind = Kind::Text;
+    f.text = s.toLower();
+    return f;
+}
+
+TTrainingProxyModel::TTrainingProxyModel(QObject* parent) : QSortFilterProxyModel(parent) {
+    setSortRole(TTrainingTableModel::SortRole);
+}
+
+const TTrainingTableModel* TTrainingProxyModel::table() const {
+    return static_cast<const TTrainingTableModel*>(sourceModel());
+}
+
+void TTrainingProxyModel::SetFilterLine(const QString& line) {
+    filter_ = TTrainingFilter::Parse(line);
+    invalidateFilter();
+}
+
+bool TTrainingProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
+    const TTrainingRow& r = table()->Rows()[static_cast<size_t>(sourceRow)];
+    switch (filter_.kind) {
+    case TTrainingFilter::Kind::All: return true;
+    case TTrainingFilter::Kind::Year: return r.year == filter_.year;
+    case TTrainingFilter::Kind::Month: return r.year == filter_.year && r.month == filter_.month;
+    case TTrainingFilter::Kind::Text: return table()->SearchText(sourceRow).contains(filter_.text);
+    }
+    return true;
+}
+
+bool TTrainingProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    // The prepared values, not QVariants: sorting thousands of rows stays quick.
+    return table()->SortKey(left.row(), left.column()) < table()->SortKey(right.row(), right.column());
+}

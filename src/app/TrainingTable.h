@@ -1,0 +1,98 @@
+// The rows of the training list: every training of the database with its
+// texts and sort values worked out once per load, so that showing, sorting
+// and filtering thousands of rows only reads what is prepared.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class TMemDataSet;
+struct TPulsFigures;
+
+// One training as the list shows it.
+struct TTrainingRow {
+    double start = 0;  // local start date-time, as MDS1's datum
+    int64_t year = 0;  // its calendar day
+    int month = 0, day = 0;
+    int64_t durationSeconds = 0;
+    double distance = 0;  // metres
+    double calories = 0;
+    bool figures = false;  // pulsAvg, pulsMax and zoneSeconds are known
+    int32_t pulsAvg = 0, pulsMax = 0;
+    std::array<int64_t, 6> zoneSeconds{};
+    int gps = -1;  // GPS points recorded: 1 some, 0 none, -1 not known
+};
+
+// The trainings of MDS1 in table order (row k is the tab at position k), with
+// figures where there is one per training; MDS1's cursor is left where it was.
+std::vector<TTrainingRow> TrainingRows(TMemDataSet& mds1, const std::vector<TPulsFigures>& figures);
+
+// The number of the day a local date-time falls on, counted as date-times
+// count them (0 is 30 December 1899): trainings compare by it.
+int64_t DayNumber(int64_t year, int month, int day);
+
+class TTrainingTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Nr, Datum, Start, Dauer, Strecke, Kcal, PulsAvg, PulsMax, Zonen, Gps, ColumnCount };
+    enum Role {
+        SortRole = Qt::UserRole,  // a double
+        ZoneSecondsRole,          // QVariantList of six qint64, empty when not known
+    };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void SetRows(std::vector<TTrainingRow> rows);
+    // GPS flags of every training in table order (-1 not known); the rest stays.
+    void SetGps(const std::vector<int>& gps);
+    const std::vector<TTrainingRow>& Rows() const { return rows_; }
+
+    // What the proxy compares and searches; row is a source row.
+    double SortKey(int row, int column) const { return keys_[static_cast<size_t>(row)][static_cast<size_t>(column)]; }
+    const QString& SearchText(int row) const { return search_[static_cast<size_t>(row)]; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    void prepare(size_t row);
+
+    std::vector<TTrainingRow> rows_;
+    std::vector<std::array<QString, ColumnCount>> texts_;
+    std::vector<std::array<double, ColumnCount>> keys_;
+    std::vector<QString> search_;  // the row's texts, lower case, one per line
+};
+
+// What the filter line asks for: a year ("2015"), a month ("3.2015",
+// "03.2015", "2015-03") or any other text, found in a row's texts whatever
+// its case. An empty line keeps every row.
+struct TTrainingFilter {
+    enum class Kind { All, Year, Month, Text } kind = Kind::All;
+    int64_t year = 0;
+    int month = 0;
+    QString text;  // lower case
+    static TTrainingFilter Parse(const QString& line);
+};
+
+// Sorts by the columns' values (dates by their value, durations by seconds),
+// filters by TTrainingFilter.
+class TTrainingProxyModel : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit TTrainingProxyModel(QObject* parent = nullptr);
+    void SetFilterLine(const QString& line);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+private:
+    const TTrainingTableModel* table() const;
+    TTrainingFilter filter_;
+};
