@@ -385,6 +385,7 @@ void TfmForm::FormActivate() {
         openRequests_.clear();
     } else {
         DBFileName = DefaultDatabasePath(executablePath_);
+        if (!QFileInfo(DBFileName).isFile() && LastDatabase) DBFileName = LastDatabase();
     }
     if (!QFileInfo(DBFileName).isFile()) {
         DBFileName.clear();
@@ -430,12 +431,14 @@ void TfmForm::FormDropFiles(const QStringList& fileNames) {
     Anzeige();
 }
 
-void TfmForm::LoadDBFile() {
+bool TfmForm::LoadDBFile() {
     OpenDialog1.FileName = QStringLiteral("pulsedb.sqlite");
     OpenDialog1.DefaultExt = QStringLiteral("sqlite");
     OpenDialog1.Filter = QtFileFilter(QStringLiteral("Datenbank (*.sqlite)|*.sqlite|Alle Dateien (*.*)|*.*"));
     OpenDialog1.OverwritePrompt = false;
-    if (ExecuteOpenDialog(OpenDialog1)) DBFileName = OpenDialog1.FileName;
+    if (!ExecuteOpenDialog(OpenDialog1)) return false;
+    DBFileName = OpenDialog1.FileName;
+    return true;
 }
 
 void TfmForm::clearTabs() {
@@ -476,11 +479,12 @@ void TfmForm::Anzeige() {
     } catch (...) {
         SetSimpleText(QStringLiteral("Fehler: Unbekannter Fehler"));
     }
+    emit databaseLoaded();
 }
 
 void TfmForm::MN_FILEClick() {
-    LoadDBFile();
-    Anzeige();
+    // Cancelled: the database and the training shown stay as they are.
+    if (LoadDBFile()) Anzeige();
 }
 
 QString TfmForm::AboutText() {
@@ -518,8 +522,10 @@ void TfmForm::SetHeadline(const QString& raw) {
 }
 
 void TfmForm::GetEvents() {
-    fillTabs(0);
-    showTraining(0, true);
+    int64_t first = OnTrainingsRead ? OnTrainingsRead() : 0;
+    if (first < 0 || first >= static_cast<int64_t>(session_.tabTexts.size())) first = 0;
+    fillTabs(first);
+    showTraining(first, true);
 }
 
 void TfmForm::fillTabs(int64_t current) {
@@ -585,6 +591,10 @@ TFileChange TfmForm::refreshShown(int64_t& index) {
         break;
     case TFileChange::Vanished: clearDatabase(); break;
     }
+    // Told once the training asked for is shown.
+    if (change != TFileChange::None)
+        QMetaObject::invokeMethod(
+            this, [this] { emit databaseLoaded(); }, Qt::QueuedConnection);
     return change;
 }
 
@@ -601,16 +611,20 @@ void TfmForm::selectShown(int64_t index) {
         takeSelection(next, false);
         showSummary();
         if (samples) GetPulsData();
+        emit trainingShown(index);
         throw;
     }
     shownIndex_ = index;
     takeSelection(next, true);
     MDS1AfterScroll();
+    emit trainingShown(index);
 }
 
 void TfmForm::takeSelection(SelectedTraining& next, bool complete) {
     shown_.summary = next.summary;
     if (!next.puls) return;
+    profileHRMax_ = next.puls->HRMax;
+    if (hrMaxOverride_ > 0) next.puls->HRMax = hrMaxOverride_;
     shown_.mds2.Swap(next.mds2);
     shown_.puls = std::move(next.puls);
     if (!complete) return;
@@ -682,6 +696,7 @@ void TfmForm::GetPulsData() {
     LabeledEdit9->setText(qs(t.avg));
     const TZoneTimes zones = ZoneTimes(MDS2, reader);
     for (int z = 0; z < 6; ++z) ZoneTimeFields[static_cast<size_t>(z)]->setText(qs(DurationText(zones.Seconds(z))));
+    RelabelZoneFields(reader.HRMax);
     PB_Puls->update();
 }
 
@@ -754,6 +769,39 @@ void TfmForm::CB_GPSClick() {
 void TfmForm::CB_ProfilClick() { PB_Puls->update(); }
 
 void TfmForm::Button1Click() { GetETRTrack(); }
+
+// --- For the docks and the remembered state ------------------------------------------
+
+void TfmForm::SelectTraining(int64_t index) {
+    if (index < 0 || index >= TabControl1->count()) return;
+    {
+        const QSignalBlocker block(TabControl1);
+        TabControl1->setCurrentIndex(static_cast<int>(index));
+    }
+    runGuarded([this, index] { showTraining(index, true); });
+}
+
+void TfmForm::SetHRMaxOverride(int32_t hrMax) {
+    hrMaxOverride_ = std::max(0, hrMax);
+    if (shown_.puls) {
+        // The samples stay; only their zones are reckoned anew.
+        shown_.puls->HRMax = hrMaxOverride_ > 0 ? hrMaxOverride_ : profileHRMax_;
+        GetPulsData();
+    }
+    emit hrMaxChanged(hrMaxOverride_);
+}
+
+void TfmForm::RelabelZoneFields(int32_t hrMax) {
+    TfbData zones;
+    zones.HRMax = hrMax;
+    for (int z = 0; z < 6; ++z) {
+        const TbMinMax r = zones.GetPulsZoneRange(z);
+        QString range = QStringLiteral("%1–%2 /min").arg(r.Min).arg(r.Max - 1);
+        if (z == 0) range = QStringLiteral("unter %1 /min").arg(r.Max);
+        if (z == 5) range = QStringLiteral("ab %1 /min").arg(r.Min);
+        ZoneTimeFields[static_cast<size_t>(z)]->setToolTip(QStringLiteral("Zone %1: %2").arg(z).arg(range));
+    }
+}
 
 // --- Export ----------------------------------------------------------------------
 

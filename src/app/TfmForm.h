@@ -144,7 +144,7 @@ public:
     void FormCreate();
     void FormActivate();
     void FormDropFiles(const QStringList& fileNames);
-    void LoadDBFile();
+    bool LoadDBFile();  // false when cancelled
     void Anzeige();
     void MN_FILEClick();
     void MN_ABOUTClick();
@@ -189,6 +189,28 @@ public:
     virtual QString OpenPage(const QString& fileName);
     TPageOpener PageOpener1;
 
+    // --- For the docks and the remembered state --------------------------------
+    int64_t ShownIndex() const { return shownIndex_; }  // -1 for none
+    void SelectTraining(int64_t index);                 // as a click on its tab
+    Session& CurrentSession() { return session_; }
+    // The maximum heart rate the zones of the window follow; 0: the profile's.
+    int32_t HRMaxOverride() const { return hrMaxOverride_; }
+    void SetHRMaxOverride(int32_t hrMax);
+    void RelabelZoneFields(int32_t hrMax);
+    // Asked at start-up when neither an argument nor the folder beside the
+    // application names a database file.
+    std::function<QString()> LastDatabase;
+    // Runs once a load has read the trainings, before one is shown; gives the
+    // one to show (out of range: the first).
+    std::function<int64_t()> OnTrainingsRead;
+
+signals:
+    void trainingShown(int64_t index);
+    // A load or a reload has ended: the session holds the trainings read, or
+    // is closed when the file failed or is gone.
+    void databaseLoaded();
+    void hrMaxChanged(int32_t hrMax);
+
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -216,4 +238,6 @@ private:
     bool openFlushQueued_ = false;
     bool shownOnce_ = false;
     int64_t shownIndex_ = -1;  // the training shown, -1 for none
+    int32_t hrMaxOverride_ = 0;
+    int32_t profileHRMax_ = 0;  // the profile's, of the training shown
 };

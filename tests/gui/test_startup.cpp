@@ -353,8 +353,7 @@ private slots:
         Probe w({Q(path)});
         w.FormActivate();
         QFile::remove(Q(path));
-        w.onOpen = [](TFileDialogSetup&) { return false; };
-        w.MN_FILE->trigger();  // cancelled: reload the same, now missing, file
+        w.FormDropFiles({Q(path)});  // the same, now missing, file again
         QCOMPARE(w.SimpleText(), "File: " + Q(path));
         QCOMPARE(w.TabControl1->count(), 4);
         QCOMPARE(w.LabeledEdit1->text(), QStringLiteral("24-5-15 12:15:30"));
@@ -366,14 +365,18 @@ private slots:
         w.TabControl1->setCurrentIndex(1);
         QCOMPARE(w.LabeledEdit1->text(), QStringLiteral("1-6-15 07:00:00"));
 
-        // Cancelled: the same database is loaded again, its first training shown.
+        // Cancelled: nothing is loaded again, the training shown stays.
         w.onOpen = [](TFileDialogSetup&) { return false; };
+        QSignalSpy loads(&w, &TfmForm::databaseLoaded);
+        QSignalSpy shown(&w, &TfmForm::trainingShown);
         w.MN_FILE->trigger();
         QCOMPARE(w.openAsked.size(), 1);
         QCOMPARE(w.openAsked.first().FileName, QStringLiteral("pulsedb.sqlite"));
-        QCOMPARE(w.TabControl1->currentIndex(), 0);
-        QCOMPARE(w.LabeledEdit1->text(), QStringLiteral("24-5-15 12:15:30"));
+        QCOMPARE(w.TabControl1->currentIndex(), 1);
+        QCOMPARE(w.LabeledEdit1->text(), QStringLiteral("1-6-15 07:00:00"));
         QCOMPARE(w.SimpleText(), "File: " + Q(db_) + "   Aktivitäten: 4");
+        QCOMPARE(loads.count(), 0);
+        QCOMPARE(shown.count(), 0);
 
         w.onOpen = [&](TFileDialogSetup& s) {
             s.FileName = Q(other_);
