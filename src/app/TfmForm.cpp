@@ -30,6 +30,7 @@
 #include "Errors.h"
 #include "FileIdentity.h"
 #include "LabeledEdit.h"
+#include "OverviewView.h"
 #include "Selection.h"
 #include "charts/Charts.h"
 #include "cl_fbData.h"
@@ -159,6 +160,7 @@ TfmForm::TfmForm(QStringList args, QString executablePath, QWidget* parent)
     // Only the desktop's requests to open documents reach FormDropFiles.
     setAcceptDrops(false);
     buildComponents();
+    new TOverviewDock(*this);
     qApp->installEventFilter(this);
     FormCreate();
 }
