@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
@@ -122,6 +123,8 @@ QToolButton* kindButton(QWidget* parent, const char* name, const QString& text) 
     return b;
 }
 
+constexpr int kOpenHeight = 320;
+
 QString axisTitle(TPeriodKind kind) {
     switch (kind) {
     case TPeriodKind::Week: return QStringLiteral("Wochen (ISO 8601)");
@@ -171,8 +174,8 @@ TOverviewDock::TOverviewDock(TfmForm& form) : QDockWidget(QStringLiteral("Übers
     chart_ = new TZoneChart(split_);
     split_->addWidget(table_);
     split_->addWidget(chart_);
-    split_->setStretchFactor(0, 3);
-    split_->setStretchFactor(1, 2);
+    // The table needs room for its eleven columns; the chart scrolls.
+    split_->setSizes({730, 350});
     column->addWidget(split_, 1);
     setWidget(body);
 
@@ -198,7 +201,10 @@ TOverviewDock::TOverviewDock(TfmForm& form) : QDockWidget(QStringLiteral("Übers
                                                                                                  : Qt::Horizontal);
     });
     connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-        if (visible && stale_) Refresh();
+        if (!visible) return;
+        if (!isFloating() && form_.dockWidgetArea(this) == Qt::BottomDockWidgetArea && height() < kOpenHeight)
+            makeRoom();
+        if (stale_) Refresh();
     });
     connect(&form_, &TfmForm::databaseLoaded, this, [this] {
         stale_ = true;
@@ -224,6 +230,23 @@ TOverviewDock::TOverviewDock(TfmForm& form) : QDockWidget(QStringLiteral("Übers
 }
 
 TOverviewDock::~TOverviewDock() = default;
+
+// Opened at the height of its contents the dock shows a few rows and a flat
+// chart, and the window above it has no height to spare: the window grows
+// downwards, or upwards where the screen ends, as far as the screen allows.
+void TOverviewDock::makeRoom() {
+    const QScreen* screen = form_.screen();
+    if (!screen || form_.isMaximized() || form_.isFullScreen()) return;
+    const QRect free = screen->availableGeometry();
+    QRect frame = form_.frameGeometry();
+    const int grow = std::min(kOpenHeight - height(), free.height() - frame.height());
+    if (grow <= 0) return;
+    frame.setHeight(frame.height() + grow);
+    if (frame.bottom() > free.bottom()) frame.moveBottom(free.bottom());
+    form_.move(frame.topLeft());
+    form_.resize(form_.width(), form_.height() + grow);
+    form_.resizeDocks({this}, {kOpenHeight}, Qt::Vertical);
+}
 
 void TOverviewDock::SetKind(TPeriodKind kind) {
     kind_ = kind;

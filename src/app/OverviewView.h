@@ -47,6 +47,7 @@ signals:
 
 private:
     void rebuild();  // from the totals read, for the kind chosen
+    void makeRoom();
     void choose(int row);
     void followTraining(int64_t index);
 

@@ -67,11 +67,9 @@ void TZoneChart::SetPeriods(std::vector<TPeriodTotals> periods, const QString& a
 void TZoneChart::SetCurrent(int index) {
     current_ = index >= 0 && index < static_cast<int>(periods_.size()) ? index : -1;
     if (current_ >= 0) {
+        // Into the middle, with its neighbours on either side.
         const int count = ShownCount();
-        if (current_ < first_)
-            scroll_->setValue(current_);
-        else if (current_ >= first_ + count)
-            scroll_->setValue(current_ - count + 1);
+        if (current_ < first_ || current_ >= first_ + count) scroll_->setValue(current_ - count / 2);
     }
     update();
 }
@@ -179,18 +177,27 @@ void TZoneChart::paintEvent(QPaintEvent*) {
     const QRect plot = plotRect();
     const QColor text = palette().color(QPalette::Text);
 
-    // Legend at the top right, the unit of the y axis at the top left.
+    // Legend at the top right, the unit of the y axis at the top left; a
+    // narrow chart names the zones as the table's columns do.
     p.setPen(text);
-    p.drawText(kMargin, kMargin + fm.ascent(), QStringLiteral("Stunden"));
+    const QString unit = QStringLiteral("Stunden");
+    p.drawText(kMargin, kMargin + fm.ascent(), unit);
     const int swatch = fm.height() - 4;
+    const auto legendWidth = [&](const QString& pattern) {
+        int w = 0;
+        for (int z = 0; z < 6; ++z) w += swatch + 4 + fm.horizontalAdvance(pattern.arg(z)) + 12;
+        return w;
+    };
+    const QString pattern = legendWidth(QStringLiteral("Zone %1")) + fm.horizontalAdvance(unit) + 2 * kMargin < width()
+                                ? QStringLiteral("Zone %1")
+                                : QStringLiteral("Z%1");
     int x = width() - kMargin;
     for (int z = 5; z >= 0; --z) {
-        const QString label = QStringLiteral("Zone %1").arg(z);
+        const QString label = pattern.arg(z);
         x -= fm.horizontalAdvance(label);
         p.drawText(x, kMargin + fm.ascent(), label);
         x -= swatch + 4;
         p.fillRect(x, kMargin + 2, swatch, swatch, zoneColor(z));
-        p.setPen(text);
         x -= 12;
     }
 
