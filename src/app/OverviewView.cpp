@@ -201,10 +201,7 @@ TOverviewDock::TOverviewDock(TfmForm& form) : QDockWidget(QStringLiteral("Übers
                                                                                                  : Qt::Horizontal);
     });
     connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-        if (!visible) return;
-        if (!isFloating() && form_.dockWidgetArea(this) == Qt::BottomDockWidgetArea && height() < kOpenHeight)
-            makeRoom();
-        if (stale_) Refresh();
+        if (visible && stale_) Refresh();
     });
     connect(&form_, &TfmForm::databaseLoaded, this, [this] {
         stale_ = true;
@@ -227,6 +224,11 @@ TOverviewDock::TOverviewDock(TfmForm& form) : QDockWidget(QStringLiteral("Übers
     QAction* toggle = toggleViewAction();
     toggle->setObjectName(QStringLiteral("OverviewToggle"));
     ViewMenu(form)->addAction(toggle);
+    // Opened by the user, not when the docks of the last run are put back at
+    // the height the user left them; measured once the dock is laid out.
+    connect(toggle, &QAction::triggered, this, [this](bool open) {
+        if (open) QMetaObject::invokeMethod(this, &TOverviewDock::makeRoom, Qt::QueuedConnection);
+    });
 }
 
 TOverviewDock::~TOverviewDock() = default;
@@ -236,7 +238,9 @@ TOverviewDock::~TOverviewDock() = default;
 // downwards, or upwards where the screen ends, as far as the screen allows.
 void TOverviewDock::makeRoom() {
     const QScreen* screen = form_.screen();
-    if (!screen || form_.isMaximized() || form_.isFullScreen()) return;
+    if (!screen || form_.isMaximized() || form_.isFullScreen() || isHidden() || isFloating() ||
+        form_.dockWidgetArea(this) != Qt::BottomDockWidgetArea || height() >= kOpenHeight)
+        return;
     const QRect free = screen->availableGeometry();
     QRect frame = form_.frameGeometry();
     const int grow = std::min(kOpenHeight - height(), free.height() - frame.height());

@@ -1,6 +1,7 @@
 #include "WindowSettings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QEvent>
 #include <QFileInfo>
@@ -76,6 +77,8 @@ TWindowSettings::TWindowSettings(TfmForm& form, std::unique_ptr<QSettings> setti
     connect(&form_, &TfmForm::databaseLoaded, this, &TWindowSettings::databaseLoaded);
     connect(&form_, &TfmForm::trainingShown, this, &TWindowSettings::trainingShown);
     form_.installEventFilter(this);
+    // A quit that closes no window first (the application menu's on macOS).
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &TWindowSettings::SaveWindow);
     restoreWindow();
 }
 
