@@ -88,6 +88,7 @@ void TfmForm::FormActivate() {
         openRequests_.clear();
     } else {
         DBFileName = DefaultDatabasePath(executablePath_);
+        if (!QFileInfo(DBFileName).isFile() && LastDatabase) DBFileName = LastDatabase();
     }
     if (!QFileInfo(DBFileName).isFile()) {
         DBFileName.clear();
@@ -167,8 +168,8 @@ void TfmForm::Anzeige() {
 }
 
 void TfmForm::MN_FILEClick() {
-    LoadDBFile();
-    Anzeige();
+    // Cancelled: the database and the training shown stay as they are.
+    if (LoadDBFile()) Anzeige();
 }
 
 QString TfmForm::AboutText() {
@@ -205,6 +206,8 @@ void TfmForm::elideHeadline() {
 }
 
 void TfmForm::GetEvents() {
-    fillTabs(0);
-    showTraining(0, true);
+    int64_t first = OnTrainingsRead ? OnTrainingsRead() : 0;
+    if (first < 0 || first >= static_cast<int64_t>(session_.tabTexts.size())) first = 0;
+    fillTabs(first);
+    showTraining(first, true);
 }

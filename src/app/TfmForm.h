@@ -88,6 +88,17 @@ public:
     // The bpm range of each zone beside its time, for the zones of hrMax
     // (0 or less: unknown, the zone numbers alone).
     void ApplyZoneLabels(int32_t hrMax);
+    // The menu "Ansicht" of the docks, made at the first call.
+    QMenu* ViewMenu();
+    // The maximum heart rate the zones of the window follow; 0: the profile's.
+    int32_t HRMaxOverride() const { return hrMaxOverride_; }
+    void SetHRMaxOverride(int32_t hrMax);
+    // Asked at start-up when neither an argument nor the folder beside the
+    // application names a database file.
+    std::function<QString()> LastDatabase;
+    // Runs once a load has read the trainings, before one is shown; gives the
+    // one to show (out of range: the first).
+    std::function<int64_t()> OnTrainingsRead;
 
     // --- Start-up and the desktop's requests -----------------------------------
     void FormActivate();  // the first activation chooses and loads the database
@@ -100,6 +111,7 @@ signals:
     // After the list of trainings changed: a load, a reload of a replaced file,
     // or a file that is gone (the session is then closed).
     void databaseLoaded();
+    void hrMaxChanged(int32_t hrMax);
 
 protected:
     // --- What the desktop does; tests answer these instead of a person -------
@@ -182,7 +194,7 @@ private:
     // --- File dialogs and export (TfmFormExport.cpp) ----------------------------
     TFileDialogSetup OpenDialog1;
     TFileDialogSetup SaveDialog1;
-    void LoadDBFile();
+    bool LoadDBFile();  // false when cancelled
     void InitSaveDialog(const QString& defaultExt, const QString& filter);
     bool SaveExport(bool (*offers)(const TExportFormat&));  // false when cancelled
     void BTN_TCXClick();
@@ -248,4 +260,6 @@ private:
     bool openFlushQueued_ = false;
     bool shownOnce_ = false;
     int64_t shownIndex_ = -1;  // the training shown, -1 for none
+    int32_t hrMaxOverride_ = 0;
+    int32_t profileHRMax_ = 0;  // the profile's, of the training shown
 };

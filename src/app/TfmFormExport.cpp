@@ -65,12 +65,14 @@ QString QtFileFilter(const QString& pairs) {
     return filters.join(QStringLiteral(";;"));
 }
 
-void TfmForm::LoadDBFile() {
+bool TfmForm::LoadDBFile() {
     OpenDialog1.FileName = QStringLiteral("pulsedb.sqlite");
     OpenDialog1.DefaultExt = QStringLiteral("sqlite");
     OpenDialog1.Filter = QtFileFilter(QStringLiteral("Datenbank (*.sqlite)|*.sqlite|Alle Dateien (*.*)|*.*"));
     OpenDialog1.OverwritePrompt = false;
-    if (ExecuteOpenDialog(OpenDialog1)) DBFileName = OpenDialog1.FileName;
+    if (!ExecuteOpenDialog(OpenDialog1)) return false;
+    DBFileName = OpenDialog1.FileName;
+    return true;
 }
 
 void TfmForm::InitSaveDialog(const QString& defaultExt, const QString& filter) {

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "LabeledEdit.h"
+#include "OverviewView.h"
 #include "TabStrip.h"
 #include "TfmForm.h"
 #include "TfmFormCommon.h"
@@ -170,6 +171,15 @@ TfmForm::TfmForm(QStringList args, QString executablePath, QWidget* parent)
     setAcceptDrops(false);
     buildComponents();
     AddTrainingList(*this);
+    // A period clicked in the overview becomes the list's filter.
+    auto* overview = new TOverviewDock(*this);
+    auto* listDock = findChild<QDockWidget*>(QStringLiteral("TrainingListDock"));
+    if (auto* list = listDock ? listDock->findChild<TTrainingList*>() : nullptr)
+        connect(overview, &TOverviewDock::periodActivated, list, [listDock, list](const QString& period) {
+            list->SetFilterText(period);
+            listDock->show();
+            listDock->raise();
+        });
     qApp->installEventFilter(this);
     FormCreate();
 }
@@ -450,4 +460,20 @@ void TfmForm::fitToScreen() {
         layout()->activate();
         break;
     }
+}
+
+QMenu* TfmForm::ViewMenu() {
+    QMenuBar* bar = menuBar();
+    if (auto* menu = bar->findChild<QMenu*>(QStringLiteral("MM_VIEW"))) return menu;
+    auto* menu = new QMenu(QStringLiteral("Ansicht"), bar);
+    menu->setObjectName(QStringLiteral("MM_VIEW"));
+    // After "Datei", before the menus that end the bar.
+    const QList<QAction*> menus = bar->actions();
+    const auto* file = bar->findChild<QMenu*>(QStringLiteral("MM_FILE"));
+    const qsizetype at = file ? menus.indexOf(file->menuAction()) : -1;
+    if (at >= 0 && at + 1 < menus.size())
+        bar->insertMenu(menus[at + 1], menu);
+    else
+        bar->addMenu(menu);
+    return menu;
 }

@@ -126,6 +126,8 @@ void TfmForm::selectShown(int64_t index) {
 void TfmForm::takeSelection(SelectedTraining& next, bool complete) {
     shown_.summary = next.summary;
     if (!next.puls) return;
+    profileHRMax_ = next.puls->HRMax;
+    if (hrMaxOverride_ > 0) next.puls->HRMax = hrMaxOverride_;
     shown_.mds2.Swap(next.mds2);
     shown_.puls = std::move(next.puls);
     if (!complete) return;
@@ -300,3 +302,13 @@ void TfmForm::CB_GPSClick() {
 void TfmForm::CB_ProfilClick() { chart_->update(); }
 
 void TfmForm::Button1Click() { GetETRTrack(); }
+
+void TfmForm::SetHRMaxOverride(int32_t hrMax) {
+    hrMaxOverride_ = std::max(0, hrMax);
+    if (shown_.puls) {
+        // The samples stay; only their zones are reckoned anew.
+        shown_.puls->HRMax = hrMaxOverride_ > 0 ? hrMaxOverride_ : profileHRMax_;
+        GetPulsData();
+    }
+    emit hrMaxChanged(hrMaxOverride_);
+}

@@ -58,12 +58,7 @@ bool editsText(const QWidget* w) {
 
 TTrainingKeys::TTrainingKeys(TfmForm& form, TTrainingList& list, QDockWidget& dock)
     : QObject(&form), form_(form), list_(list) {
-    QMenuBar* bar = form.menuBar();
-    // After "Datei", before the help menu.
-    const QList<QAction*> menus = bar->actions();
-    Menu = new QMenu(QStringLiteral("Ansicht"), bar);
-    Menu->setObjectName(QStringLiteral("MM_VIEW"));
-    bar->insertMenu(menus.size() > 1 ? menus.at(1) : nullptr, Menu);
+    Menu = form.ViewMenu();
 
     QAction* showList = dock.toggleViewAction();
     showList->setObjectName(QStringLiteral("MN_LIST"));

@@ -68,7 +68,7 @@ TTrainingList::TTrainingList(QWidget* parent) : QWidget(parent) {
 
     filter_ = new QLineEdit(this);
     filter_->setObjectName(QStringLiteral("TrainingFilter"));
-    filter_->setPlaceholderText(QStringLiteral("Filter: Jahr, Monat (3.2015, 2015-03) oder Text"));
+    filter_->setPlaceholderText(QStringLiteral("Filter: Jahr, Monat (3.2015, 2015-03), Woche (2015-W11) oder Text"));
     filter_->setClearButtonEnabled(true);
     column->addWidget(filter_);
 
@@ -114,6 +114,8 @@ TTrainingList::TTrainingList(QWidget* parent) : QWidget(parent) {
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { currentRowChanged(current); });
 }
+
+void TTrainingList::SetFilterText(const QString& line) { filter_->setText(line); }
 
 int TTrainingList::PreferredWidth() const {
     const QHeaderView* header = table_->horizontalHeader();

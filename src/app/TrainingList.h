@@ -37,6 +37,8 @@ public:
     void ShowTraining(int64_t index);
 
     const TTrainingTableModel& Model() const { return *model_; }
+    // As if typed into the filter line.
+    void SetFilterText(const QString& line);
     int PreferredWidth() const;  // every column in full
 
 signals:

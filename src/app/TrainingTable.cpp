@@ -1,5 +1,6 @@
 #include "TrainingTable.h"
 
+#include <QDate>
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
@@ -177,6 +178,7 @@ TTrainingFilter TTrainingFilter::Parse(const QString& line) {
     static const QRegularExpression year(QStringLiteral("^(\\d{4})$"));
     static const QRegularExpression monthYear(QStringLiteral("^(\\d{1,2})\\.(\\d{4})$"));
     static const QRegularExpression yearMonth(QStringLiteral("^(\\d{4})-(\\d{1,2})$"));
+    static const QRegularExpression isoWeek(QStringLiteral("^(\\d{4})-[Ww](\\d{1,2})$"));
     TTrainingFilter f;
     const QString s = line.trimmed();
     if (s.isEmpty()) return f;
@@ -184,6 +186,12 @@ TTrainingFilter TTrainingFilter::Parse(const QString& line) {
     if ((m = year.match(s)).hasMatch()) {
         f.kind = Kind::Year;
         f.year = m.captured(1).toLongLong();
+        return f;
+    }
+    if ((m = isoWeek.match(s)).hasMatch() && m.captured(2).toInt() >= 1 && m.captured(2).toInt() <= 53) {
+        f.kind = Kind::Week;
+        f.year = m.captured(1).toLongLong();
+        f.week = m.captured(2).toInt();
         return f;
     }
     int monthAt = 0, yearAt = 0;
@@ -225,6 +233,11 @@ bool TTrainingProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) co
     case TTrainingFilter::Kind::All: return true;
     case TTrainingFilter::Kind::Year: return r.year == filter_.year;
     case TTrainingFilter::Kind::Month: return r.year == filter_.year && r.month == filter_.month;
+    case TTrainingFilter::Kind::Week: {
+        int weekYear = 0;
+        const int week = QDate(static_cast<int>(r.year), r.month, r.day).weekNumber(&weekYear);
+        return week == filter_.week && weekYear == filter_.year;
+    }
     case TTrainingFilter::Kind::Text: return table()->SearchText(sourceRow).contains(filter_.text);
     }
     return true;

@@ -70,12 +70,14 @@ private:
 };
 
 // What the filter line asks for: a year ("2015"), a month ("3.2015",
-// "03.2015", "2015-03") or any other text, found in a row's texts whatever
-// its case. An empty line keeps every row.
+// "03.2015", "2015-03"), an ISO 8601 week ("2015-W11", of its ISO year) or
+// any other text, found in a row's texts whatever its case. An empty line
+// keeps every row.
 struct TTrainingFilter {
-    enum class Kind { All, Year, Month, Text } kind = Kind::All;
+    enum class Kind { All, Year, Month, Week, Text } kind = Kind::All;
     int64_t year = 0;
     int month = 0;
+    int week = 0;
     QString text;  // lower case
     static TTrainingFilter Parse(const QString& line);
 };

@@ -2,12 +2,15 @@
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QSettings>
 #include <QStringList>
+#include <memory>
 
 #include "Cleanup.h"
 #include "Snapshot.h"
 #include "TfmForm.h"
 #include "Translation.h"
+#include "WindowSettings.h"
 #include "cl_lib.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +20,8 @@ int main(int argc, char** argv) {
     snapshot::RemoveStale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("CorvelaReader"));
+    QApplication::setOrganizationName(QStringLiteral("CorvelaReader"));
+    QApplication::setOrganizationDomain(QStringLiteral("corvelareader.org"));
     InstallQtGerman(app);
     // Local times are reckoned with the offset as it is at start-up, for the whole run.
     SetZoneOffsetMinutes(SystemZoneOffsetMinutes());
@@ -36,6 +41,9 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         TfmForm form(args, QApplication::applicationFilePath());
+        // A picture for a script shows the window as built, whatever the user's settings hold.
+        std::unique_ptr<TWindowSettings> settings;
+        if (screenshot.isEmpty()) settings = std::make_unique<TWindowSettings>(form, std::make_unique<QSettings>());
         form.show();
         if (screenshot.isEmpty()) {
             rc = QApplication::exec();

@@ -115,8 +115,7 @@ private slots:
         // Usable again once the file is back and loaded.
         MakeTrainingsDb(path);
         w->resetCounts();
-        w->onOpen = [](TFileDialogSetup&) { return false; };
-        w->find<QAction>("MN_FILE")->trigger();
+        w->FormDropFiles({Q(path)});
         QCOMPARE(w->tabs()->count(), 4);
         QCOMPARE(w->SimpleText(), "File: " + Q(path) + "   Aktivitäten: 4");
         QCOMPARE(w->edit(7)->text(), QStringLiteral("100"));

@@ -426,8 +426,7 @@ private slots:
         Probe w({Q(path)});
         w.FormActivate();
         QFile::remove(Q(path));
-        w.onOpen = [](TFileDialogSetup&) { return false; };
-        w.find<QAction>("MN_FILE")->trigger();  // cancelled: reload the same, now missing, file
+        w.FormDropFiles({Q(path)});  // the same, now missing, file again
         QCOMPARE(w.SimpleText(), "File: " + Q(path));
         QCOMPARE(w.tabs()->count(), 4);
         QCOMPARE(w.edit(1)->text(), QStringLiteral("24-5-15 12:15:30"));
@@ -439,14 +438,18 @@ private slots:
         w.tabs()->setCurrentIndex(1);
         QCOMPARE(w.edit(1)->text(), QStringLiteral("1-6-15 07:00:00"));
 
-        // Cancelled: the same database is loaded again, its first training shown.
+        // Cancelled: nothing is loaded again, the training shown stays.
         w.onOpen = [](TFileDialogSetup&) { return false; };
+        QSignalSpy loads(&w, &TfmForm::databaseLoaded);
+        QSignalSpy shown(&w, &TfmForm::trainingShown);
         w.find<QAction>("MN_FILE")->trigger();
         QCOMPARE(w.openAsked.size(), 1);
         QCOMPARE(w.openAsked.first().FileName, QStringLiteral("pulsedb.sqlite"));
-        QCOMPARE(w.tabs()->currentIndex(), 0);
-        QCOMPARE(w.edit(1)->text(), QStringLiteral("24-5-15 12:15:30"));
+        QCOMPARE(w.tabs()->currentIndex(), 1);
+        QCOMPARE(w.edit(1)->text(), QStringLiteral("1-6-15 07:00:00"));
         QCOMPARE(w.SimpleText(), "File: " + Q(db_) + "   Aktivitäten: 4");
+        QCOMPARE(loads.count(), 0);
+        QCOMPARE(shown.count(), 0);
 
         w.onOpen = [&](TFileDialogSetup& s) {
             s.FileName = Q(other_);

@@ -17,6 +17,7 @@
 #include "GoToDateDialog.h"
 #include "GuiFixture.h"
 #include "LabeledEdit.h"
+#include "OverviewView.h"
 #include "Session.h"
 #include "TrainingKeys.h"
 #include "TrainingList.h"
@@ -127,7 +128,8 @@ private slots:
         // The client area keeps its width, the window grows by the list's.
         QCOMPARE(w.centralWidget()->width(), 1095);
         QVERIFY(w.width() >= 1095 + dock->width());
-        QCOMPARE(filter(w)->placeholderText(), QStringLiteral("Filter: Jahr, Monat (3.2015, 2015-03) oder Text"));
+        QCOMPARE(filter(w)->placeholderText(),
+                 QStringLiteral("Filter: Jahr, Monat (3.2015, 2015-03), Woche (2015-W11) oder Text"));
         QStringList headers;
         for (int c = 0; c < table(w)->model()->columnCount(); ++c)
             headers << table(w)->model()->headerData(c, Qt::Horizontal).toString();
@@ -146,8 +148,9 @@ private slots:
         QStringList entries;
         for (QAction* a : view->actions())
             if (!a->isSeparator()) entries << a->text();
-        QCOMPARE(entries, (QStringList{"Trainings", "Gehe zu Datum …", "Vorheriges Training", "Nächstes Training",
-                                       "Erstes Training", "Letztes Training", "Neuestes Training"}));
+        QCOMPARE(entries,
+                 (QStringList{"Trainings", "Übersicht", "Gehe zu Datum …", "Vorheriges Training", "Nächstes Training",
+                              "Erstes Training", "Letztes Training", "Neuestes Training"}));
         QCOMPARE(action(w, "MN_GOTODATE")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
         QCOMPARE(action(w, "MN_NEWEST")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_End));
 #ifndef Q_OS_MACOS
@@ -294,6 +297,11 @@ private slots:
         QTest::newRow("month with a zero") << "03.2015" << QStringList{"5", "1", "3"};
         QTest::newRow("year-month") << "2015-03" << QStringList{"5", "1", "3"};
         QTest::newRow("year-month with one digit") << "2016-3" << QStringList{"6"};
+        QTest::newRow("ISO week") << "2015-W12" << QStringList{"5", "1"};
+        QTest::newRow("ISO week, small w") << "2015-w10" << QStringList{"3"};
+        QTest::newRow("31.12.2014 in week 1 of 2015") << "2015-W01" << QStringList{"2"};
+        QTest::newRow("week 1 of 2014: none") << "2014-W01" << QStringList{};
+        QTest::newRow("no week 54: text") << "2015-W54" << QStringList{};
         QTest::newRow("no month 13: text") << "13.2015" << QStringList{};
         QTest::newRow("weekday, any case") << "mi" << QStringList{"4", "2"};
         QTest::newRow("day of a date") << "16.03" << QStringList{"5", "1"};
@@ -312,6 +320,17 @@ private slots:
         QCOMPARE(tabs(*w)->currentIndex(), 0);
         QCOMPARE(selectedNr(*w), nrs.contains("1") ? QStringLiteral("1") : QString());
         QVERIFY(w->messages.isEmpty());
+    }
+
+    // A period clicked in the overview filters the list, shown again if hidden.
+    void overviewPeriodFiltersTheList() {
+        auto w = loaded(listDb_);
+        auto* dock = w->findChild<QDockWidget*>(QStringLiteral("TrainingListDock"));
+        dock->hide();
+        emit w->findChild<TOverviewDock*>()->periodActivated(QStringLiteral("2015-03"));
+        QCOMPARE(filter(*w)->text(), QStringLiteral("2015-03"));
+        QCOMPARE(column(*w, TTrainingTableModel::Nr), (QStringList{"5", "1", "3"}));
+        QVERIFY(!dock->isHidden());
     }
 
     void rowAndTabSelectEachOther() {

@@ -1,0 +1,321 @@
+#include "OverviewView.h"
+
+#include <QAbstractTableModel>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+
+#include "Session.h"
+#include "TfmForm.h"
+#include "ZoneChart.h"
+#include "cl_lib.h"
+#include "export/PeriodTable.h"
+#include "export/TrainingTable.h"
+
+// The rows of "corvela summary" with the texts of its aligned table.
+class TPeriodModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void SetPeriods(std::vector<TPeriodTotals> periods) {
+        beginResetModel();
+        periods_ = std::move(periods);
+        endResetModel();
+    }
+    const std::vector<TPeriodTotals>& Periods() const { return periods_; }
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(periods_.size());
+    }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 11; }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= static_cast<int>(periods_.size())) return {};
+        const TPeriodTotals& p = periods_[static_cast<size_t>(index.row())];
+        const int c = index.column();
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+        if (role == Qt::ToolTipRole && c == 0)
+            return QStringLiteral("%1 bis %2")
+                .arg(QString::fromStdString(DayText(p.period.firstDay)),
+                     QString::fromStdString(DayText(p.period.lastDay)));
+        if (role != Qt::DisplayRole) return {};
+        switch (c) {
+        case 0: return QString::fromStdString(p.period.label);
+        case 1: return QString::number(p.trainings);
+        case 2: return QString::fromStdString(DurationText(p.durationSeconds));
+        case 3: return QString::fromStdString(FormatFixed(p.distance / 1000.0, 1));
+        case 4: return QString::fromStdString(FormatFixed(p.calories, 1));
+        default: return QString::fromStdString(DurationText(p.zoneSeconds[static_cast<size_t>(c - 5)]));
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal) return {};
+        if (role == Qt::DisplayRole) {
+            static const char* const titles[] = {"Zeitraum", "Trainings", "Dauer", "Strecke (km)", "Kcal"};
+            return section < 5 ? QString::fromUtf8(titles[section]) : QStringLiteral("Z%1").arg(section - 5);
+        }
+        if (role == Qt::ToolTipRole && section >= 5) return QStringLiteral("Zeit in Zone %1").arg(section - 5);
+        return {};
+    }
+
+private:
+    std::vector<TPeriodTotals> periods_;
+};
+
+std::vector<TTrainingTotals> SessionTotals(Session& session, int32_t hrMaxOverride) {
+    std::vector<TTrainingTotals> totals;
+    if (!session.IsOpen() || !session.mds1.Active()) return totals;
+    const std::vector<TPulsFigures>& figures = session.Figures(hrMaxOverride);
+    TMemDataSet& mds1 = session.mds1;
+    const int64_t at = mds1.RecNo();
+    const TfbData noSamples;
+    const TTrackView noTrack;
+    totals.reserve(static_cast<size_t>(mds1.RecordCount()));
+    // The figures "corvela summary" takes of each training; only the zones
+    // need its samples, and the session has read those for all at once.
+    for (mds1.First(); !mds1.Eof(); mds1.Next()) {
+        TTrainingTotals t = TrainingTotals(TrainingFigures(mds1, noSamples, noTrack, TZoneTimes{}));
+        if (totals.size() < figures.size()) t.zoneSeconds = figures[totals.size()].zoneSeconds;
+        totals.push_back(t);
+    }
+    if (at >= 0) mds1.MoveTo(at);
+    return totals;
+}
+
+namespace {
+QToolButton* kindButton(QWidget* parent, const char* name, const QString& text) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setCheckable(true);
+    b->setAutoRaise(false);
+    return b;
+}
+
+constexpr int kOpenHeight = 320;
+
+QString axisTitle(TPeriodKind kind) {
+    switch (kind) {
+    case TPeriodKind::Week: return QStringLiteral("Wochen (ISO 8601)");
+    case TPeriodKind::Month: return QStringLiteral("Monate");
+    case TPeriodKind::Year: break;
+    }
+    return QStringLiteral("Jahre");
+}
+}  // namespace
+
+TOverviewDock::TOverviewDock(TfmForm& form) : QDockWidget(QStringLiteral("Übersicht"), &form), form_(form) {
+    setObjectName(QStringLiteral("OverviewDock"));
+    auto* body = new QWidget(this);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(4, 4, 4, 4);
+
+    auto* row = new QHBoxLayout;
+    weeks_ = kindButton(body, "OverviewWeeks", QStringLiteral("Wochen"));
+    months_ = kindButton(body, "OverviewMonths", QStringLiteral("Monate"));
+    years_ = kindButton(body, "OverviewYears", QStringLiteral("Jahre"));
+    auto* kinds = new QButtonGroup(this);
+    kinds->setExclusive(true);
+    for (QAbstractButton* b : {weeks_, months_, years_}) {
+        kinds->addButton(b);
+        row->addWidget(b);
+    }
+    months_->setChecked(true);
+    note_ = new QLabel(body);
+    note_->setObjectName(QStringLiteral("OverviewNote"));
+    note_->setTextFormat(Qt::PlainText);
+    row->addSpacing(12);
+    row->addWidget(note_, 1);
+    column->addLayout(row);
+
+    split_ = new QSplitter(Qt::Horizontal, body);
+    table_ = new QTableView(split_);
+    table_->setObjectName(QStringLiteral("OverviewTable"));
+    model_ = new TPeriodModel(table_);
+    table_->setModel(model_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setAlternatingRowColors(true);
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    chart_ = new TZoneChart(split_);
+    split_->addWidget(table_);
+    split_->addWidget(chart_);
+    // The table needs room for its eleven columns; the chart scrolls.
+    split_->setSizes({730, 350});
+    column->addWidget(split_, 1);
+    setWidget(body);
+
+    connect(kinds, &QButtonGroup::buttonClicked, this, [this](QAbstractButton* b) {
+        SetKind(b == weeks_ ? TPeriodKind::Week : b == years_ ? TPeriodKind::Year : TPeriodKind::Month);
+    });
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (quiet_ || !current.isValid()) return;
+                chosenByPress_ = current.row();
+                choose(current.row());
+            });
+    // A click on the row already chosen chooses it again: the list may show another filter by now.
+    connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        const bool justChosen = index.row() == chosenByPress_;
+        chosenByPress_ = -1;
+        if (!justChosen) choose(index.row());
+    });
+    connect(chart_, &TZoneChart::periodClicked, this, [this](int row) { choose(row); });
+    // The table beside the chart at the top or bottom, above it at a side.
+    connect(this, &QDockWidget::dockLocationChanged, this, [this](Qt::DockWidgetArea area) {
+        split_->setOrientation(area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea ? Qt::Vertical
+                                                                                                 : Qt::Horizontal);
+    });
+    connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible && stale_) Refresh();
+    });
+    connect(&form_, &TfmForm::databaseLoaded, this, [this] {
+        stale_ = true;
+        Refresh();
+    });
+    // A load sets the maximum before it shows a training: one reading after it is enough.
+    connect(&form_, &TfmForm::hrMaxChanged, this, [this] {
+        stale_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (stale_) Refresh();
+            },
+            Qt::QueuedConnection);
+    });
+    connect(&form_, &TfmForm::trainingShown, this, [this](int64_t index) { followTraining(index); });
+
+    form.addDockWidget(Qt::BottomDockWidgetArea, this);
+    hide();
+    QAction* toggle = toggleViewAction();
+    toggle->setObjectName(QStringLiteral("OverviewToggle"));
+    // Beside the other dock's switch, where there is one.
+    QMenu* menu = form.ViewMenu();
+    const QList<QAction*> entries = menu->actions();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (entries[i]->objectName() == QLatin1String("MN_LIST")) at = i + 1;
+    if (at > 0 && at < entries.size())
+        menu->insertAction(entries[at], toggle);
+    else
+        menu->addAction(toggle);
+    // Opened by the user, not when the docks of the last run are put back at
+    // the height the user left them; measured once the dock is laid out.
+    connect(toggle, &QAction::triggered, this, [this](bool open) {
+        if (open) QMetaObject::invokeMethod(this, &TOverviewDock::makeRoom, Qt::QueuedConnection);
+    });
+}
+
+TOverviewDock::~TOverviewDock() = default;
+
+// Opened at the height of its contents the dock shows a few rows and a flat
+// chart, and the window above it has no height to spare: the window grows
+// downwards, or upwards where the screen ends, as far as the screen allows.
+void TOverviewDock::makeRoom() {
+    const QScreen* screen = form_.screen();
+    if (!screen || form_.isMaximized() || form_.isFullScreen() || isHidden() || isFloating() ||
+        form_.dockWidgetArea(this) != Qt::BottomDockWidgetArea || height() >= kOpenHeight)
+        return;
+    const QRect free = screen->availableGeometry();
+    QRect frame = form_.frameGeometry();
+    const int grow = std::min(kOpenHeight - height(), free.height() - frame.height());
+    if (grow <= 0) return;
+    frame.setHeight(frame.height() + grow);
+    if (frame.bottom() > free.bottom()) frame.moveBottom(free.bottom());
+    form_.move(frame.topLeft());
+    form_.resize(form_.width(), form_.height() + grow);
+    form_.resizeDocks({this}, {kOpenHeight}, Qt::Vertical);
+}
+
+void TOverviewDock::SetKind(TPeriodKind kind) {
+    kind_ = kind;
+    QAbstractButton* button = kind == TPeriodKind::Week ? weeks_ : kind == TPeriodKind::Year ? years_ : months_;
+    button->setChecked(true);
+    rebuild();
+}
+
+void TOverviewDock::Refresh() {
+    // Reading every training's zones takes a while in a large database: only for a dock that is open.
+    if (isHidden()) return;
+    stale_ = false;
+    trainings_.clear();
+    error_.clear();
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        trainings_ = SessionTotals(form_.CurrentSession(), form_.HRMaxOverride());
+    } catch (const std::exception& e) {
+        trainings_.clear();
+        error_ = QStringLiteral("Fehler: ") + QString::fromUtf8(e.what());
+    }
+    rebuild();
+}
+
+void TOverviewDock::rebuild() {
+    std::vector<TPeriodTotals> periods = Summarize(trainings_, kind_);
+    // Which row each training counts in, for following the training shown.
+    periodOf_.assign(trainings_.size(), -1);
+    for (size_t k = 0; k < trainings_.size(); ++k) {
+        const TPeriod period = PeriodOf(LocalDay(trainings_[k].start), kind_);
+        const auto it = std::lower_bound(periods.begin(), periods.end(), period.firstDay,
+                                         [](const TPeriodTotals& p, const QDate& d) { return p.period.firstDay < d; });
+        if (it != periods.end()) periodOf_[k] = static_cast<int>(it - periods.begin());
+    }
+    chart_->SetPeriods(periods, axisTitle(kind_));
+    {
+        quiet_ = true;
+        const auto loud = qScopeGuard([this] { quiet_ = false; });
+        model_->SetPeriods(std::move(periods));
+    }
+    if (!error_.isEmpty())
+        note_->setText(error_);
+    else if (form_.HRMaxOverride() > 0)
+        note_->setText(QStringLiteral("Zonen für eine maximale Herzfrequenz von %1 /min").arg(form_.HRMaxOverride()));
+    else
+        note_->clear();
+    table_->scrollToBottom();
+    followTraining(form_.ShownIndex());
+}
+
+void TOverviewDock::choose(int row) {
+    const std::vector<TPeriodTotals>& periods = model_->Periods();
+    if (row < 0 || row >= static_cast<int>(periods.size())) return;
+    chart_->SetCurrent(row);
+    {
+        quiet_ = true;
+        const auto loud = qScopeGuard([this] { quiet_ = false; });
+        table_->selectRow(row);
+    }
+    emit periodActivated(QString::fromStdString(periods[static_cast<size_t>(row)].period.label));
+}
+
+void TOverviewDock::followTraining(int64_t index) {
+    const int row = index >= 0 && index < static_cast<int64_t>(periodOf_.size()) ? periodOf_[size_t(index)] : -1;
+    chart_->SetCurrent(row);
+    quiet_ = true;
+    const auto loud = qScopeGuard([this] { quiet_ = false; });
+    if (row < 0) {
+        table_->clearSelection();
+        return;
+    }
+    table_->selectRow(row);
+    table_->scrollTo(model_->index(row, 0));
+}

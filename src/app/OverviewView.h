@@ -1,0 +1,67 @@
+// "Übersicht": the totals of the trainings per week, month or year beside the
+// window, as a table and as a chart of the time in each heart-rate zone. The
+// figures are those of "corvela summary": the same totals of the same
+// trainings, their zones for the window's maximum heart rate.
+#pragma once
+
+#include <QDockWidget>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "Periods.h"
+
+class QAbstractButton;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QTableView;
+class Session;
+class TPeriodModel;
+class TZoneChart;
+class TfmForm;
+
+// What each training of the session adds to its period, in table order, its
+// zones for hrMaxOverride (0: the profile's). MDS1 stays on its record.
+std::vector<TTrainingTotals> SessionTotals(Session& session, int32_t hrMaxOverride);
+
+class TOverviewDock : public QDockWidget {
+    Q_OBJECT
+public:
+    // Docks itself at the bottom of form, hidden, its toggle in "Ansicht".
+    explicit TOverviewDock(TfmForm& form);
+    ~TOverviewDock() override;
+
+    TPeriodKind Kind() const { return kind_; }
+    void SetKind(TPeriodKind kind);
+    // Reads the totals anew when shown, else when it is shown next.
+    void Refresh();
+
+signals:
+    // The user chose a period: its text for the training list's filter,
+    // "2015" for a year, "2015-03" for a month, "2015-W11" for an ISO week.
+    void periodActivated(const QString& filterText);
+
+private:
+    void rebuild();  // from the totals read, for the kind chosen
+    void makeRoom();
+    void choose(int row);
+    void followTraining(int64_t index);
+
+    TfmForm& form_;
+    TPeriodKind kind_ = TPeriodKind::Month;
+    std::vector<TTrainingTotals> trainings_;
+    std::vector<int> periodOf_;  // per training, its row
+    QString error_;              // why the totals could not be read
+    bool stale_ = true;
+    bool quiet_ = false;      // the row changes by the program, not by the user
+    int chosenByPress_ = -1;  // the row a press has just chosen, which its click must not choose again
+    QAbstractButton* weeks_;
+    QAbstractButton* months_;
+    QAbstractButton* years_;
+    QLabel* note_;
+    QSplitter* split_;
+    QTableView* table_;
+    TPeriodModel* model_;
+    TZoneChart* chart_;
+};

@@ -1,0 +1,68 @@
+// What the window keeps between runs: its place and docks, the database
+// opened last and the five before, and per database the training shown and
+// the maximum heart rate of its zones. Everything goes through the QSettings
+// handed in, so that a test keeps to a file of its own.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QSettings;
+class TSettingsDialog;
+class TfmForm;
+
+// Where a window saved at saved opens among the screens: there when a good
+// part of it lies on one of them, else as large (within the primary screen)
+// and centred on the primary screen. An empty rectangle when none was saved.
+QRect PlaceSavedGeometry(const QRect& saved, const QList<QRect>& screens, const QRect& primary);
+
+class TWindowSettings : public QObject {
+    Q_OBJECT
+public:
+    // Puts the window back where it was at once, before it is shown; adds
+    // "Zuletzt geöffnet" and "Einstellungen …" to its menu "Datei".
+    TWindowSettings(TfmForm& form, std::unique_ptr<QSettings> settings);
+    ~TWindowSettings() override;
+
+    static constexpr int kRecentFiles = 5;
+
+    // The databases opened last, the latest first, as full paths.
+    QStringList RecentFiles() const;
+    // The own maximum heart rate for a database, 0 for the profile's.
+    int32_t HRMaxFor(const QString& database) const;
+    // Shows "Einstellungen" for the database loaded and applies what is confirmed.
+    void ShowSettingsDialog();
+    // The window's place and docks; done when it closes.
+    void SaveWindow();
+
+    // Runs the dialog; true when confirmed. A test answers it instead of a person.
+    std::function<bool(TSettingsDialog&)> ExecuteDialog;
+
+    QMenu* RecentMenu() const { return recent_; }
+    QAction* SettingsAction() const { return settingsAction_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void restoreWindow();
+    void databaseLoaded();
+    void trainingShown(int64_t index);
+    int64_t trainingToShow();
+    void fillRecentMenu();
+    QString group(const QString& database) const;  // the settings group of a database
+    QString loadedDatabase() const;                // full path of the database shown, or empty
+
+    TfmForm& form_;
+    std::unique_ptr<QSettings> settings_;
+    QMenu* recent_;
+    QAction* settingsAction_;
+};
