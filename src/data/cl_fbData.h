@@ -81,4 +81,5 @@ private:
     // Empty while every sample stands on a whole second, as the app stores them,
     // so that the usual load pays nothing for it.
     std::vector<int16_t> subSecondMs_;
+    bool subSecondKept_ = false;  // from the first sample off a whole second on, also the first of all
 };
