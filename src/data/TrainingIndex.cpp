@@ -12,6 +12,7 @@
 #include "cl_fbData.h"
 #include "cl_gpstrack.h"
 #include "cl_lib.h"
+#include "zones/ZoneTimes.h"
 
 namespace {
 
@@ -45,12 +46,29 @@ void TTrainingIndex::Reset(std::vector<TTimeWindow> windows) {
     windows_ = std::move(windows);
     fb_ = Table();
     gps_ = Table();
-    state_ = State::Unbuilt;
+    forget();
     lastServed_ = false;
+}
+
+void TTrainingIndex::forget() {
+    state_ = State::Unbuilt;
+    std::vector<TPulsTally>().swap(tallies_);
+    tallied_ = false;
+    ++tallyGeneration_;
 }
 
 bool TTrainingIndex::builtFrom(const std::string& path, const snapshot::SourceState& state) const {
     return state_ != State::Unbuilt && path == path_ && state == stamp_;
+}
+
+// Whether the file is, by its state, the one the last build read.
+bool TTrainingIndex::current(const TDMS& dm) const {
+    try {
+        const std::string real = snapshot::Resolve(dm.DBFileName);
+        return builtFrom(real, snapshot::StateOf(real));
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 // A table that every query scans in rowid order, whose rows the index can
@@ -92,7 +110,7 @@ bool TTrainingIndex::plainTable(TDMS& dm, const char* table, Table& t) {
 // rules than an integer's, as a fraction or a text is, so that it could fall
 // into a window unseen. SQLite hands the rows over in rowid order from within
 // its own loop.
-bool TTrainingIndex::scan(const TDMS& dm, const char* table, Table& t) const {
+bool TTrainingIndex::scan(const TDMS& dm, const char* table, Table& t, std::vector<TPulsTallier>* talliers) const {
     TWindowRouter router(windows_);
     if (!router.Representable()) return false;
     t.runs.assign(windows_.size(), {});
@@ -100,7 +118,10 @@ bool TTrainingIndex::scan(const TDMS& dm, const char* table, Table& t) const {
     std::vector<int64_t> lastSeq(windows_.size(), -2);
     int64_t seq = -1, lastRowid = 0;  // kept here: a write per row beside the other table's would be shared
     bool usable = true;
-    dm.VisitRows("SELECT count(*) FROM " + std::string(table) + " WHERE visit(" + t.rowid + ", timestamp)",
+    const TZoneClock clock;
+    // The heart rate as the reader's column reads it: correctedHr of its select list.
+    const std::string hr = talliers ? ", correctedHr" : "";
+    dm.VisitRows("SELECT count(*) FROM " + std::string(table) + " WHERE visit(" + t.rowid + ", timestamp" + hr + ")",
                  [&](const TSQLValue* v, int) {
                      ++seq;
                      lastRowid = v[0].integer;
@@ -124,6 +145,7 @@ bool TTrainingIndex::scan(const TDMS& dm, const char* table, Table& t) const {
                              runs.push_back({id, id});
                          lastSeq[k] = seq;
                          ++t.counts[k];
+                         if (talliers) (*talliers)[k].Add(clock(ts.integer), v[2].integer);
                      });
                  });
     t.rows = seq + 1;
@@ -134,11 +156,11 @@ bool TTrainingIndex::scan(const TDMS& dm, const char* table, Table& t) const {
 // The two tables are scanned side by side, gpstrack on another thread: the
 // pass is bound by SQLite's work per row, not by the disk. A SQLite built
 // without threads scans one after the other.
-bool TTrainingIndex::scanBoth(const TDMS& dm) {
-    if (!TDMS::ThreadsAllowed()) return scan(dm, "fbData", fb_) && scan(dm, "gpstrack", gps_);
+bool TTrainingIndex::scanBoth(const TDMS& dm, std::vector<TPulsTallier>& talliers) {
+    if (!TDMS::ThreadsAllowed()) return scan(dm, "fbData", fb_, &talliers) && scan(dm, "gpstrack", gps_, nullptr);
     // The future waits for its thread when it goes, also when fbData's scan throws.
-    auto gps = std::async(std::launch::async, [&] { return scan(dm, "gpstrack", gps_); });
-    const bool fbOk = scan(dm, "fbData", fb_);
+    auto gps = std::async(std::launch::async, [&] { return scan(dm, "gpstrack", gps_, nullptr); });
+    const bool fbOk = scan(dm, "fbData", fb_, &talliers);
     return gps.get() && fbOk;
 }
 
@@ -147,6 +169,7 @@ bool TTrainingIndex::scanBoth(const TDMS& dm) {
 // meanwhile may have mixed two versions.
 void TTrainingIndex::build(TDMS& dm) {
     ++builds_;
+    forget();
     state_ = State::Unusable;
     fb_ = Table();
     gps_ = Table();
@@ -164,12 +187,25 @@ void TTrainingIndex::build(TDMS& dm) {
         dm.OpenQuery(q);
         (void)TGpsTrack::Columns(q);
         TDMS::CloseQuery(q);
-        if (plainTable(dm, "fbData", fb_) && plainTable(dm, "gpstrack", gps_) && scanBoth(dm)) state_ = State::Built;
+        std::vector<TPulsTallier> talliers(windows_.size());
+        if (plainTable(dm, "fbData", fb_) && plainTable(dm, "gpstrack", gps_) && scanBoth(dm, talliers)) {
+            state_ = State::Built;
+            tallies_.resize(windows_.size());
+            bool sorted = true;
+            for (size_t k = 0; k < windows_.size(); ++k) {
+                tallies_[k] = talliers[k].Finish();
+                if (!talliers[k].Ordered()) sorted = sorted && tallySorted(dm, k);
+            }
+            tallied_ = sorted;
+        }
     } catch (const std::exception&) {
+        state_ = State::Unusable;
     }
     if (state_ != State::Built) {
         fb_ = Table();
         gps_ = Table();
+        std::vector<TPulsTally>().swap(tallies_);
+        tallied_ = false;
     }
 }
 
@@ -213,6 +249,64 @@ bool TTrainingIndex::readRuns(TDMS& dm, const Table& t, const char* table, const
     return count == t.counts[k];
 }
 
+// The tally of a training with rows far out of time order, from its rows
+// read back by rowid and sorted. False where they disagree with the index.
+bool TTrainingIndex::tallySorted(TDMS& dm, size_t k) {
+    const TZoneClock clock;
+    std::vector<TPulsTallier::Sample> samples;
+    const auto row = [&](const TSQLQuery& q, const TfbData::Columns& c) {
+        const int64_t hr = q.AsLargeInt(c.hr);
+        if (IsHeartRate(hr)) samples.push_back({clock(q.AsLargeInt(c.time2)), hr});
+    };
+    if (!readRuns<TfbData::Columns>(dm, fb_, "fbData", TfbData::SelectList, k, windows_[k], row)) return false;
+    tallies_[k] = TPulsTallier::Tally(std::move(samples));
+    return true;
+}
+
+// Where the index cannot serve: each training's own query, in the read open.
+void TTrainingIndex::tallyEach(TDMS& dm) {
+    const TZoneClock clock;
+    tallies_.assign(windows_.size(), TPulsTally());
+    for (size_t k = 0; k < windows_.size(); ++k) {
+        TSQLQuery q;
+        q.SQL = TfbData::BuildQuery(TfbData().TableName, windows_[k].from, windows_[k].to);
+        dm.OpenQuery(q);
+        const TfbData::Columns c(q);
+        std::vector<TPulsTallier::Sample> samples;
+        for (; !q.Eof(); q.Next()) {
+            const int64_t hr = q.AsLargeInt(c.hr);
+            if (IsHeartRate(hr)) samples.push_back({clock(q.AsLargeInt(c.time2)), hr});
+        }
+        tallies_[k] = TPulsTallier::Tally(std::move(samples));
+    }
+    tallied_ = true;
+    ++tallyGeneration_;
+}
+
+void TTrainingIndex::Tally(TDMS& dm) {
+    if (tallied_ && current(dm)) return;
+    try {
+        dm.SQLQ1.SQL = std::string("SELECT ") + TfbData::SelectList + " FROM fbData WHERE 0";
+        dm.OpenSQL1();
+        if (!builtFrom(dm.ReadPath(), dm.ReadSource())) build(dm);
+        if (!tallied_) tallyEach(dm);
+        dm.CloseSQL1();
+    } catch (...) {
+        // The tallies of a read that failed may mix two versions of the file.
+        closeQuietly(dm);
+        forget();
+        throw;
+    }
+}
+
+const TPulsTally& TTrainingIndex::TallyOf(const TTimeWindow& w) const {
+    static const TPulsTally none;
+    if (!tallied_) return none;
+    const auto it = std::lower_bound(windows_.begin(), windows_.end(), w, windowLess);
+    if (it == windows_.end() || it->from != w.from || it->to != w.to) return none;
+    return tallies_[static_cast<size_t>(it - windows_.begin())];
+}
+
 // One read: the index is built in it where the read sees another state of the
 // file than the one the index was built from, or where the training's rows
 // disagree with it; then the rows go to row() after start(), which may come
@@ -251,12 +345,12 @@ bool TTrainingIndex::serve(TDMS& dm, Table& t, const char* table, const char* se
                 }
             }
             // Rows that disagree with an index built in this very read: nothing to trust.
-            if (!served && state_ == State::Built) state_ = State::Unbuilt;
+            if (!served && state_ == State::Built) forget();
         }
         dm.CloseSQL1();
     } catch (const std::exception&) {
         closeQuietly(dm);
-        state_ = State::Unbuilt;
+        forget();
         served = false;
     }
     lastServed_ = served;
