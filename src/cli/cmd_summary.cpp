@@ -28,12 +28,13 @@ int CmdSummary(const Args& args, std::ostream& out, std::ostream&) {
     const std::string& path = args.arg(0);
     const TPeriodKind kind = periodKind(args);
     const SummaryFormat format = summaryFormat(args);
+    const std::optional<int32_t> hrMax = HrMaxOf(args);
     Session db;
     db.Open(path);
 
     // The figures of show --all, so that a period's totals are the sum of its
     // rows there; the zone times of every training from one pass.
-    const std::vector<TPulsFigures>& figures = db.Figures();
+    const std::vector<TPulsFigures>& figures = db.Figures(hrMax.value_or(0));
     std::vector<TTrainingTotals> trainings(figures.size());
     for (size_t k = 0; k < figures.size(); ++k) {
         SelectTrainingAt(db.mds1, static_cast<int64_t>(k));
@@ -56,6 +57,7 @@ const TCliCommand& SummaryCommand() {
         {
             {"by", "week|month|year", "the periods: ISO 8601 weeks, calendar months (default) or years"},
             {"format", "text|csv|json", "an aligned table (default), or numbers as CSV or a JSON array"},
+            HrMaxOption(),
         },
         CmdSummary};
     return command;
