@@ -238,9 +238,17 @@ void TDMS::VisitRows(const std::string& sql, const TRowVisitor& visitor) const {
         TSQLValue values[kMaxValues];
         for (int i = 0; i < argc; ++i) {
             sqlite3_value* v = argv[i];
-            values[i].storage = storageOf(sqlite3_value_type(v));
-            values[i].integer = sqlite3_value_int64(v);
-            values[i].real = sqlite3_value_double(v);
+            const int type = sqlite3_value_type(v);
+            values[i].storage = storageOf(type);
+            // An integer or a NULL reads as a double without asking SQLite, as SQLite would read it.
+            switch (type) {
+            case SQLITE_INTEGER:
+                values[i].integer = sqlite3_value_int64(v);
+                values[i].real = static_cast<double>(values[i].integer);
+                break;
+            case SQLITE_NULL: values[i] = {TSQLQuery::Storage::Null, 0, 0.0}; break;
+            default: values[i].integer = sqlite3_value_int64(v); values[i].real = sqlite3_value_double(v);
+            }
         }
         try {
             p.visitor(values, argc);

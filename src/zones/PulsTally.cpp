@@ -23,12 +23,7 @@ void TPulsTallier::count(const Held& s) {
     any_ = true;
 }
 
-void TPulsTallier::Add(int64_t clockMs, int64_t puls) {
-    if (!IsHeartRate(puls)) return;
-    const auto bpm = static_cast<int32_t>(puls);
-    sum_ += bpm;
-    ++count_;
-    max_ = std::max(max_, bpm);
+void TPulsTallier::place(int64_t clockMs, int32_t bpm) {
     if (!ordered_) return;
     if (heldCount_ == kHeld) {
         constexpr size_t half = kHeld / 2;

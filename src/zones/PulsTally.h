@@ -33,7 +33,17 @@ struct TPulsTally {
 // sorted (Tally of them all).
 class TPulsTallier {
 public:
-    void Add(int64_t clockMs, int64_t puls);  // a stored heart rate outside 0 to 255 is none
+    void Add(int64_t clockMs, int64_t puls) {  // a stored heart rate outside 0 to 255 is none
+        if (puls < 0 || puls > 255) return;
+        sum_ += puls;
+        ++count_;
+        if (puls > max_) max_ = static_cast<int32_t>(puls);
+        // In time order after the latest held, as nearly every row comes.
+        if (heldCount_ > 0 && heldCount_ < kHeld && held_[heldCount_ - 1].ms <= clockMs)
+            held_[heldCount_++] = {clockMs, static_cast<int32_t>(puls)};
+        else
+            place(clockMs, static_cast<int32_t>(puls));
+    }
     bool Ordered() const { return ordered_; }
     // The figures; the time per heart rate only where Ordered().
     TPulsTally Finish();
@@ -51,6 +61,7 @@ private:
         int32_t puls;
     };
     void count(const Held& s);
+    void place(int64_t clockMs, int32_t bpm);
 
     static constexpr size_t kHeld = 16;
     std::array<Held, kHeld> held_{};  // the latest samples in time order, not yet counted
