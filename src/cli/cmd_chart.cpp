@@ -100,6 +100,8 @@ int CmdChart(const Args& args, std::ostream& out, std::ostream&) {
     const std::optional<int32_t> hrMax = HrMaxOf(args);
 
     Session db;
+
+    db.index.TallyInPass(false);  // no list of every training's figures
     db.Open(path);
     SelectedTraining sel;
     db.Select(TrainingIndex(db, number), sel);

@@ -22,6 +22,7 @@ int CmdSamples(const Args& args, std::ostream& out, std::ostream&) {
     const std::optional<std::string> file = args.value("out");
     const std::optional<int32_t> hrMax = HrMaxOf(args);
     Session db;
+    db.index.TallyInPass(false);  // no list of every training's figures
     db.Open(path);
     SelectedTraining sel;
     db.Select(TrainingIndex(db, number), sel);

@@ -55,6 +55,7 @@ int CmdShow(const Args& args, std::ostream& out, std::ostream&) {
     const ShowFormat format = showFormat(args);
     const std::optional<int32_t> hrMax = HrMaxOf(args);
     Session db;
+    db.index.TallyInPass(false);  // no list of every training's figures
     db.Open(path);
 
     const TZoneOf zoneOf(hrMax.value_or(db.hrMax));

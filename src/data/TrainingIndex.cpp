@@ -156,18 +156,18 @@ bool TTrainingIndex::scan(const TDMS& dm, const char* table, Table& t, std::vect
 // The two tables are scanned side by side, gpstrack on another thread: the
 // pass is bound by SQLite's work per row, not by the disk. A SQLite built
 // without threads scans one after the other.
-bool TTrainingIndex::scanBoth(const TDMS& dm, std::vector<TPulsTallier>& talliers) {
-    if (!TDMS::ThreadsAllowed()) return scan(dm, "fbData", fb_, &talliers) && scan(dm, "gpstrack", gps_, nullptr);
+bool TTrainingIndex::scanBoth(const TDMS& dm, std::vector<TPulsTallier>* talliers) {
+    if (!TDMS::ThreadsAllowed()) return scan(dm, "fbData", fb_, talliers) && scan(dm, "gpstrack", gps_, nullptr);
     // The future waits for its thread when it goes, also when fbData's scan throws.
     auto gps = std::async(std::launch::async, [&] { return scan(dm, "gpstrack", gps_, nullptr); });
-    const bool fbOk = scan(dm, "fbData", fb_, &talliers);
+    const bool fbOk = scan(dm, "fbData", fb_, talliers);
     return gps.get() && fbOk;
 }
 
 // Within the read that OpenSQL1 began, stamped with what that read sees. The
 // caller forgets the index when the read ends in a failure: a file written
 // meanwhile may have mixed two versions.
-void TTrainingIndex::build(TDMS& dm) {
+void TTrainingIndex::build(TDMS& dm, bool tally) {
     ++builds_;
     forget();
     state_ = State::Unusable;
@@ -187,12 +187,13 @@ void TTrainingIndex::build(TDMS& dm) {
         dm.OpenQuery(q);
         (void)TGpsTrack::Columns(q);
         TDMS::CloseQuery(q);
-        std::vector<TPulsTallier> talliers(windows_.size());
-        if (plainTable(dm, "fbData", fb_) && plainTable(dm, "gpstrack", gps_) && scanBoth(dm, talliers)) {
+        std::vector<TPulsTallier> talliers(tally ? windows_.size() : 0);
+        if (plainTable(dm, "fbData", fb_) && plainTable(dm, "gpstrack", gps_) &&
+            scanBoth(dm, tally ? &talliers : nullptr)) {
             state_ = State::Built;
-            tallies_.resize(windows_.size());
-            bool sorted = true;
-            for (size_t k = 0; k < windows_.size(); ++k) {
+            tallies_.resize(talliers.size());
+            bool sorted = tally;
+            for (size_t k = 0; k < talliers.size(); ++k) {
                 tallies_[k] = talliers[k].Finish();
                 if (!talliers[k].Ordered()) sorted = sorted && tallySorted(dm, k);
             }
@@ -288,7 +289,9 @@ void TTrainingIndex::Tally(TDMS& dm) {
     try {
         dm.SQLQ1.SQL = std::string("SELECT ") + TfbData::SelectList + " FROM fbData WHERE 0";
         dm.OpenSQL1();
-        if (!builtFrom(dm.ReadPath(), dm.ReadSource())) build(dm);
+        // An index built without tallies is built again with them: one pass
+        // rather than a query per training.
+        if (!builtFrom(dm.ReadPath(), dm.ReadSource()) || (state_ == State::Built && !tallied_)) build(dm, true);
         if (!tallied_) tallyEach(dm);
         dm.CloseSQL1();
     } catch (...) {
@@ -333,12 +336,12 @@ bool TTrainingIndex::serve(TDMS& dm, Table& t, const char* table, const char* se
         dm.SQLQ1.SQL = std::string("SELECT ") + selectList + " FROM " + table + " WHERE 0";
         dm.OpenSQL1();
         const bool builtHere = !builtFrom(dm.ReadPath(), dm.ReadSource());
-        if (builtHere) build(dm);
+        if (builtHere) build(dm, tallyInPass_);
         if (state_ == State::Built) {
             start();
             served = readRuns<Columns>(dm, t, table, selectList, k, w, row);
             if (!served && !builtHere) {
-                build(dm);
+                build(dm, tallyInPass_);
                 if (state_ == State::Built) {
                     start();
                     served = readRuns<Columns>(dm, t, table, selectList, k, w, row);

@@ -43,6 +43,10 @@ public:
     const TPulsTally& TallyOf(const TTimeWindow& w) const;
     // Changes whenever the tallies do: a build or a reset forgets them.
     uint64_t TallyGeneration() const { return tallyGeneration_; }
+    // Whether a selection's pass tallies too (so it does by default): a face
+    // that never asks for the tallies spares the pass that work, and Tally
+    // then makes a pass of its own.
+    void TallyInPass(bool on) { tallyInPass_ = on; }
 
     // Whether the last load went through the index, and how often it was built.
     bool LastServed() const { return lastServed_; }
@@ -68,10 +72,10 @@ private:
     bool builtFrom(const std::string& path, const snapshot::SourceState& state) const;
     bool current(const TDMS& dm) const;
     void forget();
-    void build(TDMS& dm);
+    void build(TDMS& dm, bool tally);
     static bool plainTable(TDMS& dm, const char* table, Table& t);
     bool scan(const TDMS& dm, const char* table, Table& t, std::vector<TPulsTallier>* talliers) const;
-    bool scanBoth(const TDMS& dm, std::vector<TPulsTallier>& talliers);
+    bool scanBoth(const TDMS& dm, std::vector<TPulsTallier>* talliers);
     bool tallySorted(TDMS& dm, size_t k);
     void tallyEach(TDMS& dm);
 
@@ -86,4 +90,5 @@ private:
     std::vector<TPulsTally> tallies_;  // per window of windows_, where tallied_
     bool tallied_ = false;
     uint64_t tallyGeneration_ = 0;
+    bool tallyInPass_ = true;
 };

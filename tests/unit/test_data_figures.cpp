@@ -128,6 +128,18 @@ TEST(PulsFigures, EveryTrainingsFiguresFromOnePass) {
     EXPECT_EQ(db.Figures(), at200);
     EXPECT_EQ(db.index.Builds(), 1);
 
+    // A session whose selections do not tally makes one pass for the figures.
+    Session spare;
+    spare.index.TallyInPass(false);
+    spare.Open(plain);
+    spare.Select(0, sel);
+    ASSERT_TRUE(spare.index.LastServed());
+    EXPECT_EQ(spare.Figures(), at200);
+    EXPECT_EQ(spare.Figures(150), at150);
+    EXPECT_EQ(spare.index.Builds(), 2);
+    spare.Select(2, sel);
+    EXPECT_EQ(spare.index.Builds(), 2);
+
     // Without trainings there is nothing to read, nor to fail at.
     const std::string none = dir.file("none.sqlite");
     MakeDb(none, std::string(kCompanionSchema) + "DROP TABLE fbData;");
