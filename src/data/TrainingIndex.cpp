@@ -122,22 +122,24 @@ bool TTrainingIndex::scan(const TDMS& dm, const char* table, Table& t, std::vect
     // The heart rate as the reader's column reads it: correctedHr of its select list.
     const std::string hr = talliers ? ", correctedHr" : "";
     dm.VisitRows("SELECT count(*) FROM " + std::string(table) + " WHERE visit(" + t.rowid + ", timestamp" + hr + ")",
-                 [&](const TSQLValue* v, int) {
+                 [&](const TSQLRow& v) {
                      ++seq;
-                     lastRowid = v[0].integer;
+                     const int64_t id = v.AsLargeInt(0);
+                     lastRowid = id;
                      if (!usable) return;
-                     const TSQLValue& ts = v[1];
-                     switch (ts.storage) {
+                     switch (v.StorageOf(1)) {
                      case TSQLQuery::Storage::Integer: break;
                      case TSQLQuery::Storage::Null: return;  // no window's query selects it
                      case TSQLQuery::Storage::Float:
-                         if (ts.real > 0) usable = false;
+                         if (v.AsFloat(1) > 0) usable = false;
                          return;
                      default: usable = false; return;
                      }
-                     if (ts.integer <= 0) return;
-                     const int64_t id = v[0].integer;
-                     router.Route(ts.integer, [&](uint32_t k) {
+                     const int64_t ts = v.AsLargeInt(1);
+                     if (ts <= 0) return;
+                     int64_t hr = 0;
+                     bool hrRead = false;
+                     router.Route(ts, [&](uint32_t k) {
                          std::vector<Run>& runs = t.runs[k];
                          if (lastSeq[k] == seq - 1)
                              runs.back().last = id;
@@ -145,7 +147,9 @@ bool TTrainingIndex::scan(const TDMS& dm, const char* table, Table& t, std::vect
                              runs.push_back({id, id});
                          lastSeq[k] = seq;
                          ++t.counts[k];
-                         if (talliers) (*talliers)[k].Add(clock(ts.integer), v[2].integer);
+                         if (!talliers) return;
+                         if (!hrRead) hr = v.AsLargeInt(2), hrRead = true;
+                         (*talliers)[k].Add(clock(ts), hr);
                      });
                  });
     t.rows = seq + 1;
