@@ -109,6 +109,22 @@ BENCHMARK_DEFINE_F(DbFixture, FirstLoad)(benchmark::State& state) {
 }
 BENCHMARK_REGISTER_F(DbFixture, FirstLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// The first load with every training's heart-rate figures, as a training list
+// needs them: from the pass that the first selection makes for the index.
+BENCHMARK_DEFINE_F(DbFixture, FirstLoadWithFigures)(benchmark::State& state) {
+    if (!RequireDb(state)) return;
+    for (auto _ : state) {
+        Session db;
+        db.Open(DbPath());
+        Pictures p = ShowTraining(db, 0);
+        const std::vector<TPulsFigures>& figures = db.Figures();
+        benchmark::DoNotOptimize(p.puls.constBits());
+        benchmark::DoNotOptimize(figures.data());
+        state.counters["trainings"] = static_cast<double>(figures.size());
+    }
+}
+BENCHMARK_REGISTER_F(DbFixture, FirstLoadWithFigures)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 // The tab texts alone, for n trainings: must grow linearly.
 static void TabTexts(benchmark::State& state) {
     TMemDataSet mds1;

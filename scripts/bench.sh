@@ -77,16 +77,19 @@ row "1 a later selection (2 loads, 2 pictures)" "$b" "$o" "$r" "0.05 s" "$(verdi
 # 2. The first load, the training index built by it; the baseline runs the
 # statements that show the first training, one pass over both tables.
 load_sql="$(CORVELA_BENCH_DB="$DB" "$BUILD/bench/corvela_bench" --print-sql load)"
-base=() ours=() window=()
+base=() ours=() figures=() window=()
 for _ in $(seq "$RUNS"); do
   base+=("$(seconds sqlite3 "$DB" "$load_sql")")
-  ours+=("$(bench_seconds "$BUILD/bench/corvela_bench" '^DbFixture/FirstLoad' "$DB")")
+  ours+=("$(bench_seconds "$BUILD/bench/corvela_bench" '^DbFixture/FirstLoad/' "$DB")")
+  figures+=("$(bench_seconds "$BUILD/bench/corvela_bench" '^DbFixture/FirstLoadWithFigures/' "$DB")")
   if [ "$GUI" = 1 ]; then
     window+=("$(bench_seconds "$GUI_BUILD/bench/corvela_bench_window" 'WindowFirstLoad' "$DB")")
   fi
 done
 b="$(median "${base[@]}")" o="$(median "${ours[@]}")" r="$(ratio "$o" "$b")"
 row "2 first load (core, 2000 tab texts)" "$b" "$o" "$r" "1.3" "$(verdict "$r" 1.3)"
+o="$(median "${figures[@]}")" r="$(ratio "$o" "$b")"
+row "2 the same with every training's figures" "$b" "$o" "$r" "1.0" "$(verdict "$r" 1.0)"
 if [ "$GUI" = 1 ]; then
   o="$(median "${window[@]}")" r="$(ratio "$o" "$b")"
   row "2 first load (the window, 2000 tabs)" "$b" "$o" "$r" "1.3" "$(verdict "$r" 1.3)"

@@ -224,6 +224,12 @@ double Args::toDecimal(const std::string& option, const std::string& value, doub
     return v;
 }
 
+std::optional<int32_t> HrMaxOf(const Args& args) {
+    const std::optional<int64_t> v = args.whole("hr-max", 100, 250);
+    if (!v) return std::nullopt;
+    return static_cast<int32_t>(*v);
+}
+
 int64_t TrainingIndex(const Session& db, int64_t number) {
     const int64_t count = db.mds1.RecordCount();
     if (count == 0 && number == 1) return 0;

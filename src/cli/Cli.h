@@ -49,6 +49,9 @@ private:
     std::vector<std::string> switches_;
 };
 
+// --hr-max's value, checked; none without the option.
+std::optional<int32_t> HrMaxOf(const Args& args);
+
 // One option of a command: its name without the dashes, the value it takes
 // (empty for a switch) and its line in the help.
 struct TCliOption {
@@ -57,6 +60,10 @@ struct TCliOption {
 };
 // --training, which every command that reads one training takes.
 inline TCliOption TrainingOption() { return {"training", "N", "the training's number as list prints it (default 1)"}; }
+// --hr-max, which every command that shows zones takes.
+inline TCliOption HrMaxOption() {
+    return {"hr-max", "N", "the maximum heart rate that bounds the zones, 100 to 250 (default: the profile's)"};
+}
 
 // A command as the overview, its help and the parser see it. A new command is
 // one more entry in Commands(); a new option one more entry in its table.

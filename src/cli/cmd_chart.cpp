@@ -97,11 +97,15 @@ int CmdChart(const Args& args, std::ostream& out, std::ostream&) {
     const std::optional<std::string> viewName = args.value("view");
     TChartView view = viewName ? ParseView(*viewName) : TChartView::Pulse;
     const std::string outFile = *args.value("out");
+    const std::optional<int32_t> hrMax = HrMaxOf(args);
 
     Session db;
+
+    db.index.TallyInPass(false);  // no list of every training's figures
     db.Open(path);
     SelectedTraining sel;
     db.Select(TrainingIndex(db, number), sel);
+    if (hrMax) sel.puls->HRMax = *hrMax;  // the curve's colours and the guide lines
 
     const QuietQt quiet;
     const PrivateRuntimeDir runtime;  // outlives the application

@@ -260,6 +260,7 @@ void exportAll(Session& db, const ExportOptions& o, const std::vector<std::strin
 static int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
     const ExportOptions o = parse(args);
     Session db;
+    db.index.TallyInPass(false);  // no list of every training's figures
     db.Open(o.db);
 
     std::vector<int64_t> indexes;

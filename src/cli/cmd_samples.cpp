@@ -20,10 +20,13 @@ static int CmdSamples(const Args& args, std::ostream& out, std::ostream&) {
     const int64_t number = args.whole("training", 1, INT64_MAX).value_or(1);
     const TTableFormat format = tableFormat(args, "csv or json");
     const std::optional<std::string> file = args.value("out");
+    const std::optional<int32_t> hrMax = HrMaxOf(args);
     Session db;
+    db.index.TallyInPass(false);  // no list of every training's figures
     db.Open(path);
     SelectedTraining sel;
     db.Select(TrainingIndex(db, number), sel);
+    if (hrMax) sel.puls->HRMax = *hrMax;
     if (!file || *file == "-") {
         WriteSampleTable(sel.mds2, sel.mds3, *sel.puls, format, out);
         return 0;
@@ -48,6 +51,7 @@ const TCliCommand& SamplesCommand() {
             TrainingOption(),
             {"format", "csv|json", "CSV with a header row (default) or a JSON array of objects"},
             {"out", "FILE", "the file to write instead of standard output (- is standard output)"},
+            HrMaxOption(),
         },
         CmdSamples};
     return command;

@@ -53,12 +53,12 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream&) {
     if (all && args.has("training")) throw UsageError("--training and --all exclude each other");
     const int64_t number = args.whole("training", 1, INT64_MAX).value_or(1);
     const ShowFormat format = showFormat(args);
+    const std::optional<int32_t> hrMax = HrMaxOf(args);
     Session db;
+    db.index.TallyInPass(false);  // no list of every training's figures
     db.Open(path);
 
-    TfbData profile;
-    profile.HRMax = db.hrMax;
-    const TZoneOf zoneOf(profile);
+    const TZoneOf zoneOf(hrMax.value_or(db.hrMax));
 
     std::unique_ptr<TTrainingTable> table;
     if (format != ShowFormat::Text)
@@ -123,6 +123,7 @@ const TCliCommand& ShowCommand() {
             TrainingOption(),
             {"all", "", "every training: a block of lines each, or one row each; not with --training"},
             {"format", "text|csv|json", "the window's texts (default), or numbers as CSV or a JSON array"},
+            HrMaxOption(),
         },
         CmdShow};
     return command;

@@ -3,7 +3,6 @@
 #include "Cli.h"
 #include "Periods.h"
 #include "export/PeriodTable.h"
-#include "zones/ZoneTimes.h"
 
 namespace {
 TPeriodKind periodKind(const Args& args) {
@@ -29,17 +28,18 @@ static int CmdSummary(const Args& args, std::ostream& out, std::ostream&) {
     const std::string& path = args.arg(0);
     const TPeriodKind kind = periodKind(args);
     const SummaryFormat format = summaryFormat(args);
+    const std::optional<int32_t> hrMax = HrMaxOf(args);
     Session db;
     db.Open(path);
 
-    TfbData profile;
-    profile.HRMax = db.hrMax;
-    const TZoneOf zoneOf(profile);
-    // The figures of show --all, so that a period's totals are the sum of its rows there.
-    std::vector<TTrainingTotals> trainings(db.tabTexts.size());
-    db.ForEach([&](size_t k, SelectedTraining& sel) {
-        trainings[k] = TrainingTotals(TrainingFigures(db.mds1, *sel.puls, sel.view, ZoneTimes(sel.mds2, *sel.puls, zoneOf)));
-    });
+    // The figures of show --all, so that a period's totals are the sum of its
+    // rows there; the zone times of every training from one pass.
+    const std::vector<TPulsFigures>& figures = db.Figures(hrMax.value_or(0));
+    std::vector<TTrainingTotals> trainings(figures.size());
+    for (size_t k = 0; k < figures.size(); ++k) {
+        SelectTrainingAt(db.mds1, static_cast<int64_t>(k));
+        trainings[k] = TrainingTotals(db.mds1, figures[k]);
+    }
 
     const std::vector<TPeriodTotals> periods = Summarize(trainings, kind);
     if (format == SummaryFormat::Text)
@@ -57,6 +57,7 @@ const TCliCommand& SummaryCommand() {
         {
             {"by", "week|month|year", "the periods: ISO 8601 weeks, calendar months (default) or years"},
             {"format", "text|csv|json", "an aligned table (default), or numbers as CSV or a JSON array"},
+            HrMaxOption(),
         },
         CmdSummary};
     return command;

@@ -210,6 +210,12 @@ void TDMS::OpenSQL1() {
 
 bool TDMS::ThreadsAllowed() { return sqlite3_threadsafe() != 0; }
 
+TSQLQuery::Storage TSQLRow::StorageOf(int i) const { return storageOf(sqlite3_value_type(values_[i])); }
+
+int64_t TSQLRow::AsLargeInt(int i) const { return sqlite3_value_int64(values_[i]); }
+
+double TSQLRow::AsFloat(int i) const { return sqlite3_value_double(values_[i]); }
+
 void TDMS::VisitRows(const std::string& sql, const TRowVisitor& visitor) const {
     if (!SQLC_) throw EDatabaseError("Operation cannot be performed on an inactive dataset");
     struct Pass {
@@ -219,20 +225,8 @@ void TDMS::VisitRows(const std::string& sql, const TRowVisitor& visitor) const {
     // No exception may cross SQLite's C frames: the visitor's is kept and rethrown.
     const auto visit = [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         Pass& p = *static_cast<Pass*>(sqlite3_user_data(ctx));
-        constexpr int kMaxValues = 8;
-        if (argc > kMaxValues) {
-            sqlite3_result_error(ctx, "visit takes at most 8 values", -1);
-            return;
-        }
-        TSQLValue values[kMaxValues];
-        for (int i = 0; i < argc; ++i) {
-            sqlite3_value* v = argv[i];
-            values[i].storage = storageOf(sqlite3_value_type(v));
-            values[i].integer = sqlite3_value_int64(v);
-            values[i].real = sqlite3_value_double(v);
-        }
         try {
-            p.visitor(values, argc);
+            p.visitor(TSQLRow(argv, argc));
             sqlite3_result_int(ctx, 0);
         } catch (...) {
             p.failure = std::current_exception();

@@ -50,13 +50,23 @@ private:
     std::vector<std::string> names_;
 };
 
-// A value of a row as SQLite stores it, for TDMS::VisitRows.
-struct TSQLValue {
-    TSQLQuery::Storage storage;
-    int64_t integer;  // as AsLargeInt reads it
-    double real;      // as AsFloat reads it
+struct sqlite3_value;
+
+// The values of a row as SQLite stores them, for TDMS::VisitRows: each read
+// only when asked for, as a pass over millions of rows wants few of them.
+class TSQLRow {
+public:
+    TSQLRow(sqlite3_value** values, int count) : values_(values), count_(count) {}
+    int Count() const { return count_; }
+    TSQLQuery::Storage StorageOf(int i) const;
+    int64_t AsLargeInt(int i) const;  // as TSQLQuery::AsLargeInt reads it
+    double AsFloat(int i) const;      // as TSQLQuery::AsFloat reads it
+
+private:
+    sqlite3_value** values_;
+    int count_;
 };
-using TRowVisitor = std::function<void(const TSQLValue* values, int count)>;
+using TRowVisitor = std::function<void(const TSQLRow& row)>;
 
 class TDMS {
 public:

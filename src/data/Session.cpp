@@ -74,6 +74,7 @@ void Session::take(Listing& l) {
     tabTexts = std::move(l.tabTexts);
     spans = std::move(l.spans);
     index.Reset(spans);
+    figures_.clear();
     open_ = true;
 }
 
@@ -91,10 +92,23 @@ void Session::Open(const std::string& name) {
     take(l);
 }
 
-const std::vector<TPulsFigures>& Session::Figures(int32_t /*hrMaxOverride*/) {
-    // Not read yet: zeros for every training.
-    figures_.assign(static_cast<size_t>(mds1.RecordCount()), TPulsFigures{});
-    return figures_;
+const std::vector<TPulsFigures>& Session::Figures(int32_t hrMaxOverride) {
+    static const std::vector<TPulsFigures> none;
+    if (!open_ || spans.empty()) return none;
+    retry([&] { index.Tally(dm); });
+    if (figuresGeneration_ != index.TallyGeneration()) {
+        figures_.clear();
+        figuresGeneration_ = index.TallyGeneration();
+    }
+    const int32_t h = hrMaxOverride != 0 ? hrMaxOverride : hrMax;
+    // A few maxima at most, as a user tries them.
+    if (figures_.size() >= 8 && figures_.count(h) == 0) figures_.clear();
+    auto [at, fresh] = figures_.try_emplace(h);
+    if (fresh) {
+        at->second.reserve(spans.size());
+        for (const TTimeWindow& w : spans) at->second.push_back(index.TallyOf(w).Figures(h));
+    }
+    return at->second;
 }
 
 void Session::Close() {
@@ -108,6 +122,7 @@ void Session::Close() {
     tabTexts.clear();
     spans.clear();
     index.Reset({});
+    figures_.clear();
 }
 
 void Session::Select(int64_t at, SelectedTraining& sel) {

@@ -4,9 +4,9 @@
 // own way.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +19,7 @@
 #include "TrainingIndex.h"
 #include "cl_fbData.h"
 #include "cl_gpstrack.h"
+#include "zones/PulsTally.h"
 
 // How often a read that met a writer is made: the data module has switched to
 // a private copy taken while the files keep still, so a new read may succeed.
@@ -35,13 +36,6 @@ struct SelectedTraining {
     std::unique_ptr<TfbData> puls;  // the reader that loaded MDS2, with its figures and the profile's HRMax
     TGpsTrackpoint track;           // the GPS reader's record before the limit rule
     TTrackView view;
-};
-
-// The heart-rate figures of a training that the training list shows beside
-// MDS1's own fields, read for every training at once.
-struct TPulsFigures {
-    int32_t pulsAvg = 0, pulsMax = 0;      // as the summary of its selection shows them
-    std::array<int64_t, 6> zoneSeconds{};  // time in zones 0 to 5, whole seconds
 };
 
 // What Refresh found, comparing the file with the one the load read.
@@ -70,8 +64,11 @@ public:
     void Select(int64_t index, SelectedTraining& sel);
     // Every training selected in turn, in table order, through the training index.
     void ForEach(const std::function<void(size_t index, SelectedTraining& sel)>& each);
-    // Every training's figures, in table order, for the zones of hrMaxOverride
-    // (0: the profile's). Read once per load and maximum.
+    // Every training's heart-rate figures, in table order, for the zones of
+    // hrMaxOverride (0: the profile's), as a selection of it would show them.
+    // The samples are read in the pass that builds the training index, once
+    // per state of the file; each maximum's figures are kept until then. The
+    // reference holds until the next call.
     const std::vector<TPulsFigures>& Figures(int32_t hrMaxOverride = 0);
     // Any other read through the data module, under the retry policy.
     void Read(const std::function<void()>& read);
@@ -101,9 +98,10 @@ private:
 
     TRetryPolicy retry_;
     bool open_ = false;
-    std::string realPath_;          // the file the load read, links resolved
-    snapshot::SourceState loaded_;  // and its state before that read
-    std::vector<TPulsFigures> figures_;
+    std::string realPath_;                                  // the file the load read, links resolved
+    snapshot::SourceState loaded_;                          // and its state before that read
+    std::map<int32_t, std::vector<TPulsFigures>> figures_;  // per maximum, of the index's tallies
+    uint64_t figuresGeneration_ = 0;
 };
 
 // The profile track in place of the training's GPS points: one point per

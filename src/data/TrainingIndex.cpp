@@ -12,6 +12,7 @@
 #include "cl_fbData.h"
 #include "cl_gpstrack.h"
 #include "cl_lib.h"
+#include "zones/ZoneTimes.h"
 
 namespace {
 
@@ -45,12 +46,29 @@ void TTrainingIndex::Reset(std::vector<TTimeWindow> windows) {
     windows_ = std::move(windows);
     fb_ = Table();
     gps_ = Table();
-    state_ = State::Unbuilt;
+    forget();
     lastServed_ = false;
+}
+
+void TTrainingIndex::forget() {
+    state_ = State::Unbuilt;
+    std::vector<TPulsTally>().swap(tallies_);
+    tallied_ = false;
+    ++tallyGeneration_;
 }
 
 bool TTrainingIndex::builtFrom(const std::string& path, const snapshot::SourceState& state) const {
     return state_ != State::Unbuilt && path == path_ && state == stamp_;
+}
+
+// Whether the file is, by its state, the one the last build read.
+bool TTrainingIndex::current(const TDMS& dm) const {
+    try {
+        const std::string real = snapshot::Resolve(dm.DBFileName);
+        return builtFrom(real, snapshot::StateOf(real));
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 // A table that every query scans in rowid order, whose rows the index can
@@ -92,7 +110,7 @@ bool TTrainingIndex::plainTable(TDMS& dm, const char* table, Table& t) {
 // rules than an integer's, as a fraction or a text is, so that it could fall
 // into a window unseen. SQLite hands the rows over in rowid order from within
 // its own loop.
-bool TTrainingIndex::scan(const TDMS& dm, const char* table, Table& t) const {
+bool TTrainingIndex::scan(const TDMS& dm, const char* table, Table& t, std::vector<TPulsTallier>* talliers) const {
     TWindowRouter router(windows_);
     if (!router.Representable()) return false;
     t.runs.assign(windows_.size(), {});
@@ -100,23 +118,28 @@ bool TTrainingIndex::scan(const TDMS& dm, const char* table, Table& t) const {
     std::vector<int64_t> lastSeq(windows_.size(), -2);
     int64_t seq = -1, lastRowid = 0;  // kept here: a write per row beside the other table's would be shared
     bool usable = true;
-    dm.VisitRows("SELECT count(*) FROM " + std::string(table) + " WHERE visit(" + t.rowid + ", timestamp)",
-                 [&](const TSQLValue* v, int) {
+    const TZoneClock clock;
+    // The heart rate as the reader's column reads it: correctedHr of its select list.
+    const std::string hr = talliers ? ", correctedHr" : "";
+    dm.VisitRows("SELECT count(*) FROM " + std::string(table) + " WHERE visit(" + t.rowid + ", timestamp" + hr + ")",
+                 [&](const TSQLRow& v) {
                      ++seq;
-                     lastRowid = v[0].integer;
+                     const int64_t id = v.AsLargeInt(0);
+                     lastRowid = id;
                      if (!usable) return;
-                     const TSQLValue& ts = v[1];
-                     switch (ts.storage) {
+                     switch (v.StorageOf(1)) {
                      case TSQLQuery::Storage::Integer: break;
                      case TSQLQuery::Storage::Null: return;  // no window's query selects it
                      case TSQLQuery::Storage::Float:
-                         if (ts.real > 0) usable = false;
+                         if (v.AsFloat(1) > 0) usable = false;
                          return;
                      default: usable = false; return;
                      }
-                     if (ts.integer <= 0) return;
-                     const int64_t id = v[0].integer;
-                     router.Route(ts.integer, [&](uint32_t k) {
+                     const int64_t ts = v.AsLargeInt(1);
+                     if (ts <= 0) return;
+                     int64_t hr = 0;
+                     bool hrRead = false;
+                     router.Route(ts, [&](uint32_t k) {
                          std::vector<Run>& runs = t.runs[k];
                          if (lastSeq[k] == seq - 1)
                              runs.back().last = id;
@@ -124,6 +147,9 @@ bool TTrainingIndex::scan(const TDMS& dm, const char* table, Table& t) const {
                              runs.push_back({id, id});
                          lastSeq[k] = seq;
                          ++t.counts[k];
+                         if (!talliers) return;
+                         if (!hrRead) hr = v.AsLargeInt(2), hrRead = true;
+                         (*talliers)[k].Add(clock(ts), hr);
                      });
                  });
     t.rows = seq + 1;
@@ -134,19 +160,20 @@ bool TTrainingIndex::scan(const TDMS& dm, const char* table, Table& t) const {
 // The two tables are scanned side by side, gpstrack on another thread: the
 // pass is bound by SQLite's work per row, not by the disk. A SQLite built
 // without threads scans one after the other.
-bool TTrainingIndex::scanBoth(const TDMS& dm) {
-    if (!TDMS::ThreadsAllowed()) return scan(dm, "fbData", fb_) && scan(dm, "gpstrack", gps_);
+bool TTrainingIndex::scanBoth(const TDMS& dm, std::vector<TPulsTallier>* talliers) {
+    if (!TDMS::ThreadsAllowed()) return scan(dm, "fbData", fb_, talliers) && scan(dm, "gpstrack", gps_, nullptr);
     // The future waits for its thread when it goes, also when fbData's scan throws.
-    auto gps = std::async(std::launch::async, [&] { return scan(dm, "gpstrack", gps_); });
-    const bool fbOk = scan(dm, "fbData", fb_);
+    auto gps = std::async(std::launch::async, [&] { return scan(dm, "gpstrack", gps_, nullptr); });
+    const bool fbOk = scan(dm, "fbData", fb_, talliers);
     return gps.get() && fbOk;
 }
 
 // Within the read that OpenSQL1 began, stamped with what that read sees. The
 // caller forgets the index when the read ends in a failure: a file written
 // meanwhile may have mixed two versions.
-void TTrainingIndex::build(TDMS& dm) {
+void TTrainingIndex::build(TDMS& dm, bool tally) {
     ++builds_;
+    forget();
     state_ = State::Unusable;
     fb_ = Table();
     gps_ = Table();
@@ -164,12 +191,26 @@ void TTrainingIndex::build(TDMS& dm) {
         dm.OpenQuery(q);
         (void)TGpsTrack::Columns(q);
         TDMS::CloseQuery(q);
-        if (plainTable(dm, "fbData", fb_) && plainTable(dm, "gpstrack", gps_) && scanBoth(dm)) state_ = State::Built;
+        std::vector<TPulsTallier> talliers(tally ? windows_.size() : 0);
+        if (plainTable(dm, "fbData", fb_) && plainTable(dm, "gpstrack", gps_) &&
+            scanBoth(dm, tally ? &talliers : nullptr)) {
+            state_ = State::Built;
+            tallies_.resize(talliers.size());
+            bool sorted = tally;
+            for (size_t k = 0; k < talliers.size(); ++k) {
+                tallies_[k] = talliers[k].Finish();
+                if (!talliers[k].Ordered()) sorted = sorted && tallySorted(dm, k);
+            }
+            tallied_ = sorted;
+        }
     } catch (const std::exception&) {
+        state_ = State::Unusable;
     }
     if (state_ != State::Built) {
         fb_ = Table();
         gps_ = Table();
+        std::vector<TPulsTally>().swap(tallies_);
+        tallied_ = false;
     }
 }
 
@@ -213,6 +254,66 @@ bool TTrainingIndex::readRuns(TDMS& dm, const Table& t, const char* table, const
     return count == t.counts[k];
 }
 
+// The tally of a training with rows far out of time order, from its rows
+// read back by rowid and sorted. False where they disagree with the index.
+bool TTrainingIndex::tallySorted(TDMS& dm, size_t k) {
+    const TZoneClock clock;
+    std::vector<TPulsTallier::Sample> samples;
+    const auto row = [&](const TSQLQuery& q, const TfbData::Columns& c) {
+        const int64_t hr = q.AsLargeInt(c.hr);
+        if (IsHeartRate(hr)) samples.push_back({clock(q.AsLargeInt(c.time2)), hr});
+    };
+    if (!readRuns<TfbData::Columns>(dm, fb_, "fbData", TfbData::SelectList, k, windows_[k], row)) return false;
+    tallies_[k] = TPulsTallier::Tally(std::move(samples));
+    return true;
+}
+
+// Where the index cannot serve: each training's own query, in the read open.
+void TTrainingIndex::tallyEach(TDMS& dm) {
+    const TZoneClock clock;
+    tallies_.assign(windows_.size(), TPulsTally());
+    for (size_t k = 0; k < windows_.size(); ++k) {
+        TSQLQuery q;
+        q.SQL = TfbData::BuildQuery(TfbData().TableName, windows_[k].from, windows_[k].to);
+        dm.OpenQuery(q);
+        const TfbData::Columns c(q);
+        std::vector<TPulsTallier::Sample> samples;
+        for (; !q.Eof(); q.Next()) {
+            const int64_t hr = q.AsLargeInt(c.hr);
+            if (IsHeartRate(hr)) samples.push_back({clock(q.AsLargeInt(c.time2)), hr});
+        }
+        tallies_[k] = TPulsTallier::Tally(std::move(samples));
+    }
+    tallied_ = true;
+    ++tallyGeneration_;
+}
+
+void TTrainingIndex::Tally(TDMS& dm) {
+    if (tallied_ && current(dm)) return;
+    try {
+        dm.SQLQ1.SQL = std::string("SELECT ") + TfbData::SelectList + " FROM fbData WHERE 0";
+        dm.OpenSQL1();
+        // An index built without tallies is built again with them: one pass
+        // rather than a query per training.
+        if (!builtFrom(dm.ReadPath(), dm.ReadSource()) || (state_ == State::Built && !tallied_)) build(dm, true);
+        if (!tallied_) tallyEach(dm);
+        dm.CloseSQL1();
+    } catch (...) {
+        // The tallies of a read that failed may mix two versions of the file.
+        closeQuietly(dm);
+        forget();
+        throw;
+    }
+}
+
+const TPulsTally& TTrainingIndex::TallyOf(const TTimeWindow& w) const {
+    static const TPulsTally none;
+    if (!tallied_) return none;
+    const auto it = std::lower_bound(windows_.begin(), windows_.end(), w, windowLess);
+    if (it == windows_.end() || it->from != w.from || it->to != w.to) return none;
+    return tallies_[static_cast<size_t>(it - windows_.begin())];
+}
+
 // One read: the index is built in it where the read sees another state of the
 // file than the one the index was built from, or where the training's rows
 // disagree with it; then the rows go to row() after start(), which may come
@@ -239,24 +340,24 @@ bool TTrainingIndex::serve(TDMS& dm, Table& t, const char* table, const char* se
         dm.SQLQ1.SQL = std::string("SELECT ") + selectList + " FROM " + table + " WHERE 0";
         dm.OpenSQL1();
         const bool builtHere = !builtFrom(dm.ReadPath(), dm.ReadSource());
-        if (builtHere) build(dm);
+        if (builtHere) build(dm, tallyInPass_);
         if (state_ == State::Built) {
             start();
             served = readRuns<Columns>(dm, t, table, selectList, k, w, row);
             if (!served && !builtHere) {
-                build(dm);
+                build(dm, tallyInPass_);
                 if (state_ == State::Built) {
                     start();
                     served = readRuns<Columns>(dm, t, table, selectList, k, w, row);
                 }
             }
             // Rows that disagree with an index built in this very read: nothing to trust.
-            if (!served && state_ == State::Built) state_ = State::Unbuilt;
+            if (!served && state_ == State::Built) forget();
         }
         dm.CloseSQL1();
     } catch (const std::exception&) {
         closeQuietly(dm);
-        state_ = State::Unbuilt;
+        forget();
         served = false;
     }
     lastServed_ = served;

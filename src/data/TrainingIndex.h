@@ -2,6 +2,7 @@
 // after a load reads each table once and records, per training, the runs of
 // rows (in table order) that the training's own query returns; later
 // selections read just those rows back by rowid, a seek instead of two scans.
+// The same pass tallies every training's heart rates.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "Selection.h"
 #include "Snapshot.h"
+#include "zones/PulsTally.h"
 
 class TDMS;
 class TMemDataSet;
@@ -34,6 +36,21 @@ public:
     // them; -1 while the index is not built (before the first selection, or
     // for a file it cannot serve).
     int64_t GpsPoints(const TTimeWindow& w) const;
+    // Every training's heart-rate tally as one read sees the file: from the
+    // pass that builds the index, where it serves, else from each training's
+    // own query within that read. Without a read while the file is as the
+    // tallies have it. Throws the reader's errors, and EDatabaseChanged for a
+    // file written during the read.
+    void Tally(TDMS& dm);
+    // The tally of the training with window w, after Tally; an empty one for
+    // a window that is not of the load.
+    const TPulsTally& TallyOf(const TTimeWindow& w) const;
+    // Changes whenever the tallies do: a build or a reset forgets them.
+    uint64_t TallyGeneration() const { return tallyGeneration_; }
+    // Whether a selection's pass tallies too (so it does by default): a face
+    // that never asks for the tallies spares the pass that work, and Tally
+    // then makes a pass of its own.
+    void TallyInPass(bool on) { tallyInPass_ = on; }
 
     // Whether the last load went through the index, and how often it was built.
     bool LastServed() const { return lastServed_; }
@@ -57,10 +74,14 @@ private:
     static bool readRuns(TDMS& dm, const Table& t, const char* table, const char* selectList, size_t k,
                          const TTimeWindow& w, Row row);
     bool builtFrom(const std::string& path, const snapshot::SourceState& state) const;
-    void build(TDMS& dm);
+    bool current(const TDMS& dm) const;
+    void forget();
+    void build(TDMS& dm, bool tally);
     static bool plainTable(TDMS& dm, const char* table, Table& t);
-    bool scan(const TDMS& dm, const char* table, Table& t) const;
-    bool scanBoth(const TDMS& dm);
+    bool scan(const TDMS& dm, const char* table, Table& t, std::vector<TPulsTallier>* talliers) const;
+    bool scanBoth(const TDMS& dm, std::vector<TPulsTallier>* talliers);
+    bool tallySorted(TDMS& dm, size_t k);
+    void tallyEach(TDMS& dm);
 
     std::vector<TTimeWindow> windows_;  // distinct, sorted
     Table fb_, gps_;
@@ -70,4 +91,8 @@ private:
     snapshot::SourceState stamp_;
     bool lastServed_ = false;
     int builds_ = 0;
+    std::vector<TPulsTally> tallies_;  // per window of windows_, where tallied_
+    bool tallied_ = false;
+    uint64_t tallyGeneration_ = 0;
+    bool tallyInPass_ = true;
 };

@@ -36,6 +36,7 @@ void TfbData::StartLoad() {
     pulsSum_ = 0;
     pulsValid_ = 0;
     std::vector<int16_t>().swap(subSecondMs_);
+    subSecondKept_ = false;
 }
 
 void TfbData::AddSample(TMemDataSet& ds, int64_t time2, int32_t puls) {
@@ -50,8 +51,11 @@ void TfbData::AddSample(TMemDataSet& ds, int64_t time2, int32_t puls) {
         if (Puls > PulsMax) PulsMax = Puls;
     }
     const auto subSecond = static_cast<int16_t>(time2 % 1000);
-    if (subSecond != 0 && subSecondMs_.empty()) subSecondMs_.assign(static_cast<size_t>(PulsCount), 0);
-    if (!subSecondMs_.empty()) subSecondMs_.push_back(subSecond);
+    if (subSecond != 0 && !subSecondKept_) {
+        subSecondMs_.assign(static_cast<size_t>(PulsCount), 0);
+        subSecondKept_ = true;
+    }
+    if (subSecondKept_) subSecondMs_.push_back(subSecond);
     ++PulsCount;
     ds.Append();
     ds.SetDateTime(0, SampleLocalTime);

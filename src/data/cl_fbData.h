@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "zones/Zones.h"
+
 class TDMS;
 class TMemDataSet;
 class TSQLQuery;
-
-using TColor = uint32_t;  // 0xRRGGBB
 
 // A stored heart rate outside 0 to 255 is none: a negative number, or one that
 // a 32-bit read would wrap into range (4294967446 into 150). MDS2 holds
@@ -18,11 +18,6 @@ using TColor = uint32_t;  // 0xRRGGBB
 // sample's heart rate out.
 constexpr int32_t kNoHeartRate = -1;
 constexpr bool IsHeartRate(int64_t bpm) { return bpm >= 0 && bpm <= 255; }
-
-struct TbMinMax {
-    int32_t Min = 0;
-    int32_t Max = 0;
-};
 
 class TfbData {
 public:
@@ -65,8 +60,9 @@ public:
     void StartLoad();
     void FinishLoad();
 
-    // Zones (zones/zones.cpp). The zone questions use HRMax as it stands;
-    // SetHRMax computes it from the profile of the database that dm names.
+    // Zones (zones/zones.cpp). The zone questions are those of zones/Zones.h
+    // at HRMax as it stands; SetHRMax computes it from the profile of the
+    // database that dm names.
     void SetHRMax(TDMS& dm);
     TbMinMax GetPulsZoneRange(int32_t zone);
     int32_t GetPulsZone(int32_t puls);
@@ -81,4 +77,5 @@ private:
     // Empty while every sample stands on a whole second, as the app stores them,
     // so that the usual load pays nothing for it.
     std::vector<int16_t> subSecondMs_;
+    bool subSecondKept_ = false;  // from the first sample off a whole second on, also the first of all
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Errors.h"
+#include "cl_fbData.h"
 #include "cl_lib.h"
 
 TTrainingTotals TrainingTotals(const TTrainingFigures& f) {
@@ -14,6 +15,12 @@ TTrainingTotals TrainingTotals(const TTrainingFigures& f) {
     t.distance = f.distance;
     t.calories = f.calories;
     for (int z = 0; z < 6; ++z) t.zoneSeconds[static_cast<size_t>(z)] = f.zones.Seconds(z);
+    return t;
+}
+
+TTrainingTotals TrainingTotals(const TMemDataSet& mds1, const TPulsFigures& puls) {
+    TTrainingTotals t = TrainingTotals(TrainingFigures(mds1, TfbData(), TTrackView(), TZoneTimes()));
+    t.zoneSeconds = puls.zoneSeconds;
     return t;
 }
 

@@ -29,8 +29,7 @@ public:
         for (; !table_.Eof(); table_.Next()) {
             const int32_t puls = table_.AsInteger(fPuls_);
             if (!IsHeartRate(puls)) continue;  // a sample without a heart rate is as if missing
-            // The date-times stem from whole seconds, so their milliseconds are exact.
-            s = {std::llround(table_.AsFloat(fDatum_) * 86400000.0) + loaded_.SubSecondMs(table_.RecNo()), puls};
+            s = {ZoneClockMs(table_.AsFloat(fDatum_), loaded_.SubSecondMs(table_.RecNo())), puls};
             table_.Next();
             return true;
         }
@@ -65,14 +64,35 @@ private:
 };
 }  // namespace
 
-TZoneOf::TZoneOf(TfbData& zones) {
-    for (int z = 0; z < 6; ++z) ranges_[static_cast<size_t>(z)] = zones.GetPulsZoneRange(z);
+TZoneOf::TZoneOf(int32_t hrMax) {
+    for (int z = 0; z < 6; ++z) ranges_[static_cast<size_t>(z)] = PulsZoneRange(hrMax, z);
 }
+
+TZoneOf::TZoneOf(TfbData& zones) : TZoneOf(zones.HRMax) {}
 
 int32_t TZoneOf::operator()(int32_t puls) const {
     for (size_t z = 0; z < ranges_.size(); ++z)
         if (ranges_[z].Min <= puls && puls < ranges_[z].Max) return static_cast<int32_t>(z);
     return 5;
+}
+
+// The date-times stem from whole seconds, so their milliseconds are exact.
+int64_t ZoneClockMs(double datum, int32_t subSecondMs) { return std::llround(datum * 86400000.0) + subSecondMs; }
+
+namespace {
+// Zone offsets beyond three weeks are left to the date-time's own arithmetic.
+constexpr int kExactOffsetMinutes = 1 << 15;
+}  // namespace
+
+// Below 2^45 ms the local date-time stays under 2^19 days, where its rounding
+// errs by far less than half a millisecond: the clock is then exactly the
+// milliseconds since 30 December 1899, local.
+TZoneClock::TZoneClock()
+    : exact_(ZoneOffsetMinutes() > -kExactOffsetMinutes && ZoneOffsetMinutes() < kExactOffsetMinutes),
+      shift_(exact_ ? ZoneClockMs(UTCToLocalTime(UnixDateDelta), 0) : 0) {}
+
+int64_t TZoneClock::far(int64_t time2) const {
+    return ZoneClockMs(UTCToLocalTime(UnixMsToUTC(time2)), static_cast<int16_t>(time2 % 1000));
 }
 
 TZoneTimes ZoneTimes(TMemDataSet& pulsTable, TfbData& zones) { return ZoneTimes(pulsTable, zones, TZoneOf(zones)); }
@@ -112,4 +132,3 @@ TZoneTimes ZoneTimes(TMemDataSet& pulsTable, const TfbData& loaded, const TZoneO
     pulsTable.First();
     return spans.Finish();
 }
-

@@ -9,11 +9,11 @@ class TMemDataSet;
 
 #include "data/cl_fbData.h"
 
-// TfbData::GetPulsZone with the bounds read once, for questions per sample:
-// a maximum of 0 would read the profile again at every question.
+// PulsZone with the bounds worked out once, for questions per sample.
 class TZoneOf {
 public:
-    explicit TZoneOf(TfbData& zones);
+    explicit TZoneOf(int32_t hrMax);
+    explicit TZoneOf(TfbData& zones);  // at its HRMax
     int32_t operator()(int32_t puls) const;
 
 private:
@@ -39,3 +39,27 @@ TZoneTimes ZoneTimes(TMemDataSet& pulsTable, const TfbData& loaded, const TZoneO
 // The zones of the reader that loaded the table.
 TZoneTimes ZoneTimes(TMemDataSet& pulsTable, TfbData& loaded);
 
+// A sample's instant on the clock that the zone times count by, in
+// milliseconds: MDS2's date-time of it with the milliseconds it drops added
+// back. Only differences count.
+int64_t ZoneClockMs(double datum, int32_t subSecondMs);
+
+// The same clock for a stored time2, as its sample would stand in MDS2, for a
+// pass that reads the table itself. The zone offset is taken at construction.
+class TZoneClock {
+public:
+    TZoneClock();
+    int64_t operator()(int64_t time2) const {
+        // Near the present the date-time holds every millisecond exactly, and
+        // the clock is time2 moved by the offset; far from it the date-time's
+        // own rounding counts, as it does for MDS2.
+        if (time2 > 0 && time2 < kExactBelow && exact_) return time2 + shift_;
+        return far(time2);
+    }
+
+private:
+    static constexpr int64_t kExactBelow = int64_t{1} << 45;  // ms, the year 3084
+    int64_t far(int64_t time2) const;
+    bool exact_;
+    int64_t shift_;
+};

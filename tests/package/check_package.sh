@@ -113,6 +113,7 @@ corvela show pulsedb.sqlite --format |csv json text
 corvela export pulsedb.sqlite --format |fit gpx html tcx
 corvela export pulsedb.sqlite --gps |auto off on
 corvela chart pulsedb.sqlite --view o|overlay
+corvela summary pulsedb.sqlite --h|--help --hr-max
 corvela export pulsedb.sqlite --training |
 corvela export --training 2 p|pulsedb.sqlite
 corvela export pulsedb.sqlite --out m|my training.gpx

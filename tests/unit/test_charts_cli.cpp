@@ -231,3 +231,20 @@ TEST_F(ChartCommand, LeavesNoRuntimeFolderInTmpdir) {
     EXPECT_FALSE(QImage(QString::fromStdString(png)).isNull());
     EXPECT_EQ(ListDir(tmp.path()), std::vector<std::string>{});
 }
+
+// A maximum given in place of the profile's (190) colours the curve and draws
+// the zone lines by its own zones.
+TEST_F(ChartCommand, ZonesOfAGivenMaximum) {
+    const QImage pulse = Chart({"--view", "pulse", "--hr-max", "250"});
+    // 200 is zone 4 of 250 (200 to 224): olive where the profile's zones paint it red.
+    EXPECT_EQ(Rgb(pulse, 300, 28), kOlive);
+    // Zone 2 from 150, zone 4 from 200: rows 77 and 27, not 113 and 75.
+    EXPECT_TRUE(RowsWith(pulse, kSilver, 700, 1094).count(77));
+    EXPECT_FALSE(RowsWith(pulse, kSilver, 700, 1094).count(113));
+    EXPECT_TRUE(RowsWith(pulse, kFuchsia, 700, 1094).count(27));
+    EXPECT_FALSE(RowsWith(pulse, kFuchsia, 700, 1094).count(75));
+    // Training 2's 120 is zone 0 of 250: aqua, where the profile's zone 2 is teal.
+    const QImage second = Chart({"--training", "2", "--view", "pulse", "--hr-max", "250"});
+    EXPECT_EQ(Rgb(second, 300, 116), kAqua);
+    EXPECT_EQ(Rgb(Chart({"--training", "2", "--view", "pulse"}), 300, 116), kTeal);
+}

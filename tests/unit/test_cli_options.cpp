@@ -152,12 +152,13 @@ TEST_F(CliOptions, HelpOfEveryCommand) {
         EXPECT_EQ(r.err, "");
     }
     const std::string usage = UsageText();
-    EXPECT_EQ(
-        usage.rfind("Usage:\n  corvela list DB\n  corvela show DB [--training N] [--all] [--format text|csv|json]\n"
-                    "  corvela samples DB [--training N] [--format csv|json] [--out FILE]\n"
-                    "  corvela export DB --format ",
-                    0),
-        0u)
+    EXPECT_EQ(usage.rfind("Usage:\n  corvela list DB\n"
+                          "  corvela show DB [--training N] [--all] [--format text|csv|json] [--hr-max N]\n"
+                          "  corvela samples DB [--training N] [--format csv|json] [--out FILE]\n"
+                          "                  [--hr-max N]\n"
+                          "  corvela export DB --format ",
+                          0),
+              0u)
         << usage;
     const std::string end = "  corvela help [COMMAND]\n  corvela --version\n";
     EXPECT_EQ(usage.substr(usage.size() - std::min(usage.size(), end.size())), end);

@@ -286,10 +286,10 @@ TEST_F(DmsTest, AVisitingPassSeesTheReadsRowsAsStored) {
     dms.OpenSQL1();
     std::vector<int> hr;
     std::vector<TSQLQuery::Storage> stored;
-    dms.VisitRows("SELECT count(*) FROM fbData WHERE visit(correctedHr, timestamp)", [&](const TSQLValue* v, int n) {
-        ASSERT_EQ(n, 2);
-        hr.push_back(static_cast<int>(v[0].integer));
-        stored.push_back(v[1].storage);
+    dms.VisitRows("SELECT count(*) FROM fbData WHERE visit(correctedHr, timestamp)", [&](const TSQLRow& v) {
+        ASSERT_EQ(v.Count(), 2);
+        hr.push_back(static_cast<int>(v.AsLargeInt(0)));
+        stored.push_back(v.StorageOf(1));
     });
     std::vector<int> expected = kAllRows;
     expected.insert(expected.end(), {60, 61, 62});
@@ -298,10 +298,9 @@ TEST_F(DmsTest, AVisitingPassSeesTheReadsRowsAsStored) {
     EXPECT_EQ(std::vector<S>(stored.end() - 4, stored.end()), (std::vector<S>{S::Integer, S::Float, S::Text, S::Null}));
 
     EXPECT_THROW(dms.VisitRows("SELECT count(*) FROM fbData WHERE visit(timestamp)",
-                               [](const TSQLValue*, int) { throw std::range_error("stop"); }),
+                               [](const TSQLRow&) { throw std::range_error("stop"); }),
                  std::range_error);
-    EXPECT_THROW(dms.VisitRows("DELETE FROM fbData WHERE visit(timestamp)", [](const TSQLValue*, int) {}),
-                 EDatabaseError);
+    EXPECT_THROW(dms.VisitRows("DELETE FROM fbData WHERE visit(timestamp)", [](const TSQLRow&) {}), EDatabaseError);
     dms.CloseSQL1();
     EXPECT_EQ(folderState(userDir), before);
 }

@@ -110,3 +110,20 @@ TEST(ZoneTimes, EachSampleAtItsOwnMillisecond) {
     for (int z = 0; z < 6; ++z) EXPECT_EQ(t.Seconds(z), seconds[z]) << z;
     EXPECT_EQ(puls.RecNo(), 0);
 }
+
+// The first sample off a whole second keeps its milliseconds too, also when it
+// is the first of the table: 250 ms into a second, then a second later.
+TEST(ZoneTimes, TheFirstSampleKeepsItsMillisecondsToo) {
+    ZoneOffset zone(0);
+    TempDir dir;
+    const std::string db = dir.file("first.sqlite");
+    const int64_t t0 = UtcMs(2015, 5, 24, 8, 0, 0);
+    MakeDb(db, std::string(kCompanionSchema) + InsertSample(t0 + 250, 90) + InsertSample(t0 + 1250, 130) +
+                   InsertSample(t0 + 2000, 150));
+    FixtureDms dms(db);
+    TMemDataSet puls;
+    TfbData reader;
+    reader.SetDataSet(dms, puls, 0, 0);
+    reader.HRMax = 200;
+    EXPECT_EQ(ZoneTimes(puls, reader).ms, (std::array<int64_t, 6>{1000, 0, 750, 1000, 0, 0}));
+}
