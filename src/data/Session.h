@@ -68,7 +68,8 @@ public:
     // hrMaxOverride (0: the profile's), as a selection of it would show them.
     // The samples are read in the pass that builds the training index, once
     // per state of the file; each maximum's figures are kept until then. The
-    // reference holds until the next call.
+    // reference holds until the next call. Throws as a selection does; none
+    // without trainings.
     const std::vector<TPulsFigures>& Figures(int32_t hrMaxOverride = 0);
     // Any other read through the data module, under the retry policy.
     void Read(const std::function<void()>& read);

@@ -120,38 +120,37 @@ bool TTrainingIndex::scan(const TDMS& dm, const char* table, Table& t, std::vect
     bool usable = true;
     const TZoneClock clock;
     // The heart rate as the reader's column reads it: correctedHr of its select list.
-    const std::string hr = talliers ? ", correctedHr" : "";
-    dm.VisitRows("SELECT count(*) FROM " + std::string(table) + " WHERE visit(" + t.rowid + ", timestamp" + hr + ")",
-                 [&](const TSQLRow& v) {
-                     ++seq;
-                     const int64_t id = v.AsLargeInt(0);
-                     lastRowid = id;
-                     if (!usable) return;
-                     switch (v.StorageOf(1)) {
-                     case TSQLQuery::Storage::Integer: break;
-                     case TSQLQuery::Storage::Null: return;  // no window's query selects it
-                     case TSQLQuery::Storage::Float:
-                         if (v.AsFloat(1) > 0) usable = false;
-                         return;
-                     default: usable = false; return;
-                     }
-                     const int64_t ts = v.AsLargeInt(1);
-                     if (ts <= 0) return;
-                     int64_t hr = 0;
-                     bool hrRead = false;
-                     router.Route(ts, [&](uint32_t k) {
-                         std::vector<Run>& runs = t.runs[k];
-                         if (lastSeq[k] == seq - 1)
-                             runs.back().last = id;
-                         else
-                             runs.push_back({id, id});
-                         lastSeq[k] = seq;
-                         ++t.counts[k];
-                         if (!talliers) return;
-                         if (!hrRead) hr = v.AsLargeInt(2), hrRead = true;
-                         (*talliers)[k].Add(clock(ts), hr);
-                     });
-                 });
+    const std::string values = t.rowid + ", timestamp" + (talliers ? ", correctedHr" : "");
+    dm.VisitRows("SELECT count(*) FROM " + std::string(table) + " WHERE visit(" + values + ")", [&](const TSQLRow& v) {
+        ++seq;
+        const int64_t id = v.AsLargeInt(0);
+        lastRowid = id;
+        if (!usable) return;
+        switch (v.StorageOf(1)) {
+        case TSQLQuery::Storage::Integer: break;
+        case TSQLQuery::Storage::Null: return;  // no window's query selects it
+        case TSQLQuery::Storage::Float:
+            if (v.AsFloat(1) > 0) usable = false;
+            return;
+        default: usable = false; return;
+        }
+        const int64_t ts = v.AsLargeInt(1);
+        if (ts <= 0) return;
+        int64_t hr = 0;
+        bool hrRead = false;
+        router.Route(ts, [&](uint32_t k) {
+            std::vector<Run>& runs = t.runs[k];
+            if (lastSeq[k] == seq - 1)
+                runs.back().last = id;
+            else
+                runs.push_back({id, id});
+            lastSeq[k] = seq;
+            ++t.counts[k];
+            if (!talliers) return;
+            if (!hrRead) hr = v.AsLargeInt(2), hrRead = true;
+            (*talliers)[k].Add(clock(ts), hr);
+        });
+    });
     t.rows = seq + 1;
     t.lastRowid = lastRowid;
     return usable;
@@ -271,10 +270,11 @@ bool TTrainingIndex::tallySorted(TDMS& dm, size_t k) {
 // Where the index cannot serve: each training's own query, in the read open.
 void TTrainingIndex::tallyEach(TDMS& dm) {
     const TZoneClock clock;
+    const std::string table = TfbData().TableName;
     tallies_.assign(windows_.size(), TPulsTally());
     for (size_t k = 0; k < windows_.size(); ++k) {
         TSQLQuery q;
-        q.SQL = TfbData::BuildQuery(TfbData().TableName, windows_[k].from, windows_[k].to);
+        q.SQL = TfbData::BuildQuery(table, windows_[k].from, windows_[k].to);
         dm.OpenQuery(q);
         const TfbData::Columns c(q);
         std::vector<TPulsTallier::Sample> samples;
