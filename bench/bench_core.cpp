@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "Cli.h"
-#include "DM_SQLITE.h"
 #include "charts/Charts.h"
-#include "cl_config.h"
-#include "cl_event.h"
-#include "cl_lib.h"
+#include "cli/Cli.h"
+#include "data/Conversions.h"
+#include "data/Database.h"
+#include "data/cl_config.h"
+#include "data/cl_event.h"
 #include "export/Formats.h"
 
 namespace {
@@ -32,7 +32,7 @@ std::string DbPath() {
 }
 
 // Which training "select" picks: the middle one, a training like any other.
-int64_t SelectIndex(const Session& db) { return db.mds1.RecordCount() / 2; }
+int64_t SelectIndex(const Session& db) { return db.trainings.RecordCount() / 2; }
 
 // What the window does after the summary: GetPulsData, then GetGPSTrack, both
 // pictures rendered at the window's client width.
@@ -43,8 +43,8 @@ Pictures ShowTraining(Session& db, int64_t index) {
     SelectedTraining sel;
     db.Select(index, sel);
     Pictures p;
-    p.puls = DrawPulsImage(sel.mds2, *sel.puls, sel.puls->PulsCount, kDefaultClientWidth);
-    p.alti = DrawAltiImage(sel.mds3, sel.track.Count, sel.track.Altitude.Max, kDefaultClientWidth);
+    p.puls = DrawPulsImage(sel.samples, *sel.puls, sel.puls->PulsCount, kDefaultClientWidth);
+    p.alti = DrawAltiImage(sel.track, sel.trackRecord.Count, sel.trackRecord.Altitude.Max, kDefaultClientWidth);
     return p;
 }
 
@@ -152,9 +152,10 @@ BENCHMARK_DEFINE_F(DbFixture, WriteTcx)(benchmark::State& state) {
     SelectedTraining sel;
     db.Select(SelectIndex(db), sel);
     const std::string out = std::filesystem::temp_directory_path() / "corvela-bench.tcx";
-    for (auto _ : state) ExportFile(*FindExportFormat("tcx"), {sel.mds2, sel.mds3, "", true, 1000, 500}, out, db.path);
+    for (auto _ : state)
+        ExportFile(*FindExportFormat("tcx"), {sel.samples, sel.track, "", true, 1000, 500}, out, db.path);
     std::filesystem::remove(out);
-    state.SetItemsProcessed(state.iterations() * sel.mds2.RecordCount());
+    state.SetItemsProcessed(state.iterations() * sel.samples.RecordCount());
 }
 BENCHMARK_REGISTER_F(DbFixture, WriteTcx)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -173,9 +174,9 @@ int PrintSql(const std::string& what) {
         std::cerr << "--print-sql takes select or load\n";
         return 2;
     }
-    db.mds1.First();
-    for (int64_t i = 0; i < index && !db.mds1.Eof(); ++i) db.mds1.Next();
-    const TTimeWindow w = TrainingWindow(db.mds1);
+    db.trainings.First();
+    for (int64_t i = 0; i < index && !db.trainings.Eof(); ++i) db.trainings.Next();
+    const TTimeSpan w = TrainingSpan(db.trainings);
     std::cout << TfbData::BuildQuery("fbData", w.from, w.to) << ";\n";
     if (what == "load") std::cout << "SELECT confName, confVal FROM config;\n";  // the zone colours
     std::cout << TGpsTrack::BuildQuery("gpstrack", w.from, w.to) << ";\n";

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "DM_SQLITE.h"
-#include "TabStrip.h"
-#include "TfmForm.h"
-#include "TrainingTable.h"
-#include "cl_lib.h"
+#include "app/TabStrip.h"
+#include "app/TfmForm.h"
+#include "app/TrainingTable.h"
+#include "data/Conversions.h"
+#include "data/Database.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "Cli.h"
-#include "cl_lib.h"
+#include "cli/Cli.h"
+#include "data/Conversions.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "GoToDateDialog.h"
+#include "app/GoToDateDialog.h"
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "TrainingTable.h"
+#include "app/TrainingTable.h"
 
 class QCalendarWidget;
 

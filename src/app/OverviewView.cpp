@@ -1,4 +1,4 @@
-#include "OverviewView.h"
+#include "app/OverviewView.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -18,10 +18,10 @@
 #include <algorithm>
 #include <exception>
 
-#include "Session.h"
-#include "TfmForm.h"
-#include "ZoneChart.h"
-#include "cl_lib.h"
+#include "app/TfmForm.h"
+#include "app/ZoneChart.h"
+#include "data/Conversions.h"
+#include "data/Session.h"
 #include "export/PeriodTable.h"
 #include "export/TrainingTable.h"
 
@@ -79,9 +79,9 @@ private:
 
 std::vector<TTrainingTotals> SessionTotals(Session& session, int32_t hrMaxOverride) {
     std::vector<TTrainingTotals> totals;
-    if (!session.IsOpen() || !session.mds1.Active()) return totals;
+    if (!session.IsOpen() || !session.trainings.Active()) return totals;
     const std::vector<TPulsFigures>& figures = session.Figures(hrMaxOverride);
-    TMemDataSet& mds1 = session.mds1;
+    TMemDataSet& mds1 = session.trainings;
     const int64_t at = mds1.RecNo();
     const TfbData noSamples;
     const TTrackView noTrack;

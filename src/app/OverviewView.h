@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Periods.h"
+#include "data/Periods.h"
 
 class QAbstractButton;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "PageOpener.h"
+#include "app/PageOpener.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -7,12 +7,12 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-#include "Errors.h"
-#include "FileIdentity.h"
-#include "TabStrip.h"
-#include "TfmForm.h"
-#include "TfmFormCommon.h"
-#include "cl_lib.h"
+#include "app/TabStrip.h"
+#include "app/TfmForm.h"
+#include "app/TfmFormCommon.h"
+#include "data/Conversions.h"
+#include "data/Errors.h"
+#include "data/FileIdentity.h"
 
 using namespace form;
 

@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "PageOpener.h"
-#include "Session.h"
+#include "app/PageOpener.h"
+#include "data/Session.h"
 
 class QAction;
 class QCheckBox;
@@ -133,12 +133,12 @@ protected:
     void SetSimpleText(const QString& text);
 
     // --- State ----------------------------------------------------------------
-    TDMS& DMS = session_.dm;            // the data module: reads the database shown
-    TMemDataSet& MDS1 = session_.mds1;  // trainings
-    TMemDataSet& MDS2 = shown_.mds2;    // heart-rate samples of the selected training
-    TMemDataSet& MDS3 = shown_.mds3;    // its GPS points, or the profile track
-    QImage PD_IMG;                      // the pulse picture; null until the first rendering
-    QImage PG_IMG;                      // the altitude picture
+    TDMS& DMS = session_.dm;                 // the data module: reads the database shown
+    TMemDataSet& MDS1 = session_.trainings;  // trainings
+    TMemDataSet& MDS2 = shown_.samples;      // heart-rate samples of the selected training
+    TMemDataSet& MDS3 = shown_.track;        // its GPS points, or the profile track
+    QImage PD_IMG;                           // the pulse picture; null until the first rendering
+    QImage PG_IMG;                           // the altitude picture
     TGpsTrackpoint TrackSummary;
     bool FirstActivation = false;
     QString DBFileName;

@@ -3,9 +3,9 @@
 #include <QCheckBox>
 #include <QPainter>
 
-#include "TfmForm.h"
+#include "app/TfmForm.h"
 #include "charts/Charts.h"
-#include "cl_fbData.h"
+#include "data/cl_fbData.h"
 
 void TPaintBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);

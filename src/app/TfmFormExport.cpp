@@ -8,15 +8,15 @@
 #include <stdexcept>
 #include <vector>
 
-#include "DM_SQLITE.h"
-#include "FileIdentity.h"
-#include "LabeledEdit.h"
-#include "TabStrip.h"
-#include "TfmForm.h"
-#include "TfmFormCommon.h"
-#include "cl_lib.h"
+#include "app/LabeledEdit.h"
+#include "app/ProfileDialog.h"
+#include "app/TabStrip.h"
+#include "app/TfmForm.h"
+#include "app/TfmFormCommon.h"
+#include "data/Conversions.h"
+#include "data/Database.h"
+#include "data/FileIdentity.h"
 #include "export/Formats.h"
-#include "fmEllPrg.h"
 
 using namespace form;
 

@@ -15,14 +15,14 @@
 #include <algorithm>
 #include <utility>
 
-#include "LabeledEdit.h"
-#include "OverviewView.h"
-#include "TabStrip.h"
-#include "TfmForm.h"
-#include "TfmFormCommon.h"
-#include "TrainingList.h"
+#include "app/LabeledEdit.h"
+#include "app/OverviewView.h"
+#include "app/TabStrip.h"
+#include "app/TfmForm.h"
+#include "app/TfmFormCommon.h"
+#include "app/TrainingList.h"
 #include "charts/ChartSizes.h"
-#include "cl_fbData.h"
+#include "data/cl_fbData.h"
 
 using namespace form;
 

@@ -9,15 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "Errors.h"
-#include "LabeledEdit.h"
-#include "Selection.h"
-#include "TabStrip.h"
-#include "TfmForm.h"
-#include "TfmFormCommon.h"
-#include "cl_fbData.h"
-#include "cl_lib.h"
-#include "fmEllPrg.h"
+#include "app/LabeledEdit.h"
+#include "app/ProfileDialog.h"
+#include "app/TabStrip.h"
+#include "app/TfmForm.h"
+#include "app/TfmFormCommon.h"
+#include "data/Conversions.h"
+#include "data/Errors.h"
+#include "data/Selection.h"
+#include "data/cl_fbData.h"
 #include "zones/ZoneTimes.h"
 
 using namespace form;
@@ -128,22 +128,22 @@ void TfmForm::takeSelection(SelectedTraining& next, bool complete) {
     if (!next.puls) return;
     profileHRMax_ = next.puls->HRMax;
     if (hrMaxOverride_ > 0) next.puls->HRMax = hrMaxOverride_;
-    shown_.mds2.Swap(next.mds2);
+    shown_.samples.Swap(next.samples);
     shown_.puls = std::move(next.puls);
     if (!complete) return;
-    shown_.mds3.Swap(next.mds3);
-    shown_.track = next.track;
+    shown_.track.Swap(next.track);
+    shown_.trackRecord = next.trackRecord;
     shown_.view = next.view;
 }
 
 // Figures, chart and tables as before any load; tabs and headline stay.
 void TfmForm::clearShown() {
     SelectedTraining none;
-    shown_.mds2.Swap(none.mds2);
-    shown_.mds3.Swap(none.mds3);
+    shown_.samples.Swap(none.samples);
+    shown_.track.Swap(none.track);
     shown_.puls.reset();
     shown_.summary = {};
-    shown_.track = {};
+    shown_.trackRecord = {};
     shown_.view = {};
     shownIndex_ = -1;
     TrackSummary = {};
@@ -247,7 +247,7 @@ void TfmForm::GetGPSTrack() {
     ascentEdit_->setText(qs(v.ascent));
     descentEdit_->setText(qs(v.descent));
     MDS3.First();
-    DrawAltiImage(shown_.track.Count, shown_.track.Altitude.Max);
+    DrawAltiImage(shown_.trackRecord.Count, shown_.trackRecord.Altitude.Max);
     gpxButton_->setEnabled(v.gpxEnabled);
     mapButton_->setEnabled(gpxButton_->isEnabled());
     withGpsBox_->setChecked(v.gpsTicked);  // ticking runs CB_GPSClick, which ticks CB_Profil

@@ -1,4 +1,4 @@
-#include "TrainingKeys.h"
+#include "app/TrainingKeys.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -13,9 +13,9 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-#include "GoToDateDialog.h"
-#include "TfmForm.h"
-#include "TrainingList.h"
+#include "app/GoToDateDialog.h"
+#include "app/TfmForm.h"
+#include "app/TrainingList.h"
 
 int64_t StepTarget(TStep step, int64_t shown, const std::vector<double>& starts) {
     const int64_t count = static_cast<int64_t>(starts.size());

@@ -1,4 +1,4 @@
-#include "TrainingList.h"
+#include "app/TrainingList.h"
 
 #include <QDockWidget>
 #include <QHeaderView>
@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Session.h"
-#include "TfmForm.h"
-#include "TrainingKeys.h"
-#include "cl_fbData.h"
+#include "app/TfmForm.h"
+#include "app/TrainingKeys.h"
+#include "data/Session.h"
+#include "data/cl_fbData.h"
 
 namespace {
 constexpr int kDockMin = 240;  // the date and a few figures
@@ -133,7 +133,7 @@ void TTrainingList::Fill(Session& session, int64_t shown) {
             figures = session.Figures();
         } catch (const std::exception&) {
         }
-        rows = TrainingRows(session.mds1, figures);
+        rows = TrainingRows(session.trainings, figures);
         for (size_t k = 0; k < rows.size() && k < session.spans.size(); ++k) {
             const int64_t points = session.index.GpsPoints(session.spans[k]);
             rows[k].gps = points < 0 ? -1 : points > 0 ? 1 : 0;

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "TrainingTable.h"
+#include "app/TrainingTable.h"
 
 class QLineEdit;
 class QTableView;

@@ -1,4 +1,4 @@
-#include "TrainingTable.h"
+#include "app/TrainingTable.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -6,9 +6,9 @@
 #include <limits>
 #include <utility>
 
-#include "MemDataSet.h"
-#include "Session.h"
-#include "cl_lib.h"
+#include "data/Conversions.h"
+#include "data/MemDataSet.h"
+#include "data/Session.h"
 
 namespace {
 

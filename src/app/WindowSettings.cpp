@@ -1,4 +1,4 @@
-#include "WindowSettings.h"
+#include "app/WindowSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,9 +11,9 @@
 #include <QSettings>
 #include <algorithm>
 
-#include "OverviewView.h"
-#include "SettingsDialog.h"
-#include "TfmForm.h"
+#include "app/OverviewView.h"
+#include "app/SettingsDialog.h"
+#include "app/TfmForm.h"
 
 namespace {
 const QString kGeometry = QStringLiteral("window/geometry");  // frame top left, client size
@@ -167,7 +167,7 @@ void TWindowSettings::databaseLoaded() {
 
 void TWindowSettings::trainingShown(int64_t index) {
     const QString db = loadedDatabase();
-    const std::vector<TTimeWindow>& spans = form_.CurrentSession().spans;
+    const std::vector<TTimeSpan>& spans = form_.CurrentSession().spans;
     if (db.isEmpty() || index < 0 || index >= static_cast<int64_t>(spans.size())) return;
     settings_->setValue(group(db) + QStringLiteral("trainingStart"),
                         static_cast<qlonglong>(spans[static_cast<size_t>(index)].from));
@@ -181,7 +181,7 @@ int64_t TWindowSettings::trainingToShow() {
     const qlonglong start = settings_->value(group(db) + QStringLiteral("trainingStart")).toLongLong(&ok);
     if (!ok) return 0;
     // By its start: the file may have gained or lost trainings since.
-    const std::vector<TTimeWindow>& spans = form_.CurrentSession().spans;
+    const std::vector<TTimeSpan>& spans = form_.CurrentSession().spans;
     for (size_t k = 0; k < spans.size(); ++k)
         if (spans[k].from == start) return static_cast<int64_t>(k);
     return 0;

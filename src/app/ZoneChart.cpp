@@ -1,4 +1,4 @@
-#include "ZoneChart.h"
+#include "app/ZoneChart.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cl_fbData.h"
-#include "cl_lib.h"
+#include "data/Conversions.h"
+#include "data/cl_fbData.h"
 
 namespace {
 constexpr int kMinSlot = 14;  // narrower bars could not be told apart or hit

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "Periods.h"
+#include "data/Periods.h"
 
 class QScrollBar;
 

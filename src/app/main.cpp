@@ -6,12 +6,12 @@
 #include <QStringList>
 #include <memory>
 
-#include "Cleanup.h"
-#include "Snapshot.h"
-#include "TfmForm.h"
-#include "Translation.h"
-#include "WindowSettings.h"
-#include "cl_lib.h"
+#include "app/TfmForm.h"
+#include "app/Translation.h"
+#include "app/WindowSettings.h"
+#include "data/Cleanup.h"
+#include "data/Conversions.h"
+#include "data/Snapshot.h"
 
 int main(int argc, char** argv) {
     // The private copy of a database goes on every way out: SIGTERM and the

@@ -6,10 +6,10 @@
 #include <array>
 #include <vector>
 
-#include "ChartGeometry.h"
-#include "Charts.h"
-#include "MemDataSet.h"
-#include "cl_fbData.h"
+#include "charts/ChartGeometry.h"
+#include "charts/Charts.h"
+#include "data/MemDataSet.h"
+#include "data/cl_fbData.h"
 
 namespace {
 
@@ -137,34 +137,34 @@ Widths PictureWidths(int64_t records, int clientWidth, int maxColumns) {
 
 }  // namespace
 
-void DrawPulsImageInto(QImage& pdImg, TMemDataSet& mds2, TfbData& zones, int32_t pulsCount, int clientWidth,
+void DrawPulsImageInto(QImage& pdImg, TMemDataSet& samples, TfbData& zones, int32_t pulsCount, int clientWidth,
                        int maxColumns) {
     const Widths w = PictureWidths(pulsCount, clientWidth, maxColumns);
     pdImg = QImage(w.picture, kPulsImageHeight, QImage::Format_RGB32);
     std::array<QRgb, kSlots> colours{};
     for (int zone = 0; zone < kSlots; ++zone) colours[zone] = TfbData::GetPulsZoneColor(zone);
     CurveRenderer curve(pdImg, w.full, colours);
-    mds2.First();
-    if (!mds2.Eof()) {
-        const int field = mds2.FieldIndex("puls");
-        if (field < 0) mds2.FieldByName("puls");  // throws the reader's error for a missing field
-        for (int64_t k = 1; !mds2.Eof(); ++k, mds2.Next()) {
-            const int32_t puls = mds2.AsInteger(field);
+    samples.First();
+    if (!samples.Eof()) {
+        const int field = samples.FieldIndex("puls");
+        if (field < 0) samples.FieldByName("puls");  // throws the reader's error for a missing field
+        for (int64_t k = 1; !samples.Eof(); ++k, samples.Next()) {
+            const int32_t puls = samples.AsInteger(field);
             const int zone = std::clamp(zones.GetPulsZone(puls), 0, kSlots - 1);
             curve.Add(k, int64_t{kPulsImageHeight} - (int64_t{puls} - 50), zone);
         }
     }
     curve.Finish();
-    mds2.First();
+    samples.First();
 }
 
-QImage DrawPulsImage(TMemDataSet& mds2, TfbData& zones, int32_t pulsCount, int clientWidth) {
+QImage DrawPulsImage(TMemDataSet& samples, TfbData& zones, int32_t pulsCount, int clientWidth) {
     QImage img;
-    DrawPulsImageInto(img, mds2, zones, pulsCount, clientWidth);
+    DrawPulsImageInto(img, samples, zones, pulsCount, clientWidth);
     return img;
 }
 
-void DrawAltiImageInto(QImage& pgImg, TMemDataSet& mds3, int32_t count, double altitudeMax, int clientWidth,
+void DrawAltiImageInto(QImage& pgImg, TMemDataSet& track, int32_t count, double altitudeMax, int clientWidth,
                        int paintBoxHeight, int maxColumns) {
     const Widths w = PictureWidths(count, clientWidth, maxColumns);
     const int height = std::max(paintBoxHeight, 1);
@@ -172,20 +172,20 @@ void DrawAltiImageInto(QImage& pgImg, TMemDataSet& mds3, int32_t count, double a
     std::array<QRgb, kSlots> colours{};  // black
     CurveRenderer curve(pgImg, w.full, colours);
     const chart::AltiScale scale(altitudeMax);
-    mds3.First();
+    track.First();
     // An infinite scale would put every point on the base row: a black line along
     // the bottom edge that is no altitude at all.
-    if (!mds3.Eof() && !scale.Infinite()) {
-        const int field = mds3.FieldIndex("altitude");
-        if (field < 0) mds3.FieldByName("altitude");
-        for (int64_t k = 1; !mds3.Eof(); ++k, mds3.Next()) curve.Add(k, scale.Row(height, mds3.AsFloat(field)), 0);
+    if (!track.Eof() && !scale.Infinite()) {
+        const int field = track.FieldIndex("altitude");
+        if (field < 0) track.FieldByName("altitude");
+        for (int64_t k = 1; !track.Eof(); ++k, track.Next()) curve.Add(k, scale.Row(height, track.AsFloat(field)), 0);
     }
     curve.Finish();
-    mds3.First();
+    track.First();
 }
 
-QImage DrawAltiImage(TMemDataSet& mds3, int32_t count, double altitudeMax, int clientWidth, int paintBoxHeight) {
+QImage DrawAltiImage(TMemDataSet& track, int32_t count, double altitudeMax, int clientWidth, int paintBoxHeight) {
     QImage img;
-    DrawAltiImageInto(img, mds3, count, altitudeMax, clientWidth, paintBoxHeight);
+    DrawAltiImageInto(img, track, count, altitudeMax, clientWidth, paintBoxHeight);
     return img;
 }

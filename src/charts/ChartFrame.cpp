@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-#include "Charts.h"
+#include "charts/Charts.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ChartGeometry.h"
-#include "Charts.h"
-#include "cl_fbData.h"
+#include "charts/ChartGeometry.h"
+#include "charts/Charts.h"
+#include "data/cl_fbData.h"
 
 namespace {
 

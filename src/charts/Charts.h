@@ -8,27 +8,27 @@
 #include <cstdint>
 #include <string>
 
-#include "ChartSizes.h"
+#include "charts/ChartSizes.h"
 
 class TMemDataSet;
 class TfbData;
 
 // Pulse picture: max(clientWidth, pulsCount) wide, 176 high, white, the curve in zone
 // colours. zones answers the zone questions with its HRMax.
-// Leaves mds2 on its first record.
-QImage DrawPulsImage(TMemDataSet& mds2, TfbData& zones, int32_t pulsCount, int clientWidth);
+// Leaves samples on its first record.
+QImage DrawPulsImage(TMemDataSet& samples, TfbData& zones, int32_t pulsCount, int clientWidth);
 
 // Altitude picture: max(clientWidth, count) wide, paintBoxHeight high, black curve.
-QImage DrawAltiImage(TMemDataSet& mds3, int32_t count, double altitudeMax, int clientWidth,
+QImage DrawAltiImage(TMemDataSet& track, int32_t count, double altitudeMax, int clientWidth,
                      int paintBoxHeight = kPaintBoxHeight);
 
 // The two renderings into a picture kept by the caller (PD_IMG, PG_IMG): the picture
 // is replaced before the first line is drawn, so a failing zone question leaves the
 // partly drawn picture in place. maxColumns caps the width as
 // kMaxChartColumns says (tests lift it).
-void DrawPulsImageInto(QImage& pdImg, TMemDataSet& mds2, TfbData& zones, int32_t pulsCount, int clientWidth,
+void DrawPulsImageInto(QImage& pdImg, TMemDataSet& samples, TfbData& zones, int32_t pulsCount, int clientWidth,
                        int maxColumns = kMaxChartColumns);
-void DrawAltiImageInto(QImage& pgImg, TMemDataSet& mds3, int32_t count, double altitudeMax, int clientWidth,
+void DrawAltiImageInto(QImage& pgImg, TMemDataSet& track, int32_t count, double altitudeMax, int clientWidth,
                        int paintBoxHeight = kPaintBoxHeight, int maxColumns = kMaxChartColumns);
 
 enum class TChartView { Pulse, Altitude, Overlay };

@@ -1,4 +1,4 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 
 #include <QCommandLineParser>
 #include <QStringList>
@@ -8,8 +8,8 @@
 #include <climits>
 #include <ostream>
 
-#include "Errors.h"
-#include "cl_lib.h"
+#include "data/Conversions.h"
+#include "data/Errors.h"
 #include "export/ExportFiles.h"
 
 namespace {
@@ -230,8 +230,8 @@ std::optional<int32_t> HrMaxOf(const Args& args) {
     return static_cast<int32_t>(*v);
 }
 
-int64_t TrainingIndex(const Session& db, int64_t number) {
-    const int64_t count = db.mds1.RecordCount();
+int64_t IndexOfTraining(const Session& db, int64_t number) {
+    const int64_t count = db.trainings.RecordCount();
     if (count == 0 && number == 1) return 0;
     if (number < 1 || number > count) {
         throw std::runtime_error("Training " + std::to_string(number) +

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "Session.h"
+#include "data/Session.h"
 
 // A wrong call: the usage goes to standard error, exit status 2.
 class UsageError : public std::runtime_error {
@@ -22,7 +22,7 @@ public:
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // --training N (1-based) checked against the database; throws for a number out of range.
-int64_t TrainingIndex(const Session& db, int64_t number);
+int64_t IndexOfTraining(const Session& db, int64_t number);
 
 // A call of one command, read against the command's table of options.
 class Args {

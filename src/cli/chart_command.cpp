@@ -2,8 +2,8 @@
 // (cmd_chart.cpp), as it needs Qt Gui.
 #include <string>
 
-#include "Cli.h"
 #include "charts/ChartSizes.h"
+#include "cli/Cli.h"
 
 const TCliCommand& ChartCommand() {
     static const TCliCommand command{

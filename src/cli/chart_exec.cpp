@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Cli.h"
+#include "cli/Cli.h"
 #include "export/ExportFiles.h"
 
 #ifdef __APPLE__

@@ -14,10 +14,10 @@
 #include <ostream>
 #include <string>
 
-#include "Cleanup.h"
-#include "Cli.h"
-#include "Errors.h"
 #include "charts/Charts.h"
+#include "cli/Cli.h"
+#include "data/Cleanup.h"
+#include "data/Errors.h"
 #include "export/ExportFiles.h"
 
 namespace {
@@ -104,7 +104,7 @@ int CmdChart(const Args& args, std::ostream& out, std::ostream&) {
     db.index.TallyInPass(false);  // no list of every training's figures
     db.Open(path);
     SelectedTraining sel;
-    db.Select(TrainingIndex(db, number), sel);
+    db.Select(IndexOfTraining(db, number), sel);
     if (hrMax) sel.puls->HRMax = *hrMax;  // the curve's colours and the guide lines
 
     const QuietQt quiet;
@@ -112,8 +112,9 @@ int CmdChart(const Args& args, std::ostream& out, std::ostream&) {
     const std::unique_ptr<QGuiApplication> app = EnsureGuiApplication();
     const int w = static_cast<int>(width);
     // The window renders both pictures at its client width, as wide as the paint box.
-    const QImage puls = DrawPulsImage(sel.mds2, *sel.puls, sel.puls->PulsCount, w);
-    const QImage alti = DrawAltiImage(sel.mds3, sel.track.Count, sel.track.Altitude.Max, w, kPaintBoxHeight);
+    const QImage puls = DrawPulsImage(sel.samples, *sel.puls, sel.puls->PulsCount, w);
+    const QImage alti =
+        DrawAltiImage(sel.track, sel.trackRecord.Count, sel.trackRecord.Altitude.Max, w, kPaintBoxHeight);
     // After a load both check boxes show whether the track has GPS data.
     if (!viewName) view = ChartViewFor(sel.view.gpsTicked, sel.view.gpsTicked);
     const QImage chart = RenderChart(w, kPaintBoxHeight, view, puls, alti, sel.puls->HRMax,

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "Cleanup.h"
-#include "Cli.h"
-#include "Errors.h"
-#include "cl_lib.h"
+#include "cli/Cli.h"
+#include "data/Cleanup.h"
+#include "data/Conversions.h"
+#include "data/Errors.h"
 #include "export/Formats.h"
 
 namespace {
@@ -162,12 +162,12 @@ std::string unusedPath(std::set<std::string>& used, const std::string& dir, cons
 void writeTraining(Session& db, const ExportOptions& o, const std::string& path, SelectedTraining& sel,
                    std::ostream& out) {
     bool gpsTicked = sel.view.gpsTicked;
-    if (o.profile && ProfileTrack(db.mds1, sel.mds2, *o.profile, sel.mds3)) gpsTicked = true;
+    if (o.profile && ProfileTrack(db.trainings, sel.samples, *o.profile, sel.track)) gpsTicked = true;
     if (o.gps == GpsChoice::On) gpsTicked = true;
     if (o.gps == GpsChoice::Off) gpsTicked = false;
     // Without an option the lap takes the edits' texts, read as the window reads them.
-    const TExportInput in{.puls = sel.mds2,
-                          .gps = sel.mds3,
+    const TExportInput in{.puls = sel.samples,
+                          .gps = sel.track,
                           .trackName = baseName(path),
                           .withGps = gpsTicked,
                           .lapDistance = o.distance.value_or(VarStr2Int(sel.summary.distance)),
@@ -265,9 +265,9 @@ static int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
 
     std::vector<int64_t> indexes;
     if (o.all) {
-        for (int64_t i = 0; i < db.mds1.RecordCount(); ++i) indexes.push_back(i);
+        for (int64_t i = 0; i < db.trainings.RecordCount(); ++i) indexes.push_back(i);
     } else {
-        indexes.push_back(TrainingIndex(db, o.training.value_or(1)));
+        indexes.push_back(IndexOfTraining(db, o.training.value_or(1)));
         if (db.tabTexts.empty() && !o.out)
             throw std::runtime_error("Die Datenbank hat keine Trainings, also keinen Dateinamen: --out DATEI angeben");
     }

@@ -1,7 +1,7 @@
 #include <climits>
 #include <ostream>
 
-#include "Cli.h"
+#include "cli/Cli.h"
 #include "export/ExportFiles.h"
 #include "export/SampleTable.h"
 
@@ -25,10 +25,10 @@ static int CmdSamples(const Args& args, std::ostream& out, std::ostream&) {
     db.index.TallyInPass(false);  // no list of every training's figures
     db.Open(path);
     SelectedTraining sel;
-    db.Select(TrainingIndex(db, number), sel);
+    db.Select(IndexOfTraining(db, number), sel);
     if (hrMax) sel.puls->HRMax = *hrMax;
     if (!file || *file == "-") {
-        WriteSampleTable(sel.mds2, sel.mds3, *sel.puls, format, out);
+        WriteSampleTable(sel.samples, sel.track, *sel.puls, format, out);
         return 0;
     }
     // Atomic, bounded in memory, and never the database or its side files.
@@ -36,7 +36,7 @@ static int CmdSamples(const Args& args, std::ostream& out, std::ostream&) {
     TOutputStreamBuf buf(target);
     std::ostream stream(&buf);
     stream.exceptions(std::ios::badbit);  // the output's own error reaches the caller as it was thrown
-    WriteSampleTable(sel.mds2, sel.mds3, *sel.puls, format, stream);
+    WriteSampleTable(sel.samples, sel.track, *sel.puls, format, stream);
     target.Commit();
     if (!NamesStandardOutput(*file)) out << ShownName(*file) << "\n";
     return 0;

@@ -2,8 +2,8 @@
 #include <ostream>
 #include <sstream>
 
-#include "Cli.h"
-#include "cl_lib.h"
+#include "cli/Cli.h"
+#include "data/Conversions.h"
 #include "export/ExportFiles.h"
 #include "export/TrainingTable.h"
 #include "zones/ZoneTimes.h"
@@ -64,19 +64,19 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream&) {
     if (format != ShowFormat::Text)
         table =
             std::make_unique<TTrainingTable>(out, format == ShowFormat::Csv ? TTableFormat::Csv : TTableFormat::Json);
-    // One training's text block or table row; MDS1 rests on its record.
+    // One training's text block or table row; the trainings table rests on its record.
     auto emit = [&](std::ostream& to, size_t k, SelectedTraining& sel) {
-        const TZoneTimes zones = ZoneTimes(sel.mds2, *sel.puls, zoneOf);
+        const TZoneTimes zones = ZoneTimes(sel.samples, *sel.puls, zoneOf);
         if (!table) {
             printFigures(to, db.headline, sel, zones);
             return;
         }
         table->Add(static_cast<int64_t>(k) + 1, k < db.tabTexts.size() ? db.tabTexts[k] : std::string(),
-                   TrainingFigures(db.mds1, *sel.puls, sel.view, zones));
+                   TrainingFigures(db.trainings, *sel.puls, sel.view, zones));
     };
 
     if (!all) {
-        const int64_t index = TrainingIndex(db, number);
+        const int64_t index = IndexOfTraining(db, number);
         SelectedTraining sel;
         db.Select(index, sel);
         emit(out, static_cast<size_t>(index), sel);
@@ -92,7 +92,7 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream&) {
     size_t next = 0;
     db.ForEach([&](size_t k, SelectedTraining& sel) {
         if (table) {
-            rows[k] = TrainingFigures(db.mds1, *sel.puls, sel.view, ZoneTimes(sel.mds2, *sel.puls, zoneOf));
+            rows[k] = TrainingFigures(db.trainings, *sel.puls, sel.view, ZoneTimes(sel.samples, *sel.puls, zoneOf));
         } else {
             std::ostringstream block;
             emit(block, k, sel);

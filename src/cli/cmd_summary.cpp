@@ -1,7 +1,7 @@
 #include <ostream>
 
-#include "Cli.h"
-#include "Periods.h"
+#include "cli/Cli.h"
+#include "data/Periods.h"
 #include "export/PeriodTable.h"
 
 namespace {
@@ -37,8 +37,8 @@ static int CmdSummary(const Args& args, std::ostream& out, std::ostream&) {
     const std::vector<TPulsFigures>& figures = db.Figures(hrMax.value_or(0));
     std::vector<TTrainingTotals> trainings(figures.size());
     for (size_t k = 0; k < figures.size(); ++k) {
-        SelectTrainingAt(db.mds1, static_cast<int64_t>(k));
-        trainings[k] = TrainingTotals(db.mds1, figures[k]);
+        SelectTrainingAt(db.trainings, static_cast<int64_t>(k));
+        trainings[k] = TrainingTotals(db.trainings, figures[k]);
     }
 
     const std::vector<TPeriodTotals> periods = Summarize(trainings, kind);

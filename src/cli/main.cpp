@@ -1,9 +1,9 @@
 #include <iostream>
 
-#include "Cleanup.h"
-#include "Cli.h"
-#include "Snapshot.h"
-#include "cl_lib.h"
+#include "cli/Cli.h"
+#include "data/Cleanup.h"
+#include "data/Conversions.h"
+#include "data/Snapshot.h"
 
 int main(int argc, char** argv) {
     // Before anything is copied or written: an interrupt removes what the run made.

@@ -1,4 +1,4 @@
-#include "Cleanup.h"
+#include "data/Cleanup.h"
 
 #include <signal.h>
 #include <unistd.h>

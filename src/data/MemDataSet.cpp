@@ -1,11 +1,11 @@
-#include "MemDataSet.h"
+#include "data/MemDataSet.h"
 
 #include <charconv>
 #include <cmath>
 #include <utility>
 
-#include "Errors.h"
-#include "cl_lib.h"
+#include "data/Conversions.h"
+#include "data/Errors.h"
 
 namespace {
 // A float as the platform's general format writes it (15 significant digits),

@@ -1,10 +1,10 @@
-#include "Periods.h"
+#include "data/Periods.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <map>
 
-#include "cl_lib.h"
+#include "data/Conversions.h"
 
 namespace {
 std::string padded(int64_t v, size_t digits) {

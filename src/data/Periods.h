@@ -11,7 +11,7 @@
 
 // What one training adds to its period.
 struct TTrainingTotals {
-    double start = 0;  // local date-time, MDS1's datum
+    double start = 0;  // local date-time, the training's datum
     int64_t durationSeconds = 0;
     double distance = 0;  // m
     double calories = 0;  // kcal

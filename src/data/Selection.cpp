@@ -1,32 +1,33 @@
-#include "Selection.h"
+#include "data/Selection.h"
 
 #include <cmath>
 
-#include "MemDataSet.h"
-#include "cl_fbData.h"
-#include "cl_lib.h"
+#include "data/Conversions.h"
+#include "data/MemDataSet.h"
+#include "data/cl_fbData.h"
 
 std::string Fmt1(double value, const char* suffix) { return FormatFixed(value, 1) + suffix; }
 
-bool SelectTrainingAt(TMemDataSet& mds1, int64_t index) { return mds1.Active() && mds1.MoveTo(index); }
+bool SelectTrainingAt(TMemDataSet& trainings, int64_t index) { return trainings.Active() && trainings.MoveTo(index); }
 
-TTimeWindow TrainingWindow(const TMemDataSet& mds1) {
-    TTimeWindow w;
-    if (mds1.Active() && mds1.RecordCount() > 0) {
-        w.from = DateTimeToUnixSeconds(mds1.FieldByName("utcDateBegin").AsDateTime());
-        w.to = DateTimeToUnixSeconds(mds1.FieldByName("utcDateEnded").AsDateTime());
+TTimeSpan TrainingSpan(const TMemDataSet& trainings) {
+    TTimeSpan w;
+    if (trainings.Active() && trainings.RecordCount() > 0) {
+        w.from = DateTimeToUnixSeconds(trainings.FieldByName("utcDateBegin").AsDateTime());
+        w.to = DateTimeToUnixSeconds(trainings.FieldByName("utcDateEnded").AsDateTime());
     }
     return w;
 }
 
-TSummaryTexts SummaryTexts(const TMemDataSet& mds1) {
+TSummaryTexts SummaryTexts(const TMemDataSet& trainings) {
     TSummaryTexts s;
     auto num = [&](const char* field) {
-        return mds1.FieldCount() > 0 && mds1.FieldIndex(field) >= 0 ? mds1.FieldByName(field).AsFloat() : 0.0;
+        return trainings.FieldCount() > 0 && trainings.FieldIndex(field) >= 0 ? trainings.FieldByName(field).AsFloat()
+                                                                              : 0.0;
     };
     auto text = [&](const char* field) {
-        return mds1.FieldCount() > 0 && mds1.FieldIndex(field) >= 0 ? mds1.FieldByName(field).AsString()
-                                                                    : std::string();
+        return trainings.FieldCount() > 0 && trainings.FieldIndex(field) >= 0 ? trainings.FieldByName(field).AsString()
+                                                                              : std::string();
     };
     s.start = DateTimeToStr(num("datum"));
     s.end = DateTimeToStr(num("trainingEnded"));

@@ -5,30 +5,30 @@
 #include <cstdint>
 #include <string>
 
-#include "cl_gpstrack.h"
+#include "data/cl_gpstrack.h"
 
 class TMemDataSet;
 class TfbData;
 
 // Makes the training at a 0-based position (its tab's) the current record of
-// MDS1, raising AfterScroll once. Trainings that start in the same second have
-// the same tab text, so only the position tells them apart. False, and MDS1 left
+// trainings, raising AfterScroll once. Trainings that start in the same second have
+// the same tab text, so only the position tells them apart. False, and trainings left
 // where it was, when it is closed or has no such record.
-bool SelectTrainingAt(TMemDataSet& mds1, int64_t index);
+bool SelectTrainingAt(TMemDataSet& trainings, int64_t index);
 
-// The current training's UTC start and end in Unix seconds; 0, 0 when MDS1 is
+// The current training's UTC start and end in Unix seconds; 0, 0 when the trainings table is
 // closed or empty (which loads every sample and point).
-struct TTimeWindow {
+struct TTimeSpan {
     int64_t from = 0;
     int64_t to = 0;
 };
-TTimeWindow TrainingWindow(const TMemDataSet& mds1);
+TTimeSpan TrainingSpan(const TMemDataSet& trainings);
 
-// The summary edits of the current MDS1 record.
+// The summary edits of the current training.
 struct TSummaryTexts {
     std::string start, end, duration, intensity, effect, calories, distance;
 };
-TSummaryTexts SummaryTexts(const TMemDataSet& mds1);
+TSummaryTexts SummaryTexts(const TMemDataSet& trainings);
 
 // The heart-rate row after a load.
 struct TPulsTexts {

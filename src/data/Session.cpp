@@ -1,12 +1,12 @@
-#include "Session.h"
+#include "data/Session.h"
 
 #include <utility>
 
-#include "Errors.h"
-#include "FileIdentity.h"
-#include "cl_config.h"
-#include "cl_event.h"
-#include "cl_lib.h"
+#include "data/Conversions.h"
+#include "data/Errors.h"
+#include "data/FileIdentity.h"
+#include "data/cl_config.h"
+#include "data/cl_event.h"
 
 // What one read of the profile and the trainings gives, taken over as a whole.
 struct Session::Listing {
@@ -14,16 +14,16 @@ struct Session::Listing {
     snapshot::SourceState state;
     std::string headline;
     int32_t hrMax = 0;
-    TMemDataSet mds1;
+    TMemDataSet trainings;
     std::vector<std::string> tabTexts;
-    std::vector<TTimeWindow> spans;
+    std::vector<TTimeSpan> spans;
 };
 
 namespace {
-std::vector<int64_t> startsOf(const std::vector<TTimeWindow>& spans) {
+std::vector<int64_t> startsOf(const std::vector<TTimeSpan>& spans) {
     std::vector<int64_t> starts;
     starts.reserve(spans.size());
-    for (const TTimeWindow& s : spans) starts.push_back(s.from);
+    for (const TTimeSpan& s : spans) starts.push_back(s.from);
     return starts;
 }
 }  // namespace
@@ -57,12 +57,12 @@ void Session::readListing(Listing& l) {
     l.tabTexts.clear();
     l.spans.clear();
     TTrainingevent reader;
-    reader.SetDataSet(dm, l.mds1);
-    for (l.mds1.First(); !l.mds1.Eof(); l.mds1.Next()) {
-        l.tabTexts.push_back(DateTimeToStr(l.mds1.FieldByName("datum").AsDateTime()));
-        l.spans.push_back(TrainingWindow(l.mds1));
+    reader.SetDataSet(dm, l.trainings);
+    for (l.trainings.First(); !l.trainings.Eof(); l.trainings.Next()) {
+        l.tabTexts.push_back(DateTimeToStr(l.trainings.FieldByName("datum").AsDateTime()));
+        l.spans.push_back(TrainingSpan(l.trainings));
     }
-    l.mds1.First();
+    l.trainings.First();
 }
 
 void Session::take(Listing& l) {
@@ -70,7 +70,7 @@ void Session::take(Listing& l) {
     loaded_ = std::move(l.state);
     headline = std::move(l.headline);
     hrMax = l.hrMax;
-    mds1.Swap(l.mds1);
+    trainings.Swap(l.trainings);
     tabTexts = std::move(l.tabTexts);
     spans = std::move(l.spans);
     index.Reset(spans);
@@ -106,7 +106,7 @@ const std::vector<TPulsFigures>& Session::Figures(int32_t hrMaxOverride) {
     auto [at, fresh] = figures_.try_emplace(h);
     if (fresh) {
         at->second.reserve(spans.size());
-        for (const TTimeWindow& w : spans) at->second.push_back(index.TallyOf(w).Figures(h));
+        for (const TTimeSpan& w : spans) at->second.push_back(index.TallyOf(w).Figures(h));
     }
     return at->second;
 }
@@ -118,7 +118,7 @@ void Session::Close() {
     headline.clear();
     hrMax = 0;
     TMemDataSet none;
-    mds1.Swap(none);
+    trainings.Swap(none);
     tabTexts.clear();
     spans.clear();
     index.Reset({});
@@ -129,21 +129,21 @@ void Session::Select(int64_t at, SelectedTraining& sel) {
     if (!open_) throw EDatabaseError("Keine Datenbank geladen: " + path);
     retry([&] {
         sel.puls.reset();
-        SelectTrainingAt(mds1, at);
-        sel.summary = SummaryTexts(mds1);
-        const TTimeWindow w = TrainingWindow(mds1);
+        SelectTrainingAt(trainings, at);
+        sel.summary = SummaryTexts(trainings);
+        const TTimeSpan w = TrainingSpan(trainings);
 
         auto puls = std::make_unique<TfbData>();
-        index.SetPulsData(dm, w, *puls, sel.mds2);
+        index.SetPulsData(dm, w, *puls, sel.samples);
         puls->HRMax = hrMax;
-        sel.mds2.First();
+        sel.samples.First();
         sel.puls = std::move(puls);  // set once the samples are complete
 
         TGpsTrack gps;
-        index.SetGpsData(dm, w, gps, sel.mds3);
-        sel.track = gps.TrackPoint;
+        index.SetGpsData(dm, w, gps, sel.track);
+        sel.trackRecord = gps.TrackPoint;
         sel.view = TrackView(gps.TrackPoint);
-        sel.mds3.First();
+        sel.track.First();
     });
 }
 
@@ -205,16 +205,17 @@ TFileChange Session::Refresh(int64_t& at) {
             at = static_cast<int64_t>(k);
             break;
         }
-    SelectTrainingAt(mds1, at);
+    SelectTrainingAt(trainings, at);
     return sameList ? TFileChange::Written : TFileChange::Reloaded;
 }
 
-std::optional<TGpsTrackpoint> ProfileTrack(const TMemDataSet& mds1, const TMemDataSet& mds2,
-                                           std::vector<std::string> levels, TMemDataSet& mds3) {
-    if (!mds1.Active() || mds1.RecordCount() == 0) return std::nullopt;
+std::optional<TGpsTrackpoint> ProfileTrack(const TMemDataSet& trainings, const TMemDataSet& samples,
+                                           std::vector<std::string> levels, TMemDataSet& track) {
+    if (!trainings.Active() || trainings.RecordCount() == 0) return std::nullopt;
     TGpsTrack profile;
-    profile.SetETDataSet(mds3, mds1.FieldByName("datum").AsDateTime(), mds1.FieldByName("trainingEnded").AsDateTime(),
-                         static_cast<int32_t>(mds2.RecordCount()), std::move(levels));
-    mds3.First();
+    profile.SetETDataSet(track, trainings.FieldByName("datum").AsDateTime(),
+                         trainings.FieldByName("trainingEnded").AsDateTime(),
+                         static_cast<int32_t>(samples.RecordCount()), std::move(levels));
+    track.First();
     return profile.TrackPoint;
 }

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "DM_SQLITE.h"
-#include "MemDataSet.h"
-#include "Selection.h"
-#include "Snapshot.h"
-#include "TrainingIndex.h"
-#include "cl_fbData.h"
-#include "cl_gpstrack.h"
+#include "data/Database.h"
+#include "data/MemDataSet.h"
+#include "data/Selection.h"
+#include "data/Snapshot.h"
+#include "data/TrainingIndex.h"
+#include "data/cl_fbData.h"
+#include "data/cl_gpstrack.h"
 #include "zones/PulsTally.h"
 
 // How often a read that met a writer is made: the data module has switched to
@@ -28,13 +28,13 @@ struct TRetryPolicy {
     static TRetryPolicy WhileChanging() { return {3}; }
 };
 
-// One training selected: MDS1 on its record, then the samples and the GPS
+// One training selected: the trainings table on its record, then the samples and the GPS
 // points of its time span.
 struct SelectedTraining {
     TSummaryTexts summary;
-    TMemDataSet mds2, mds3;
-    std::unique_ptr<TfbData> puls;  // the reader that loaded MDS2, with its figures and the profile's HRMax
-    TGpsTrackpoint track;           // the GPS reader's record before the limit rule
+    TMemDataSet samples, track;
+    std::unique_ptr<TfbData> puls;  // the reader that loaded samples, with its figures and the profile's HRMax
+    TGpsTrackpoint trackRecord;     // the GPS reader's record before the limit rule
     TTrackView view;
 };
 
@@ -76,7 +76,7 @@ public:
 
     // Compares the file with the one the load read, before a selection. index,
     // a training of the list before, becomes the training of the same start in
-    // the list after, or 0 when there is none; MDS1 rests on it. A read that
+    // the list after, or 0 when there is none; the trainings table rests on it. A read that
     // met a writer leaves the session as it was, unless the file was replaced;
     // any other failure closes it.
     TFileChange Refresh(int64_t& index);
@@ -86,9 +86,9 @@ public:
     TDMS dm;  // reads path
     std::string headline;
     int32_t hrMax = 0;  // the profile's maximum heart rate, for the zones
-    TMemDataSet mds1;
+    TMemDataSet trainings;
     std::vector<std::string> tabTexts;  // one per training, in table order
-    std::vector<TTimeWindow> spans;     // the same, each training's UTC time span
+    std::vector<TTimeSpan> spans;       // the same, each training's UTC time span
     TTrainingIndex index;               // where each training's rows lie, built by the first selection
 
 private:
@@ -106,8 +106,8 @@ private:
 };
 
 // The profile track in place of the training's GPS points: one point per
-// heart-rate sample from the local start of MDS1's current training to its end,
+// heart-rate sample from the local start of the current training in trainings to its end,
 // the levels stretched over them (none: the default levels). Without a
 // training nothing changes and the result is empty.
-std::optional<TGpsTrackpoint> ProfileTrack(const TMemDataSet& mds1, const TMemDataSet& mds2,
-                                           std::vector<std::string> levels, TMemDataSet& mds3);
+std::optional<TGpsTrackpoint> ProfileTrack(const TMemDataSet& trainings, const TMemDataSet& samples,
+                                           std::vector<std::string> levels, TMemDataSet& track);

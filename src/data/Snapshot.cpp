@@ -1,4 +1,4 @@
-#include "Snapshot.h"
+#include "data/Snapshot.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,8 +12,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "Cleanup.h"
-#include "Errors.h"
+#include "data/Cleanup.h"
+#include "data/Errors.h"
 
 namespace snapshot {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "FileIdentity.h"
+#include "data/FileIdentity.h"
 
 namespace snapshot {
 

@@ -1,4 +1,4 @@
-#include "TrainingIndex.h"
+#include "data/TrainingIndex.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,20 +6,20 @@
 #include <future>
 #include <set>
 
-#include "DM_SQLITE.h"
-#include "MemDataSet.h"
-#include "WindowRouter.h"
-#include "cl_fbData.h"
-#include "cl_gpstrack.h"
-#include "cl_lib.h"
+#include "data/Conversions.h"
+#include "data/Database.h"
+#include "data/MemDataSet.h"
+#include "data/SpanRouter.h"
+#include "data/cl_fbData.h"
+#include "data/cl_gpstrack.h"
 #include "zones/ZoneTimes.h"
 
 namespace {
 
 // Rows between two runs closer than this are read and skipped rather than sought.
-constexpr int64_t kSpanGap = 4096;
+constexpr int64_t kRunGap = 4096;
 
-bool windowLess(const TTimeWindow& a, const TTimeWindow& b) { return a.from != b.from ? a.from < b.from : a.to < b.to; }
+bool spanLess(const TTimeSpan& a, const TTimeSpan& b) { return a.from != b.from ? a.from < b.from : a.to < b.to; }
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -37,13 +37,12 @@ void closeQuietly(TDMS& dm) {
 
 }  // namespace
 
-void TTrainingIndex::Reset(std::vector<TTimeWindow> windows) {
-    std::sort(windows.begin(), windows.end(), windowLess);
-    windows.erase(
-        std::unique(windows.begin(), windows.end(),
-                    [](const TTimeWindow& a, const TTimeWindow& b) { return a.from == b.from && a.to == b.to; }),
-        windows.end());
-    windows_ = std::move(windows);
+void TTrainingIndex::Reset(std::vector<TTimeSpan> spans) {
+    std::sort(spans.begin(), spans.end(), spanLess);
+    spans.erase(std::unique(spans.begin(), spans.end(),
+                            [](const TTimeSpan& a, const TTimeSpan& b) { return a.from == b.from && a.to == b.to; }),
+                spans.end());
+    spans_ = std::move(spans);
     fb_ = Table();
     gps_ = Table();
     forget();
@@ -108,14 +107,14 @@ bool TTrainingIndex::plainTable(TDMS& dm, const char* table, Table& t) {
 
 // Records the runs of the table; false where a timestamp is compared by other
 // rules than an integer's, as a fraction or a text is, so that it could fall
-// into a window unseen. SQLite hands the rows over in rowid order from within
+// into a span unseen. SQLite hands the rows over in rowid order from within
 // its own loop.
 bool TTrainingIndex::scan(const TDMS& dm, const char* table, Table& t, std::vector<TPulsTallier>* talliers) const {
-    TWindowRouter router(windows_);
+    TSpanRouter router(spans_);
     if (!router.Representable()) return false;
-    t.runs.assign(windows_.size(), {});
-    t.counts.assign(windows_.size(), 0);
-    std::vector<int64_t> lastSeq(windows_.size(), -2);
+    t.runs.assign(spans_.size(), {});
+    t.counts.assign(spans_.size(), 0);
+    std::vector<int64_t> lastSeq(spans_.size(), -2);
     int64_t seq = -1, lastRowid = 0;  // kept here: a write per row beside the other table's would be shared
     bool usable = true;
     const TZoneClock clock;
@@ -128,7 +127,7 @@ bool TTrainingIndex::scan(const TDMS& dm, const char* table, Table& t, std::vect
         if (!usable) return;
         switch (v.StorageOf(1)) {
         case TSQLQuery::Storage::Integer: break;
-        case TSQLQuery::Storage::Null: return;  // no window's query selects it
+        case TSQLQuery::Storage::Null: return;  // no span's query selects it
         case TSQLQuery::Storage::Float:
             if (v.AsFloat(1) > 0) usable = false;
             return;
@@ -178,7 +177,7 @@ void TTrainingIndex::build(TDMS& dm, bool tally) {
     gps_ = Table();
     path_ = dm.ReadPath();
     stamp_ = dm.ReadSource();
-    if (windows_.empty()) return;
+    if (spans_.empty()) return;
     try {
         // The readers' statements first, so that a table or column they lack
         // leaves the reads to them, and their errors with them.
@@ -190,7 +189,7 @@ void TTrainingIndex::build(TDMS& dm, bool tally) {
         dm.OpenQuery(q);
         (void)TGpsTrack::Columns(q);
         TDMS::CloseQuery(q);
-        std::vector<TPulsTallier> talliers(tally ? windows_.size() : 0);
+        std::vector<TPulsTallier> talliers(tally ? spans_.size() : 0);
         if (plainTable(dm, "fbData", fb_) && plainTable(dm, "gpstrack", gps_) &&
             scanBoth(dm, tally ? &talliers : nullptr)) {
             state_ = State::Built;
@@ -213,14 +212,14 @@ void TTrainingIndex::build(TDMS& dm, bool tally) {
     }
 }
 
-// The training's rows by rowid in table order, one statement per span of runs
+// The training's rows by rowid in table order, one statement per group of runs
 // lying close together, under the training's own condition. False where that
 // condition takes a row between runs or leaves one of a run, or the table's
 // last rowid differs from the pass that built the index: a change that the
 // file's state did not tell. Some rows may have gone to row() by then.
 template <typename Columns, typename Row>
 bool TTrainingIndex::readRuns(TDMS& dm, const Table& t, const char* table, const char* selectList, size_t k,
-                              const TTimeWindow& w, Row row) {
+                              const TTimeSpan& w, Row row) {
     TSQLQuery q;
     q.SQL = "SELECT " + t.rowid + " FROM " + table + " ORDER BY " + t.rowid + " DESC LIMIT 1";
     dm.OpenQuery(q);
@@ -230,7 +229,7 @@ bool TTrainingIndex::readRuns(TDMS& dm, const Table& t, const char* table, const
     int64_t count = 0;
     for (size_t i = 0; i < runs.size();) {
         size_t j = i;
-        while (j + 1 < runs.size() && runs[j + 1].first - runs[j].last <= kSpanGap) ++j;
+        while (j + 1 < runs.size() && runs[j + 1].first - runs[j].last <= kRunGap) ++j;
         // The rowid comes first, the select list after it keeps its own order.
         q.SQL = "SELECT " + t.rowid + ", " + selectList + " FROM " + table + " WHERE (" + t.rowid + " BETWEEN " +
                 std::to_string(runs[i].first) + " AND " + std::to_string(runs[j].last) + ") AND " + span;
@@ -262,7 +261,7 @@ bool TTrainingIndex::tallySorted(TDMS& dm, size_t k) {
         const int64_t hr = q.AsLargeInt(c.hr);
         if (IsHeartRate(hr)) samples.push_back({clock(q.AsLargeInt(c.time2)), hr});
     };
-    if (!readRuns<TfbData::Columns>(dm, fb_, "fbData", TfbData::SelectList, k, windows_[k], row)) return false;
+    if (!readRuns<TfbData::Columns>(dm, fb_, "fbData", TfbData::SelectList, k, spans_[k], row)) return false;
     tallies_[k] = TPulsTallier::Tally(std::move(samples));
     return true;
 }
@@ -271,10 +270,10 @@ bool TTrainingIndex::tallySorted(TDMS& dm, size_t k) {
 void TTrainingIndex::tallyEach(TDMS& dm) {
     const TZoneClock clock;
     const std::string table = TfbData().TableName;
-    tallies_.assign(windows_.size(), TPulsTally());
-    for (size_t k = 0; k < windows_.size(); ++k) {
+    tallies_.assign(spans_.size(), TPulsTally());
+    for (size_t k = 0; k < spans_.size(); ++k) {
         TSQLQuery q;
-        q.SQL = TfbData::BuildQuery(table, windows_[k].from, windows_[k].to);
+        q.SQL = TfbData::BuildQuery(table, spans_[k].from, spans_[k].to);
         dm.OpenQuery(q);
         const TfbData::Columns c(q);
         std::vector<TPulsTallier::Sample> samples;
@@ -306,12 +305,12 @@ void TTrainingIndex::Tally(TDMS& dm) {
     }
 }
 
-const TPulsTally& TTrainingIndex::TallyOf(const TTimeWindow& w) const {
+const TPulsTally& TTrainingIndex::TallyOf(const TTimeSpan& w) const {
     static const TPulsTally none;
     if (!tallied_) return none;
-    const auto it = std::lower_bound(windows_.begin(), windows_.end(), w, windowLess);
-    if (it == windows_.end() || it->from != w.from || it->to != w.to) return none;
-    return tallies_[static_cast<size_t>(it - windows_.begin())];
+    const auto it = std::lower_bound(spans_.begin(), spans_.end(), w, spanLess);
+    if (it == spans_.end() || it->from != w.from || it->to != w.to) return none;
+    return tallies_[static_cast<size_t>(it - spans_.begin())];
 }
 
 // One read: the index is built in it where the read sees another state of the
@@ -319,13 +318,13 @@ const TPulsTally& TTrainingIndex::TallyOf(const TTimeWindow& w) const {
 // disagree with it; then the rows go to row() after start(), which may come
 // twice. False where the training's own reads must serve instead.
 template <typename Columns, typename Start, typename Row>
-bool TTrainingIndex::serve(TDMS& dm, Table& t, const char* table, const char* selectList, const TTimeWindow& w,
+bool TTrainingIndex::serve(TDMS& dm, Table& t, const char* table, const char* selectList, const TTimeSpan& w,
                            Start start, Row row) {
     lastServed_ = false;
     if (dm.DBFileName.empty()) return false;
-    const auto it = std::lower_bound(windows_.begin(), windows_.end(), w, windowLess);
-    if (it == windows_.end() || it->from != w.from || it->to != w.to) return false;
-    const size_t k = static_cast<size_t>(it - windows_.begin());
+    const auto it = std::lower_bound(spans_.begin(), spans_.end(), w, spanLess);
+    if (it == spans_.end() || it->from != w.from || it->to != w.to) return false;
+    const size_t k = static_cast<size_t>(it - spans_.begin());
     // Not worth a read while the file is as it was when the index failed it.
     if (state_ == State::Unusable) {
         try {
@@ -364,42 +363,42 @@ bool TTrainingIndex::serve(TDMS& dm, Table& t, const char* table, const char* se
     return served;
 }
 
-int64_t TTrainingIndex::GpsPoints(const TTimeWindow& w) const {
+int64_t TTrainingIndex::GpsPoints(const TTimeSpan& w) const {
     if (state_ != State::Built) return -1;
-    const auto it = std::lower_bound(windows_.begin(), windows_.end(), w, windowLess);
-    if (it == windows_.end() || it->from != w.from || it->to != w.to) return -1;
-    return gps_.counts[static_cast<size_t>(it - windows_.begin())];
+    const auto it = std::lower_bound(spans_.begin(), spans_.end(), w, spanLess);
+    if (it == spans_.end() || it->from != w.from || it->to != w.to) return -1;
+    return gps_.counts[static_cast<size_t>(it - spans_.begin())];
 }
 
-void TTrainingIndex::SetPulsData(TDMS& dm, const TTimeWindow& w, TfbData& reader, TMemDataSet& mds2) {
+void TTrainingIndex::SetPulsData(TDMS& dm, const TTimeSpan& w, TfbData& reader, TMemDataSet& samples) {
     // Each try starts from the reader as it came, also the training's own read.
     const TfbData before = reader;
     const auto start = [&] {
         reader = before;
-        TfbData::DefineFields(mds2);
+        TfbData::DefineFields(samples);
         reader.StartLoad();
     };
-    const auto row = [&](const TSQLQuery& q, const TfbData::Columns& c) { reader.AddRow(mds2, q, c); };
+    const auto row = [&](const TSQLQuery& q, const TfbData::Columns& c) { reader.AddRow(samples, q, c); };
     if (serve<TfbData::Columns>(dm, fb_, "fbData", TfbData::SelectList, w, start, row)) {
         reader.FinishLoad();
         return;
     }
     reader = before;
-    reader.SetDataSet(dm, mds2, w.from, w.to);
+    reader.SetDataSet(dm, samples, w.from, w.to);
 }
 
-void TTrainingIndex::SetGpsData(TDMS& dm, const TTimeWindow& w, TGpsTrack& reader, TMemDataSet& mds3) {
+void TTrainingIndex::SetGpsData(TDMS& dm, const TTimeSpan& w, TGpsTrack& reader, TMemDataSet& track) {
     const TGpsTrackpoint before = reader.TrackPoint;
     const auto start = [&] {
         reader.TrackPoint = before;
-        TGpsTrack::InitDataSet(mds3);
+        TGpsTrack::InitDataSet(track);
         reader.TrackPoint.Count = 0;
     };
-    const auto row = [&](const TSQLQuery& q, const TGpsTrack::Columns& c) { reader.AddRow(mds3, q, c); };
+    const auto row = [&](const TSQLQuery& q, const TGpsTrack::Columns& c) { reader.AddRow(track, q, c); };
     if (serve<TGpsTrack::Columns>(dm, gps_, "gpstrack", TGpsTrack::SelectList, w, start, row)) {
-        reader.FinishLoad(mds3);
+        reader.FinishLoad(track);
         return;
     }
     reader.TrackPoint = before;
-    reader.SetDataSet(dm, mds3, w.from, w.to);
+    reader.SetDataSet(dm, track, w.from, w.to);
 }

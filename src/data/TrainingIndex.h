@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Selection.h"
-#include "Snapshot.h"
+#include "data/Selection.h"
+#include "data/Snapshot.h"
 #include "zones/PulsTally.h"
 
 class TDMS;
@@ -20,31 +20,31 @@ class TGpsTrack;
 
 class TTrainingIndex {
 public:
-    // The trainings of a load (their windows, in any order); forgets the runs.
-    void Reset(std::vector<TTimeWindow> windows);
+    // The trainings of a load (their spans, in any order); forgets the runs.
+    void Reset(std::vector<TTimeSpan> spans);
 
-    // MDS2 or MDS3 of the training with window w and the reader's figures,
+    // The samples or the track of the training with span w and the reader's figures,
     // exactly as reader.SetDataSet(dm, ...) loads them: through the index
     // where it serves, else by the reader's own query. The index is built in
     // the read that first needs it, and again in a read that sees another
     // state of the file than the one it was built from, or rows that disagree
     // with it.
-    void SetPulsData(TDMS& dm, const TTimeWindow& w, TfbData& reader, TMemDataSet& mds2);
-    void SetGpsData(TDMS& dm, const TTimeWindow& w, TGpsTrack& reader, TMemDataSet& mds3);
+    void SetPulsData(TDMS& dm, const TTimeSpan& w, TfbData& reader, TMemDataSet& samples);
+    void SetGpsData(TDMS& dm, const TTimeSpan& w, TGpsTrack& reader, TMemDataSet& track);
 
-    // The GPS points of the training of window w, as its own read returns
+    // The GPS points of the training of span w, as its own read returns
     // them; -1 while the index is not built (before the first selection, or
     // for a file it cannot serve).
-    int64_t GpsPoints(const TTimeWindow& w) const;
+    int64_t GpsPoints(const TTimeSpan& w) const;
     // Every training's heart-rate tally as one read sees the file: from the
     // pass that builds the index, where it serves, else from each training's
     // own query within that read. Without a read while the file is as the
     // tallies have it. Throws the reader's errors, and EDatabaseChanged for a
     // file written during the read.
     void Tally(TDMS& dm);
-    // The tally of the training with window w, after Tally; an empty one for
-    // a window that is not of the load.
-    const TPulsTally& TallyOf(const TTimeWindow& w) const;
+    // The tally of the training with span w, after Tally; an empty one for
+    // a span that is not of the load.
+    const TPulsTally& TallyOf(const TTimeSpan& w) const;
     // Changes whenever the tallies do: a build or a reset forgets them.
     uint64_t TallyGeneration() const { return tallyGeneration_; }
     // Whether a selection's pass tallies too (so it does by default): a face
@@ -62,17 +62,16 @@ private:
     };
     struct Table {
         std::string rowid;                   // a name for the rowid that no column shadows
-        std::vector<std::vector<Run>> runs;  // per window of windows_
-        std::vector<int64_t> counts;         // rows per window
+        std::vector<std::vector<Run>> runs;  // per span of spans_
+        std::vector<int64_t> counts;         // rows per span
         int64_t rows = 0;                    // in the table
         int64_t lastRowid = 0;
     };
     template <typename Columns, typename Start, typename Row>
-    bool serve(TDMS& dm, Table& t, const char* table, const char* selectList, const TTimeWindow& w, Start start,
-               Row row);
+    bool serve(TDMS& dm, Table& t, const char* table, const char* selectList, const TTimeSpan& w, Start start, Row row);
     template <typename Columns, typename Row>
     static bool readRuns(TDMS& dm, const Table& t, const char* table, const char* selectList, size_t k,
-                         const TTimeWindow& w, Row row);
+                         const TTimeSpan& w, Row row);
     bool builtFrom(const std::string& path, const snapshot::SourceState& state) const;
     bool current(const TDMS& dm) const;
     void forget();
@@ -83,7 +82,7 @@ private:
     bool tallySorted(TDMS& dm, size_t k);
     void tallyEach(TDMS& dm);
 
-    std::vector<TTimeWindow> windows_;  // distinct, sorted
+    std::vector<TTimeSpan> spans_;  // distinct, sorted
     Table fb_, gps_;
     enum class State { Unbuilt, Built, Unusable } state_ = State::Unbuilt;
     // The file and the state of it that the read which built the index saw.
@@ -91,7 +90,7 @@ private:
     snapshot::SourceState stamp_;
     bool lastServed_ = false;
     int builds_ = 0;
-    std::vector<TPulsTally> tallies_;  // per window of windows_, where tallied_
+    std::vector<TPulsTally> tallies_;  // per span of spans_, where tallied_
     bool tallied_ = false;
     uint64_t tallyGeneration_ = 0;
     bool tallyInPass_ = true;

@@ -1,9 +1,9 @@
-#include "cl_config.h"
+#include "data/cl_config.h"
 
 #include <charconv>
 
-#include "DM_SQLITE.h"
-#include "cl_lib.h"
+#include "data/Conversions.h"
+#include "data/Database.h"
 
 std::vector<std::string> SplitCommaText(const std::string& text) {
     std::vector<std::string> out;

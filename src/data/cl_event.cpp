@@ -1,10 +1,10 @@
-#include "cl_event.h"
+#include "data/cl_event.h"
 
 #include <cstdint>
 
-#include "DM_SQLITE.h"
-#include "MemDataSet.h"
-#include "cl_lib.h"
+#include "data/Conversions.h"
+#include "data/Database.h"
+#include "data/MemDataSet.h"
 
 TTrainingevent::TTrainingevent() : TableName("trainingevent") {}
 

@@ -1,4 +1,4 @@
-// The trainings of the table "trainingevent", one record of MDS1 each.
+// The trainings of the table "trainingevent", one record of the trainings table each.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +29,7 @@ public:
 
     void SetDataSet(TDMS& dm, TMemDataSet& ds);
 
-    // The 17 fields of MDS1, in order.
+    // The 17 fields of the trainings table, in order.
     static void DefineFields(TMemDataSet& ds);
     // Converts one row's raw values into Event and appends it to ds.
     void AppendEvent(TMemDataSet& ds);

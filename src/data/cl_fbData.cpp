@@ -1,8 +1,8 @@
-#include "cl_fbData.h"
+#include "data/cl_fbData.h"
 
-#include "DM_SQLITE.h"
-#include "MemDataSet.h"
-#include "cl_lib.h"
+#include "data/Conversions.h"
+#include "data/Database.h"
+#include "data/MemDataSet.h"
 
 TfbData::TfbData() : TableName("fbData") {}
 

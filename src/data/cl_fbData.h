@@ -1,4 +1,4 @@
-// Heart-rate samples of the table "fbData": loading into MDS2 with its figures,
+// Heart-rate samples of the table "fbData": loading into the samples table with its figures,
 // and the zone questions (zones/).
 #pragma once
 
@@ -13,7 +13,7 @@ class TMemDataSet;
 class TSQLQuery;
 
 // A stored heart rate outside 0 to 255 is none: a negative number, or one that
-// a 32-bit read would wrap into range (4294967446 into 150). MDS2 holds
+// a 32-bit read would wrap into range (4294967446 into 150). The samples table holds
 // kNoHeartRate for it; the figures, the zone times and the files leave such a
 // sample's heart rate out.
 constexpr int32_t kNoHeartRate = -1;
@@ -37,7 +37,7 @@ public:
 
     // PulsMin as shown: 0 when no heart rate was loaded.
     int32_t ShownPulsMin() const { return PulsMin <= PulsMax ? PulsMin : 0; }
-    // The milliseconds that MDS2's datum drops, of the record at recNo of the
+    // The milliseconds that the samples table's datum drops, of the record at recNo of the
     // last load: time2 - 1000 * (time2 div 1000).
     int32_t SubSecondMs(int64_t recNo) const {
         return recNo >= 0 && static_cast<size_t>(recNo) < subSecondMs_.size() ? subSecondMs_[static_cast<size_t>(recNo)]

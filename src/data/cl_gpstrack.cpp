@@ -1,12 +1,12 @@
-#include "cl_gpstrack.h"
+#include "data/cl_gpstrack.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "DM_SQLITE.h"
-#include "Errors.h"
-#include "MemDataSet.h"
-#include "cl_lib.h"
+#include "data/Conversions.h"
+#include "data/Database.h"
+#include "data/Errors.h"
+#include "data/MemDataSet.h"
 
 const std::vector<std::string>& DefaultProfileLevels() {
     static const std::vector<std::string> levels = {"300", "300", "400", "400", "500", "500", "600", "600",

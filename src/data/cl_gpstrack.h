@@ -1,4 +1,4 @@
-// GPS points of the table "gpstrack" (or a synthetic profile track) in MDS3 with
+// GPS points of the table "gpstrack" (or a synthetic profile track) in the track table with
 // their statistics.
 #pragma once
 
@@ -11,7 +11,7 @@ class TDMS;
 class TMemDataSet;
 class TSQLQuery;
 
-// The longitude and latitude in MDS3 of a point stored without a position: no
+// The longitude and latitude in the track table of a point stored without a position: no
 // figure counts it, and every file leaves the position out, as for any value
 // that is not a finite number.
 constexpr double kNoPosition = std::numeric_limits<double>::quiet_NaN();

@@ -1,4 +1,4 @@
-#include "ExportFiles.h"
+#include "export/ExportFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "Cleanup.h"
-#include "Errors.h"
-#include "cl_lib.h"
+#include "data/Cleanup.h"
+#include "data/Conversions.h"
+#include "data/Errors.h"
 
 #ifdef __APPLE__
 #include <strings.h>

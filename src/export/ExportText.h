@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "ExportFiles.h"
-#include "MemDataSet.h"
-#include "cl_lib.h"
+#include "data/Conversions.h"
+#include "data/MemDataSet.h"
+#include "export/ExportFiles.h"
 
 class TTextLines {
 public:

@@ -7,7 +7,7 @@
 
 class TMemDataSet;
 
-// Writes one activity of the samples in MDS2 (one record each, with the GPS
+// Writes one activity of the heart-rate samples (one record each, with the GPS
 // point the TCX export merges into it when withGps) to out, in one forward
 // pass: the sizes are known before the first byte, so out may be a pipe.
 // Values a field cannot hold (non-finite, out of its range) are written as the

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "ExportFiles.h"
+#include "export/ExportFiles.h"
 
 class TMemDataSet;
 
@@ -23,8 +23,8 @@ enum class TMapTiles { MapQuest, OSM };
 // What a writer reads: the selected training's tables and the choices made in
 // the window or on the command line. Writers move the cursors and nothing else.
 struct TExportInput {
-    TMemDataSet& puls;        // the heart-rate samples (MDS2)
-    TMemDataSet& gps;         // the GPS or profile points (MDS3)
+    TMemDataSet& puls;        // the heart-rate samples
+    TMemDataSet& gps;         // the GPS or profile points
     std::string trackName{};  // the GPX track's name: the file's own name
     bool withGps = false;     // TCX: merge the points into the samples
     int32_t lapDistance = 0;

@@ -1,12 +1,12 @@
-#include "PeriodTable.h"
+#include "export/PeriodTable.h"
 
 #include <algorithm>
 #include <ostream>
 #include <string>
 
-#include "Errors.h"
-#include "cl_fbData.h"
-#include "cl_lib.h"
+#include "data/Conversions.h"
+#include "data/Errors.h"
+#include "data/cl_fbData.h"
 
 TTrainingTotals TrainingTotals(const TTrainingFigures& f) {
     TTrainingTotals t;
@@ -18,8 +18,8 @@ TTrainingTotals TrainingTotals(const TTrainingFigures& f) {
     return t;
 }
 
-TTrainingTotals TrainingTotals(const TMemDataSet& mds1, const TPulsFigures& puls) {
-    TTrainingTotals t = TrainingTotals(TrainingFigures(mds1, TfbData(), TTrackView(), TZoneTimes()));
+TTrainingTotals TrainingTotals(const TMemDataSet& trainings, const TPulsFigures& puls) {
+    TTrainingTotals t = TrainingTotals(TrainingFigures(trainings, TfbData(), TTrackView(), TZoneTimes()));
     t.zoneSeconds = puls.zoneSeconds;
     return t;
 }

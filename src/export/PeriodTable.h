@@ -5,15 +5,15 @@
 #include <iosfwd>
 #include <vector>
 
-#include "Periods.h"
-#include "TableText.h"
-#include "TrainingTable.h"
+#include "data/Periods.h"
+#include "export/TableText.h"
+#include "export/TrainingTable.h"
 #include "zones/PulsTally.h"
 
 // What a training adds to its period: the figures "corvela show" gives it.
 TTrainingTotals TrainingTotals(const TTrainingFigures& f);
-// The same of MDS1's current record and the training's heart-rate figures.
-TTrainingTotals TrainingTotals(const TMemDataSet& mds1, const TPulsFigures& puls);
+// The same of the trainings table's current record and the training's heart-rate figures.
+TTrainingTotals TrainingTotals(const TMemDataSet& trainings, const TPulsFigures& puls);
 
 // A header line, then one line per period: label, trainings, duration
 // (hh:mm:ss, hours past 24), distance in km with one decimal, kcal with one,

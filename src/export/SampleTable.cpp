@@ -1,7 +1,7 @@
-#include "SampleTable.h"
+#include "export/SampleTable.h"
 
-#include "ExportText.h"
-#include "TrackMerge.h"
+#include "export/ExportText.h"
+#include "export/TrackMerge.h"
 #include "zones/ZoneTimes.h"
 
 void WriteSampleTable(TMemDataSet& pulsTable, TMemDataSet& gpsTable, TfbData& zones, TTableFormat format,

@@ -3,12 +3,12 @@
 
 #include <iosfwd>
 
-#include "TableText.h"
+#include "export/TableText.h"
 
 class TMemDataSet;
 class TfbData;
 
-// One row per sample of MDS2 in table order: its time (UTC, ISO 8601), heart
+// One row per heart-rate sample in table order: its time (UTC, ISO 8601), heart
 // rate and zone (empty cells for a sample without a heart rate), and where the TCX export merges a GPS point into it,
 // that point's latitude, longitude, altitude, speed and distance (empty cells, JSON null, otherwise). Written as the
 // rows come, to out. Throws EDatabaseError for a missing field, EFileError when out fails.

@@ -1,11 +1,11 @@
-#include "TableText.h"
+#include "export/TableText.h"
 
 #include <charconv>
 #include <cmath>
 #include <ostream>
 
-#include "Errors.h"
-#include "cl_lib.h"
+#include "data/Conversions.h"
+#include "data/Errors.h"
 
 namespace {
 constexpr size_t kBlock = 1 << 16;

@@ -1,6 +1,6 @@
-#include "TrackMerge.h"
+#include "export/TrackMerge.h"
 
-#include "ExportText.h"
+#include "export/ExportText.h"
 
 TTrackMerge::TTrackMerge(TMemDataSet& pulsTable, TMemDataSet& gpsTable, bool withGps)
     : puls_(pulsTable),

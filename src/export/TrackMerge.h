@@ -1,11 +1,11 @@
-// The walk of the heart-rate samples (MDS2) with the GPS points (MDS3) that
+// The walk of the heart-rate samples with the GPS points that
 // every per-sample writer shares, so a TCX trackpoint, a FIT record and a row
 // of the sample table cannot disagree about which point belongs to a sample.
 #pragma once
 
 #include <cstdint>
 
-#include "MemDataSet.h"
+#include "data/MemDataSet.h"
 
 // One sample in table order and, where one applies, its GPS point.
 struct TMergedSample {

@@ -1,22 +1,23 @@
-#include "TrainingTable.h"
+#include "export/TrainingTable.h"
 
 #include <cmath>
 #include <vector>
 
-#include "MemDataSet.h"
-#include "cl_fbData.h"
-#include "cl_lib.h"
+#include "data/Conversions.h"
+#include "data/MemDataSet.h"
+#include "data/cl_fbData.h"
 
-TTrainingFigures TrainingFigures(const TMemDataSet& mds1, const TfbData& puls, const TTrackView& view,
+TTrainingFigures TrainingFigures(const TMemDataSet& trainings, const TfbData& puls, const TTrackView& view,
                                  const TZoneTimes& zones) {
     auto num = [&](const char* field) {
-        return mds1.FieldCount() > 0 && mds1.FieldIndex(field) >= 0 ? mds1.FieldByName(field).AsFloat() : 0.0;
+        return trainings.FieldCount() > 0 && trainings.FieldIndex(field) >= 0 ? trainings.FieldByName(field).AsFloat()
+                                                                              : 0.0;
     };
     TTrainingFigures f;
     f.start = num("datum");
     f.end = num("trainingEnded");
-    const std::string text = mds1.FieldCount() > 0 && mds1.FieldIndex("trainingTime") >= 0
-                                 ? mds1.FieldByName("trainingTime").AsString()
+    const std::string text = trainings.FieldCount() > 0 && trainings.FieldIndex("trainingTime") >= 0
+                                 ? trainings.FieldByName("trainingTime").AsString()
                                  : std::string();
     if (!TryStrToDuration(text, f.durationSeconds)) f.durationSeconds = 0;
     f.intensity = num("trainingIntensity");

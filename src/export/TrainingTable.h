@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "Selection.h"
-#include "TableText.h"
+#include "data/Selection.h"
+#include "export/TableText.h"
 #include "zones/ZoneTimes.h"
 
 class TMemDataSet;
@@ -24,9 +24,9 @@ struct TTrainingFigures {
     TZoneTimes zones;
 };
 
-// The figures of MDS1's current record with its loaded samples and track, as
+// The figures of the current record of trainings with its loaded samples and track, as
 // SummaryTexts, PulsTexts and TrackView turn them into texts.
-TTrainingFigures TrainingFigures(const TMemDataSet& mds1, const TfbData& puls, const TTrackView& view,
+TTrainingFigures TrainingFigures(const TMemDataSet& trainings, const TfbData& puls, const TTrackView& view,
                                  const TZoneTimes& zones);
 
 // The table: a header (CSV) or the array (JSON), then one row per Add.

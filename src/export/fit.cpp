@@ -1,4 +1,4 @@
-#include "Fit.h"
+#include "export/Fit.h"
 
 #include <array>
 #include <cmath>
@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "Errors.h"
-#include "ExportText.h"
-#include "Formats.h"
-#include "TrackMerge.h"
-#include "cl_fbData.h"
-#include "cl_lib.h"
+#include "data/Conversions.h"
+#include "data/Errors.h"
+#include "data/cl_fbData.h"
+#include "export/ExportText.h"
+#include "export/Formats.h"
+#include "export/TrackMerge.h"
 
 namespace {
 enum BaseType : uint8_t {

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "ExportText.h"
-#include "Formats.h"
+#include "export/ExportText.h"
+#include "export/Formats.h"
 
 namespace {
 const char* const kGpxNamespace = "http://www.topografix.com/GPX/1/1";

@@ -2,9 +2,9 @@
 #include <string>
 #include <string_view>
 
-#include "ExportText.h"
-#include "Formats.h"
-#include "MapLibrary.h"
+#include "export/ExportText.h"
+#include "export/Formats.h"
+#include "export/MapLibrary.h"
 
 namespace {
 const char* const kOlCss = "https://openlayers.org/en/v3.4.0/css/ol.css";

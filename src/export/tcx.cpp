@@ -1,9 +1,9 @@
 #include <string>
 
-#include "ExportText.h"
-#include "Formats.h"
-#include "TrackMerge.h"
-#include "cl_fbData.h"
+#include "data/cl_fbData.h"
+#include "export/ExportText.h"
+#include "export/Formats.h"
+#include "export/TrackMerge.h"
 
 namespace {
 const char* const kTcxNamespace = "http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2";

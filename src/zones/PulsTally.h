@@ -9,7 +9,7 @@
 #include <vector>
 
 // The heart-rate figures of a training that the training list shows beside
-// MDS1's own fields.
+// The trainings table's own fields.
 struct TPulsFigures {
     int32_t pulsAvg = 0, pulsMax = 0;      // as the summary of its selection shows them
     std::array<int64_t, 6> zoneSeconds{};  // time in zones 0 to 5, whole seconds

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "data/Conversions.h"
 #include "data/Errors.h"
 #include "data/MemDataSet.h"
 #include "data/cl_fbData.h"
-#include "data/cl_lib.h"
 
 namespace {
 struct Sample {

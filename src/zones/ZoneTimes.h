@@ -27,7 +27,7 @@ struct TZoneTimes {
     int64_t Seconds(int zone) const { return (ms[static_cast<size_t>(zone)] + 500) / 1000; }
 };
 
-// The samples of MDS2 in time order, each at its time as stored, to the
+// The heart-rate samples in time order, each at its time as stored, to the
 // millisecond: each counts the time until the next, at most kZonePauseMs (a
 // longer gap is a pause), and the last counts 1 s, in the zone of its heart
 // rate. A sample without a heart rate is left out as if it were missing.
@@ -40,11 +40,11 @@ TZoneTimes ZoneTimes(TMemDataSet& pulsTable, const TfbData& loaded, const TZoneO
 TZoneTimes ZoneTimes(TMemDataSet& pulsTable, TfbData& loaded);
 
 // A sample's instant on the clock that the zone times count by, in
-// milliseconds: MDS2's date-time of it with the milliseconds it drops added
+// milliseconds: the samples table's date-time of it with the milliseconds it drops added
 // back. Only differences count.
 int64_t ZoneClockMs(double datum, int32_t subSecondMs);
 
-// The same clock for a stored time2, as its sample would stand in MDS2, for a
+// The same clock for a stored time2, as its sample would stand in the samples table, for a
 // pass that reads the table itself. The zone offset is taken at construction.
 class TZoneClock {
 public:
@@ -52,7 +52,7 @@ public:
     int64_t operator()(int64_t time2) const {
         // Near the present the date-time holds every millisecond exactly, and
         // the clock is time2 moved by the offset; far from it the date-time's
-        // own rounding counts, as it does for MDS2.
+        // own rounding counts, as it does for the samples table.
         if (time2 > 0 && time2 < kExactBelow && exact_) return time2 + shift_;
         return far(time2);
     }

@@ -1,8 +1,8 @@
 #include "GuiFixture.h"
 
-#include "DM_SQLITE.h"
-#include "LabeledEdit.h"
-#include "cl_lib.h"
+#include "app/LabeledEdit.h"
+#include "data/Conversions.h"
+#include "data/Database.h"
 
 namespace {
 const char* const kProfile =

@@ -14,10 +14,10 @@
 #include <string>
 
 #include "FixtureDb.h"
-#include "LabeledEdit.h"
 #include "Pinned.h"
-#include "TabStrip.h"
-#include "TfmForm.h"
+#include "app/LabeledEdit.h"
+#include "app/TabStrip.h"
+#include "app/TfmForm.h"
 
 class Probe : public TfmForm {
 public:

@@ -6,7 +6,7 @@
 
 #include "GuiFixture.h"
 #include "charts/Charts.h"
-#include "cl_fbData.h"
+#include "data/cl_fbData.h"
 
 class TestChart : public QObject {
     Q_OBJECT

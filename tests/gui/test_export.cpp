@@ -13,9 +13,9 @@
 #include <QtTest>
 
 #include "GuiFixture.h"
-#include "LabeledEdit.h"
-#include "cl_fbData.h"
-#include "cl_gpstrack.h"
+#include "app/LabeledEdit.h"
+#include "data/cl_fbData.h"
+#include "data/cl_gpstrack.h"
 #include "export/Fit.h"
 #include "export/Formats.h"
 

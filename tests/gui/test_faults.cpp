@@ -15,10 +15,10 @@
 #include <iostream>
 #include <sstream>
 
-#include "Cli.h"
 #include "GuiFixture.h"
-#include "LabeledEdit.h"
 #include "Process.h"
+#include "app/LabeledEdit.h"
+#include "cli/Cli.h"
 
 class TestFaults : public QObject {
     Q_OBJECT

@@ -15,8 +15,8 @@
 
 #include "CliRun.h"
 #include "GuiFixture.h"
-#include "OverviewView.h"
-#include "ZoneChart.h"
+#include "app/OverviewView.h"
+#include "app/ZoneChart.h"
 
 namespace {
 // The trainings in UTC; the run's one zone offset is +60 minutes, as Berlin's

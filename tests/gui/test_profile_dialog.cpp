@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "fmEllPrg.h"
+#include "app/ProfileDialog.h"
 
 class TestProfileDialog : public QObject {
     Q_OBJECT

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "GuiFixture.h"
-#include "Snapshot.h"
 #include "Writer.h"
+#include "data/Snapshot.h"
 
 class TestSafety : public QObject {
     Q_OBJECT

@@ -9,12 +9,12 @@
 #include <QtTest>
 #include <sstream>
 
-#include "Cli.h"
-#include "DM_SQLITE.h"
 #include "GuiFixture.h"
-#include "LabeledEdit.h"
-#include "cl_lib.h"
-#include "fmEllPrg.h"
+#include "app/LabeledEdit.h"
+#include "app/ProfileDialog.h"
+#include "cli/Cli.h"
+#include "data/Conversions.h"
+#include "data/Database.h"
 #include "zones/ZoneTimes.h"
 
 class TestSelection : public QObject {
@@ -41,7 +41,7 @@ class TestSelection : public QObject {
              {s.start, s.end, s.duration, s.intensity, s.effect, s.calories, p.min, p.max, p.avg, v.speedMin,
               v.speedMax, v.speedAvg, s.distance, v.altMin, v.altMax, v.altDiff, v.ascent, v.descent})
             out << Q(t);
-        const TZoneTimes zones = ZoneTimes(sel.mds2, *sel.puls);
+        const TZoneTimes zones = ZoneTimes(sel.samples, *sel.puls);
         for (int z = 0; z < 6; ++z) out << Q(DurationText(zones.Seconds(z)));
         return out;
     }

@@ -15,9 +15,9 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "DM_SQLITE.h"
 #include "GuiFixture.h"
-#include "LabeledEdit.h"
+#include "app/LabeledEdit.h"
+#include "data/Database.h"
 
 class TestStartup : public QObject {
     Q_OBJECT

@@ -5,7 +5,7 @@
 #include <QWheelEvent>
 #include <QtTest>
 
-#include "TabStrip.h"
+#include "app/TabStrip.h"
 
 class TabStripTest : public QObject {
     Q_OBJECT

@@ -7,7 +7,7 @@
 #include <QtTest>
 
 #include "GuiFixture.h"
-#include "Translation.h"
+#include "app/Translation.h"
 
 class TestTexts : public QObject {
     Q_OBJECT

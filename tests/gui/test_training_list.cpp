@@ -14,15 +14,15 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "GoToDateDialog.h"
 #include "GuiFixture.h"
-#include "LabeledEdit.h"
-#include "OverviewView.h"
-#include "Session.h"
-#include "TrainingKeys.h"
-#include "TrainingList.h"
-#include "TrainingTable.h"
-#include "cl_fbData.h"
+#include "app/GoToDateDialog.h"
+#include "app/LabeledEdit.h"
+#include "app/OverviewView.h"
+#include "app/TrainingKeys.h"
+#include "app/TrainingList.h"
+#include "app/TrainingTable.h"
+#include "data/Session.h"
+#include "data/cl_fbData.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <memory>
 
 #include "GuiFixture.h"
-#include "LabeledEdit.h"
-#include "OverviewView.h"
-#include "SettingsDialog.h"
-#include "WindowSettings.h"
+#include "app/LabeledEdit.h"
+#include "app/OverviewView.h"
+#include "app/SettingsDialog.h"
+#include "app/WindowSettings.h"
 
 class TestWindowSettings : public QObject {
     Q_OBJECT

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "DM_SQLITE.h"
 #include "FixtureDb.h"
-#include "MemDataSet.h"
 #include "Pinned.h"
-#include "cl_fbData.h"
-#include "cl_gpstrack.h"
-#include "cl_lib.h"
+#include "data/Conversions.h"
+#include "data/Database.h"
+#include "data/MemDataSet.h"
+#include "data/cl_fbData.h"
+#include "data/cl_gpstrack.h"
 
 namespace charttest {
 

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "Cli.h"
+#include "cli/Cli.h"
 
 CliRun RunCorvela(const std::vector<std::string>& args) {
     std::ostringstream out, err;

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "FixtureDb.h"
-#include "MemDataSet.h"
 #include "Pinned.h"
-#include "cl_fbData.h"
-#include "cl_gpstrack.h"
-#include "cl_lib.h"
+#include "data/Conversions.h"
+#include "data/MemDataSet.h"
+#include "data/cl_fbData.h"
+#include "data/cl_gpstrack.h"
 #include "export/Formats.h"
 
 namespace exporttest {

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "cl_lib.h"
+#include "data/Conversions.h"
 
 namespace fs = std::filesystem;
 

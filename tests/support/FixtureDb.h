@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "DM_SQLITE.h"
+#include "data/Database.h"
 
 // A private folder that is removed with everything in it.
 class TempDir {

@@ -2,7 +2,7 @@
 // guard goes, even when a failed assertion leaves the test early.
 #pragma once
 
-#include "cl_lib.h"
+#include "data/Conversions.h"
 
 // Holds a setting at a value for the guard's life.
 template <int (*Get)(), void (*Set)(int)>

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <sstream>
 
-#include "Cli.h"
+#include "ChartSupport.h"
 #include "Process.h"
 #include "charts/Charts.h"
-#include "ChartSupport.h"
+#include "cli/Cli.h"
 
 using namespace charttest;
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "Cli.h"
 #include "CliRun.h"
 #include "FixtureDb.h"
 #include "Process.h"
 #include "charts/Charts.h"
-#include "cl_lib.h"
+#include "cli/Cli.h"
+#include "data/Conversions.h"
 
 namespace fs = std::filesystem;
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "Cli.h"
 #include "CliRun.h"
 #include "FixtureDb.h"
 #include "Pinned.h"
 #include "Process.h"
+#include "cli/Cli.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "Errors.h"
 #include "FixtureDb.h"
 #include "Pinned.h"
-#include "cl_config.h"
-#include "cl_lib.h"
+#include "data/Conversions.h"
+#include "data/Errors.h"
+#include "data/cl_config.h"
 
 using Entries = std::vector<std::string>;
 

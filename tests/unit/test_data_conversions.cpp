@@ -6,7 +6,7 @@
 
 #include "FixtureDb.h"
 #include "Pinned.h"
-#include "cl_lib.h"
+#include "data/Conversions.h"
 
 namespace {
 

@@ -14,19 +14,19 @@
 #include <string>
 #include <vector>
 
-#include "Cli.h"
 #include "CliRun.h"
-#include "Errors.h"
 #include "FixtureDb.h"
-#include "MemDataSet.h"
 #include "Pinned.h"
 #include "Process.h"
-#include "Snapshot.h"
-#include "cl_config.h"
-#include "cl_event.h"
-#include "cl_fbData.h"
-#include "cl_gpstrack.h"
-#include "cl_lib.h"
+#include "cli/Cli.h"
+#include "data/Conversions.h"
+#include "data/Errors.h"
+#include "data/MemDataSet.h"
+#include "data/Snapshot.h"
+#include "data/cl_config.h"
+#include "data/cl_event.h"
+#include "data/cl_fbData.h"
+#include "data/cl_gpstrack.h"
 
 namespace fs = std::filesystem;
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "Errors.h"
 #include "FixtureDb.h"
-#include "MemDataSet.h"
-#include "cl_event.h"
-#include "cl_lib.h"
+#include "data/Conversions.h"
+#include "data/Errors.h"
+#include "data/MemDataSet.h"
+#include "data/cl_event.h"
 
 namespace {
 

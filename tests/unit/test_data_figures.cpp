@@ -9,7 +9,7 @@
 
 #include "FixtureDb.h"
 #include "Pinned.h"
-#include "Session.h"
+#include "data/Session.h"
 #include "zones/ZoneTimes.h"
 
 namespace {
@@ -56,7 +56,7 @@ std::vector<std::string> SelectedTexts(Session& db, int32_t hrMax) {
     for (size_t k = 0; k < db.spans.size(); ++k) {
         SelectedTraining sel;
         db.Select(static_cast<int64_t>(k), sel);
-        const TZoneTimes zones = ZoneTimes(sel.mds2, *sel.puls, TZoneOf(hrMax != 0 ? hrMax : db.hrMax));
+        const TZoneTimes zones = ZoneTimes(sel.samples, *sel.puls, TZoneOf(hrMax != 0 ? hrMax : db.hrMax));
         TPulsFigures f{sel.puls->PulsAvg, sel.puls->PulsMax, {}};
         for (int z = 0; z < 6; ++z) f.zoneSeconds[static_cast<size_t>(z)] = zones.Seconds(z);
         texts.push_back(Text(f));

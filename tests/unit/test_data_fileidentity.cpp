@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "FileIdentity.h"
 #include "FixtureDb.h"
+#include "data/FileIdentity.h"
 
 namespace fs = std::filesystem;
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "Errors.h"
 #include "FixtureDb.h"
-#include "MemDataSet.h"
-#include "Selection.h"
-#include "cl_gpstrack.h"
-#include "cl_lib.h"
+#include "data/Conversions.h"
+#include "data/Errors.h"
+#include "data/MemDataSet.h"
+#include "data/Selection.h"
+#include "data/cl_gpstrack.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "Errors.h"
 #include "FixtureDb.h"
-#include "MemDataSet.h"
 #include "Pinned.h"
-#include "cl_lib.h"
+#include "data/Conversions.h"
+#include "data/Errors.h"
+#include "data/MemDataSet.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "Errors.h"
 #include "FixtureDb.h"
 #include "Pinned.h"
-#include "Session.h"
+#include "data/Errors.h"
+#include "data/Session.h"
 
 namespace fs = std::filesystem;
 
@@ -29,7 +29,8 @@ std::vector<int> Pulses(Session& s, int64_t index) {
     SelectedTraining sel;
     s.Select(index, sel);
     std::vector<int> out;
-    for (sel.mds2.First(); !sel.mds2.Eof(); sel.mds2.Next()) out.push_back(sel.mds2.FieldByName("puls").AsInteger());
+    for (sel.samples.First(); !sel.samples.Eof(); sel.samples.Next())
+        out.push_back(sel.samples.FieldByName("puls").AsInteger());
     return out;
 }
 
@@ -144,7 +145,7 @@ TEST(Session, RefreshTellsWhatBecameOfTheFileAndFindsTheTrainingAgain) {
         EXPECT_EQ(s.tabTexts, c.tabTexts);
         EXPECT_EQ(s.IsOpen(), !c.tabTexts.empty());
         if (!s.IsOpen()) continue;
-        EXPECT_EQ(s.mds1.RecNo(), index);  // MDS1 rests on the training found
+        EXPECT_EQ(s.trainings.RecNo(), index);  // the trainings table rests on the training found
         EXPECT_EQ(Pulses(s, index), c.pulses);
         // A second look finds the file as the session now has it.
         int64_t again = index;

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "Errors.h"
 #include "FixtureDb.h"
 #include "Pinned.h"
-#include "cl_fbData.h"
-#include "cl_lib.h"
+#include "data/Conversions.h"
+#include "data/Errors.h"
+#include "data/cl_fbData.h"
 
 TEST(Zones, MaximumHeartRateInExactIntegers) {
     struct Case {

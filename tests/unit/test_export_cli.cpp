@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <sstream>
 
-#include "Cli.h"
 #include "CliRun.h"
+#include "ExportSupport.h"
 #include "FixtureDb.h"
 #include "Process.h"
+#include "cli/Cli.h"
 #include "export/Fit.h"
-#include "ExportSupport.h"
 
 using namespace exporttest;
 namespace fs = std::filesystem;
@@ -155,7 +155,7 @@ TEST_F(ExportCli, FitTakesTheTcxOptions) {
         SelectedTraining sel;
         db.Select(c.training, sel);
         std::ostringstream expected;
-        WriteFIT(sel.mds2, sel.mds3, expected, c.gps, c.distance, c.calories);
+        WriteFIT(sel.samples, sel.track, expected, c.gps, c.distance, c.calories);
         EXPECT_TRUE(ReadFile(dir_.file("t.fit")) == expected.str()) << args.back();
     }
 }

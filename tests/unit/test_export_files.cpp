@@ -16,11 +16,11 @@
 #include <filesystem>
 #include <functional>
 
-#include "Errors.h"
+#include "ExportSupport.h"
 #include "FixtureDb.h"
 #include "Process.h"
+#include "data/Errors.h"
 #include "export/ExportFiles.h"
-#include "ExportSupport.h"
 
 using namespace exporttest;
 namespace fs = std::filesystem;

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <vector>
 
-#include "Errors.h"
-#include "export/Fit.h"
 #include "ExportSupport.h"
+#include "data/Errors.h"
+#include "export/Fit.h"
 
 using namespace exporttest;
 

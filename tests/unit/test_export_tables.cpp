@@ -5,10 +5,10 @@
 #include <cmath>
 #include <sstream>
 
-#include "Errors.h"
+#include "ExportSupport.h"
+#include "data/Errors.h"
 #include "export/SampleTable.h"
 #include "export/TrainingTable.h"
-#include "ExportSupport.h"
 
 using namespace exporttest;
 

@@ -18,10 +18,10 @@
 #include <sstream>
 #include <thread>
 
-#include "Cli.h"
+#include "ExportSupport.h"
 #include "FixtureDb.h"
 #include "Process.h"
-#include "ExportSupport.h"
+#include "cli/Cli.h"
 
 using namespace exporttest;
 namespace fs = std::filesystem;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "Cli.h"
+#include "ExportSupport.h"
 #include "FixtureDb.h"
 #include "Process.h"
-#include "ExportSupport.h"
+#include "cli/Cli.h"
 
 using namespace exporttest;
 namespace fs = std::filesystem;
@@ -65,7 +65,7 @@ TEST(FaultsDatabase, ChangedBetweenLoadAndSelection) {
         MakeDb(path, TwoTrainingsSql());
         SelectedTraining again;
         db.Select(0, again);
-        EXPECT_EQ(again.mds2.RecordCount(), 2);
+        EXPECT_EQ(again.samples.RecordCount(), 2);
     }
 }
 

@@ -13,10 +13,10 @@
 #include <sstream>
 
 #include "CliRun.h"
-#include "Errors.h"
+#include "ExportSupport.h"
 #include "FixtureDb.h"
 #include "Process.h"
-#include "ExportSupport.h"
+#include "data/Errors.h"
 
 using namespace exporttest;
 namespace fs = std::filesystem;

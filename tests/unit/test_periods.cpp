@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Periods.h"
-#include "cl_lib.h"
+#include "data/Conversions.h"
+#include "data/Periods.h"
 
 namespace {
 QDate Day(const char* iso) { return QDate::fromString(QString::fromLatin1(iso), Qt::ISODate); }

@@ -16,12 +16,12 @@
 #include <set>
 #include <sstream>
 
-#include "Cli.h"
 #include "CliRun.h"
+#include "ExportSupport.h"
 #include "FixtureDb.h"
 #include "Process.h"
-#include "cl_event.h"
-#include "ExportSupport.h"
+#include "cli/Cli.h"
+#include "data/cl_event.h"
 
 using namespace exporttest;
 namespace fs = std::filesystem;
@@ -130,8 +130,8 @@ bool IndexMatchesOwnReads(const std::string& path) {
     db.Open(path);
     bool served = true;
     for (int round = 0; round < 2; ++round) {
-        for (db.mds1.First(); !db.mds1.Eof(); db.mds1.Next()) {
-            const TTimeWindow w = TrainingWindow(db.mds1);
+        for (db.trainings.First(); !db.trainings.Eof(); db.trainings.Next()) {
+            const TTimeSpan w = TrainingSpan(db.trainings);
             TMemDataSet mds2, mds3, own2, own3;
             TfbData puls, ownPuls;
             TGpsTrack gps, ownGps;
@@ -241,14 +241,14 @@ TEST(TrainingIndex, ColumnsNamedLikeComputedValuesChangeNothing) {
         MakeDb(path, TrickyDbSql() + c.extra);
         Session db;
         db.Open(path);
-        EXPECT_EQ(Dump(db.mds1), Dump(reference.mds1));
+        EXPECT_EQ(Dump(db.trainings), Dump(reference.trainings));
         EXPECT_EQ(IndexMatchesOwnReads(path), c.served);
         for (int64_t k = 0; k < static_cast<int64_t>(db.tabTexts.size()); ++k) {
             SelectedTraining a, b;
             db.Select(k, a);
             reference.Select(k, b);
-            EXPECT_EQ(Dump(a.mds2), Dump(b.mds2)) << k;
-            EXPECT_EQ(Dump(a.mds3), Dump(b.mds3)) << k;
+            EXPECT_EQ(Dump(a.samples), Dump(b.samples)) << k;
+            EXPECT_EQ(Dump(a.track), Dump(b.track)) << k;
         }
     }
 }
@@ -276,8 +276,8 @@ TEST(TrainingIndex, AChangedFileIsIndexedAgainBeforeTheNextSelection) {
         db.Select(k, sel);
         EXPECT_TRUE(db.index.LastServed());
         std::vector<int> out;
-        for (sel.mds2.First(); !sel.mds2.Eof(); sel.mds2.Next())
-            out.push_back(sel.mds2.FieldByName("puls").AsInteger());
+        for (sel.samples.First(); !sel.samples.Eof(); sel.samples.Next())
+            out.push_back(sel.samples.FieldByName("puls").AsInteger());
         return out;
     };
     MakeDb(path, std::string(kCompanionSchema) + InsertSample(b + 5000, 171) + InsertSample(b + 1000, 172));
@@ -412,7 +412,7 @@ TEST(TrainingIndex, EverySelectionAfterAChangeIsWhatTheFileHoldsNow) {
                     SelectedTraining sel;
                     db.Select(k, sel);
                     EXPECT_TRUE(db.index.LastServed());
-                    EXPECT_EQ(Brief(*sel.puls, sel.track), before[static_cast<size_t>(k)]) << k + 1;
+                    EXPECT_EQ(Brief(*sel.puls, sel.trackRecord), before[static_cast<size_t>(k)]) << k + 1;
                 }
                 ASSERT_EQ(db.index.Builds(), 1);
 
@@ -426,8 +426,8 @@ TEST(TrainingIndex, EverySelectionAfterAChangeIsWhatTheFileHoldsNow) {
                     SelectedTraining sel;
                     db.Select(k, sel);
                     EXPECT_TRUE(db.index.LastServed()) << k + 1;
-                    EXPECT_EQ(Brief(*sel.puls, sel.track), kind.after[static_cast<size_t>(k)]) << k + 1;
-                    const TTimeWindow w = TrainingWindow(db.mds1);
+                    EXPECT_EQ(Brief(*sel.puls, sel.trackRecord), kind.after[static_cast<size_t>(k)]) << k + 1;
+                    const TTimeSpan w = TrainingSpan(db.trainings);
                     FixtureDms fresh(path);
                     TMemDataSet own2, own3;
                     TfbData ownPuls;
@@ -435,8 +435,8 @@ TEST(TrainingIndex, EverySelectionAfterAChangeIsWhatTheFileHoldsNow) {
                     ownPuls.SetDataSet(fresh, own2, w.from, w.to);
                     ownGps.SetDataSet(fresh, own3, w.from, w.to);
                     EXPECT_EQ(Brief(ownPuls, ownGps.TrackPoint), kind.after[static_cast<size_t>(k)]) << k + 1;
-                    EXPECT_EQ(Dump(sel.mds2), Dump(own2)) << k + 1;
-                    EXPECT_EQ(Dump(sel.mds3), Dump(own3)) << k + 1;
+                    EXPECT_EQ(Dump(sel.samples), Dump(own2)) << k + 1;
+                    EXPECT_EQ(Dump(sel.track), Dump(own3)) << k + 1;
                 }
                 // Built again once, not at every selection.
                 EXPECT_EQ(db.index.Builds(), 2);

@@ -1,4 +1,4 @@
-#include "cl_lib.h"
+#include "data/Conversions.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-// Which trainings' windows hold a stored timestamp, for the pass that
+// Which trainings' spans hold a stored timestamp, for the pass that
 // indexes every training's rows at once.
 #pragma once
 
@@ -7,16 +7,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "Selection.h"
+#include "data/Selection.h"
 
-// Which of many time windows hold a stored timestamp: the stored bounds that
-// each window's query selects, looked up in time order.
-class TWindowRouter {
+// Which of many time spans hold a stored timestamp: the stored bounds that
+// each span's query selects, looked up in time order.
+class TSpanRouter {
 public:
-    explicit TWindowRouter(const std::vector<TTimeWindow>& windows);
+    explicit TSpanRouter(const std::vector<TTimeSpan>& spans);
     // False when a bound lies beyond 64 bits (SQLite would compare with a float).
     bool Representable() const { return representable_; }
-    // Calls f(index) for every window whose query selects the timestamp t.
+    // Calls f(index) for every span whose query selects the timestamp t.
     template <typename F>
     void Route(int64_t t, F&& f);
 
@@ -35,7 +35,7 @@ private:
 // Rows come mostly in time order, so the place among the ranges is looked for
 // next to the last one first.
 template <typename F>
-void TWindowRouter::Route(int64_t t, F&& f) {
+void TSpanRouter::Route(int64_t t, F&& f) {
     const size_t n = ranges_.size();
     size_t end;  // ranges_[0, end) begin at or before t
     auto endsAt = [&](size_t e) { return e > 0 && e <= n && ranges_[e - 1].lo <= t && (e == n || ranges_[e].lo > t); };

@@ -1,4 +1,4 @@
-#include "fmEllPrg.h"
+#include "app/ProfileDialog.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
-#include "cl_gpstrack.h"
+#include "data/cl_gpstrack.h"
 
 namespace {
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, int x, int y) {

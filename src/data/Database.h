@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Snapshot.h"
+#include "data/Snapshot.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -1,4 +1,4 @@
-#include "WindowRouter.h"
+#include "data/SpanRouter.h"
 
 #include <limits>
 
@@ -9,9 +9,9 @@ constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kWideRange = int64_t{1} << 31;
 }  // namespace
 
-TWindowRouter::TWindowRouter(const std::vector<TTimeWindow>& windows) {
-    for (size_t k = 0; k < windows.size(); ++k) {
-        const TTimeWindow& w = windows[k];
+TSpanRouter::TSpanRouter(const std::vector<TTimeSpan>& spans) {
+    for (size_t k = 0; k < spans.size(); ++k) {
+        const TTimeSpan& w = spans[k];
         // The readers append "000" to the seconds; beyond 64 bits SQLite would
         // compare with a float.
         if (w.from > kMax / 1000 || w.to > kMax / 1000) {

@@ -1,11 +1,11 @@
-#include "DM_SQLITE.h"
+#include "data/Database.h"
 
 #include <sqlite3.h>
 
 #include <QScopeGuard>
 #include <exception>
 
-#include "Errors.h"
+#include "data/Errors.h"
 
 namespace {
 TSQLQuery::Storage storageOf(int type) {
