@@ -175,7 +175,7 @@ void TfmForm::MN_FILEClick() {
 QString TfmForm::AboutText() {
     return QStringList{
         kCaption,
-        QStringLiteral("Version 0.1"),
+        QStringLiteral("Version " CORVELA_VERSION),
         QStringLiteral("(c) 2016 Zaredo"),
         QStringLiteral("Kontakt: über die Projektseite von CorvelaReader"),
         QString(),

@@ -25,7 +25,7 @@ namespace {
 // The page is saved all the same: the message says where, for opening it by hand.
 QString PageNotShownText(const QString& fileName, const QString& why) {
     return QStringLiteral("Die Seite kann nicht im Browser gezeigt werden:\n%1\n\n%2")
-        .arg(qs(ShownName(ss(fileName))), why);
+        .arg(qs(OneLineText(ss(fileName))), why);
 }
 
 void runFileDialog(QWidget* parent, TFileDialogSetup& setup, bool& accepted, QFileDialog::AcceptMode mode) {
@@ -95,7 +95,7 @@ void TfmForm::InitSaveDialog(const QString& defaultExt, const QString& filter) {
 // The file never replaces the open database.
 bool TfmForm::SaveExport(bool (*offers)(const TExportFormat&)) {
     // The tables shown after a failed load belong to the file loaded before.
-    if (!session_.IsOpen()) throw std::runtime_error("Keine Datenbank geladen: " + ShownName(dbPath()));
+    if (!session_.IsOpen()) throw std::runtime_error("Keine Datenbank geladen: " + OneLineText(dbPath()));
     // A file replaced meanwhile is shown anew first, and exported as shown then;
     // the notice of the reload stays beside that of the save.
     const QString statusBefore = SimpleText();

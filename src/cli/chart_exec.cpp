@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
+#include "data/Conversions.h"
 #include "export/ExportFiles.h"
 
 #ifdef __APPLE__
@@ -74,5 +75,5 @@ int CmdChart(const Args& args, std::ostream& out, std::ostream& err) {
     out.flush();
     err.flush();
     ::execv(helper.c_str(), argv.data());
-    throw std::runtime_error(ShownName(helper) + " kann nicht gestartet werden: " + std::strerror(errno));
+    throw std::runtime_error(OneLineText(helper) + " kann nicht gestartet werden: " + std::strerror(errno));
 }

@@ -17,6 +17,7 @@
 #include "charts/Charts.h"
 #include "cli/Cli.h"
 #include "data/Cleanup.h"
+#include "data/Conversions.h"
 #include "data/Errors.h"
 #include "export/ExportFiles.h"
 
@@ -133,6 +134,6 @@ int CmdChart(const Args& args, std::ostream& out, std::ostream&) {
     }
     cleanup::InstallSignalHandlers();
     WriteText(outFile, bytes, db.path);
-    if (!NamesStandardOutput(outFile)) out << ShownName(outFile) << "\n";
+    if (!NamesStandardOutput(outFile)) out << OneLineText(outFile) << "\n";
     return 0;
 }

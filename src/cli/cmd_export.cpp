@@ -251,7 +251,7 @@ void exportAll(Session& db, const ExportOptions& o, const std::vector<std::strin
         db.Select(static_cast<int64_t>(k), sel);
         writeTraining(db, o, paths[k], sel, out);
         progress.clear();
-        out << ShownName(paths[k]) << "\n" << std::flush;
+        out << OneLineText(paths[k]) << "\n" << std::flush;
     }
     progress.finish();
 }
@@ -295,7 +295,7 @@ static int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
                                                    : o.format->DefaultName(db.tabTexts[index]);
     writeTraining(db, o, path, sel, out);
     // Standard output holds the file itself then, and nothing else.
-    if (!toStdout(o) && !NamesStandardOutput(path)) out << ShownName(paths.front()) << "\n" << std::flush;
+    if (!toStdout(o) && !NamesStandardOutput(path)) out << OneLineText(paths.front()) << "\n" << std::flush;
     return 0;
 }
 

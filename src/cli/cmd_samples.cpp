@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "cli/Cli.h"
+#include "data/Conversions.h"
 #include "export/ExportFiles.h"
 #include "export/SampleTable.h"
 
@@ -38,7 +39,7 @@ static int CmdSamples(const Args& args, std::ostream& out, std::ostream&) {
     stream.exceptions(std::ios::badbit);  // the output's own error reaches the caller as it was thrown
     WriteSampleTable(sel.samples, sel.track, *sel.puls, format, stream);
     target.Commit();
-    if (!NamesStandardOutput(*file)) out << ShownName(*file) << "\n";
+    if (!NamesStandardOutput(*file)) out << OneLineText(*file) << "\n";
     return 0;
 }
 

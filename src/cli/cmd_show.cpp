@@ -1,6 +1,5 @@
 #include <climits>
 #include <ostream>
-#include <sstream>
 
 #include "cli/Cli.h"
 #include "data/Conversions.h"
@@ -84,31 +83,12 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream&) {
         return 0;
     }
 
-    // Trainings arrive in any order; each is kept until those before it are out.
-    const size_t total = db.tabTexts.size();
-    std::vector<std::string> texts(total);
-    std::vector<TTrainingFigures> rows(total);
-    std::vector<bool> ready(total, false);
-    size_t next = 0;
+    // Trainings come in table order: each goes out as soon as it is read.
     db.ForEach([&](size_t k, SelectedTraining& sel) {
-        if (table) {
-            rows[k] = TrainingFigures(db.trainings, *sel.puls, sel.view, ZoneTimes(sel.samples, *sel.puls, zoneOf));
-        } else {
-            std::ostringstream block;
-            emit(block, k, sel);
-            texts[k] = block.str();
-        }
-        ready[k] = true;
-        for (; next < total && ready[next]; ++next) {
-            if (table) {
-                table->Add(static_cast<int64_t>(next) + 1, db.tabTexts[next], rows[next]);
-            } else {
-                out << (next > 0 ? "\n" : "") << texts[next];
-                std::string().swap(texts[next]);
-                // A full disk ends the run here, not after every training is read.
-                FlushOutput(out);
-            }
-        }
+        if (!table && k > 0) out << "\n";
+        emit(out, k, sel);
+        // A full disk ends the run here, not after every training is read.
+        if (!table) FlushOutput(out);
     });
     if (table) table->Finish();
     return 0;

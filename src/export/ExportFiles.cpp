@@ -27,8 +27,6 @@ std::string ProposedFileName(const std::string& tabText, const std::string& ext)
     return name + "." + ext;
 }
 
-std::string ShownName(const std::string& name) { return OneLineText(name); }
-
 namespace {
 [[noreturn]] void outputLost() { throw EFileError("Die Ausgabe kann nicht geschrieben werden"); }
 }  // namespace
@@ -291,14 +289,15 @@ void TFileOutput::abandon() noexcept {
 
 void TFileOutput::fail(int err) {
     abandon();
-    throw EFileError("Die Datei \"" + ShownName(fileName_) + "\" kann nicht geschrieben werden: " + std::strerror(err));
+    throw EFileError("Die Datei \"" + OneLineText(fileName_) +
+                     "\" kann nicht geschrieben werden: " + std::strerror(err));
 }
 
 bool NamesStandardOutput(const std::string& fileName) { return heldDescriptor(fileName) == STDOUT_FILENO; }
 
 void TFileOutput::refuse(const std::string& why) {
     abandon();
-    throw EFileError("Die Datei \"" + ShownName(fileName_) + "\" " + why);
+    throw EFileError("Die Datei \"" + OneLineText(fileName_) + "\" " + why);
 }
 
 void WriteText(const std::string& fileName, std::string_view text, const std::string& databasePath) {

@@ -108,10 +108,6 @@ bool NamesStandardOutput(const std::string& fileName);
 // Writes the text in one step through a TFileOutput.
 void WriteText(const std::string& fileName, std::string_view text, const std::string& databasePath = "");
 
-// A name as messages and listed paths show it: OneLineText, so that each
-// message stays one line.
-std::string ShownName(const std::string& name);
-
 // The name the save dialog proposes: "Activity " + tab text, every "." turned
 // into "-", then every ":" into "_"; ext ("tcx") is appended after a ".".
 std::string ProposedFileName(const std::string& tabText, const std::string& ext);
