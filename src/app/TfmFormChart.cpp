@@ -24,13 +24,12 @@ void TfmForm::DrawAltiImage(int32_t count, double altitudeMax) {
 
 void TfmForm::PB_PulsPaint(QPainter& painter) {
     if (!chart_->isVisible() || !shown_.puls) return;
-    // The curves and the lines are measured in pixels of the designed height:
-    // at any other height the whole chart is scaled, so that the guide lines
-    // stay where the curve's heart rates are.
-    const int height = chart_->height();
-    if (height != kPaintBoxHeight) painter.scale(1.0, static_cast<double>(height) / kPaintBoxHeight);
+    // The pictures stretch over the box as it is; the guide lines are reckoned
+    // at the designed height and put where the curve's heart rates and
+    // altitudes then lie, their labels at their own size.
     // The zone lines follow the profile the pictures were drawn with, never another file's.
     const TChartView view = ChartViewFor(overlayBox_->isChecked(), withGpsBox_->isChecked());
-    PaintChart(painter, chart_->width(), kPaintBoxHeight, view, PD_IMG, PG_IMG,
-               view == TChartView::Altitude ? 0 : shown_.puls->HRMax, TrackSummary.Altitude.Max, chart_->font());
+    PaintChart(painter, chart_->width(), chart_->height(), view, PD_IMG, PG_IMG,
+               view == TChartView::Altitude ? 0 : shown_.puls->HRMax, TrackSummary.Altitude.Max, chart_->font(),
+               kPaintBoxHeight);
 }

@@ -45,21 +45,21 @@ TChartView ChartViewFor(bool cbProfil, bool cbGps) {
 }
 
 void PaintChart(QPainter& p, int width, int height, TChartView view, const QImage& pulsImage, const QImage& altiImage,
-                int32_t hrMax, double altitudeMax, const QFont& font) {
+                int32_t hrMax, double altitudeMax, const QFont& font, int designHeight) {
     p.setRenderHint(QPainter::Antialiasing, false);
     switch (view) {
     case TChartView::Pulse:
         Stretch(p, width, height, pulsImage);
-        PaintPulsLine(p, width, height, hrMax, font);
+        PaintPulsLine(p, width, height, hrMax, font, designHeight);
         break;
     case TChartView::Altitude:
         Stretch(p, width, height, altiImage);
-        PaintAltiLine(p, width, height, altitudeMax, font);
+        PaintAltiLine(p, width, height, altitudeMax, font, designHeight);
         break;
     case TChartView::Overlay:
         if (width > 0 && height > 0) p.drawImage(0, 0, Merge(width, height, pulsImage, altiImage));
-        PaintPulsLine(p, width, height, hrMax, font);
-        PaintAltiLine(p, width, height, altitudeMax, font);
+        PaintPulsLine(p, width, height, hrMax, font, designHeight);
+        PaintAltiLine(p, width, height, altitudeMax, font, designHeight);
         break;
     }
 }

@@ -30,9 +30,16 @@ void SetLabelFont(QPainter& p, const QFont& font) {
     p.setFont(f);
 }
 
+// A row reckoned in a box of designHeight, in a box of height.
+int64_t Placed(int64_t row, int height, int designHeight) {
+    if (designHeight <= 0 || designHeight == height) return row;
+    const double y = std::round(static_cast<double>(row) * height / designHeight);
+    return chart::Limit(static_cast<int64_t>(std::clamp(y, -0x1p62, 0x1p62)));
+}
+
 }  // namespace
 
-void PaintPulsLine(QPainter& p, int width, int height, int32_t hrMax, const QFont& font) {
+void PaintPulsLine(QPainter& p, int width, int height, int32_t hrMax, const QFont& font, int designHeight) {
     p.setRenderHint(QPainter::Antialiasing, false);
     SetLabelFont(p, font);
     p.setBrush(Qt::white);
@@ -46,14 +53,15 @@ void PaintPulsLine(QPainter& p, int width, int height, int32_t hrMax, const QFon
     } guides[] = {{2, 0xC0C0C0}, {4, 0xFF00FF}, {5, 0xFF0000}};  // silver, fuchsia, red
     for (const auto& g : guides) {
         const int32_t v = zones.GetPulsZoneRange(g.zone).Min;
-        const int64_t y = int64_t{height} - (int64_t{v} - 35);
+        const int reference = designHeight > 0 ? designHeight : height;
+        const int64_t y = Placed(int64_t{reference} - (int64_t{v} - 35), height, designHeight);
         p.setPen(QPen(QColor::fromRgb(g.colour), 1, Qt::DotLine));
         p.drawLine(1, chart::Limit(y), width, chart::Limit(y));
         DrawLabel(p, 1, y - 10, QString::number(v));
     }
 }
 
-void PaintAltiLine(QPainter& p, int width, int height, double altitudeMax, const QFont& font) {
+void PaintAltiLine(QPainter& p, int width, int height, double altitudeMax, const QFont& font, int designHeight) {
     p.setRenderHint(QPainter::Antialiasing, false);
     SetLabelFont(p, font);
     // Labels lie on the current background: white after the guide lines, else the box's own.
@@ -65,7 +73,10 @@ void PaintAltiLine(QPainter& p, int width, int height, double altitudeMax, const
     if (!std::isgreaterequal(lines, 1.0)) return;  // also NaN, without raising
     const int64_t n = lines < 0x1p61 ? static_cast<int64_t>(lines) : int64_t{1} << 61;
     const chart::AltiScale scale(altitudeMax);
-    auto row = [&](int64_t i) { return scale.Row(height, static_cast<double>(i) * 100.0); };
+    const int reference = designHeight > 0 ? designHeight : height;
+    auto row = [&](int64_t i) {
+        return Placed(scale.Row(reference, static_cast<double>(i) * 100.0), height, designHeight);
+    };
     for (int64_t i = 1; i <= n; ++i) {
         const int64_t y = row(i);
         // Rows fall as i grows (M is at least 80 here): past the top nothing more shows.

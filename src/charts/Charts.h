@@ -36,15 +36,17 @@ enum class TChartView { Pulse, Altitude, Overlay };
 TChartView ChartViewFor(bool cbProfil, bool cbGps);
 
 // Zone guide lines at the zone bounds of hrMax (the profile's maximum heart rate).
-void PaintPulsLine(QPainter& p, int width, int height, int32_t hrMax, const QFont& font);
+// designHeight: the height whose rows the lines are reckoned at, each then put
+// on its place in a box of height; 0 is height itself. The labels keep their size.
+void PaintPulsLine(QPainter& p, int width, int height, int32_t hrMax, const QFont& font, int designHeight = 0);
 // Altitude grid lines every 100 m up to altitudeMax + 20.
-void PaintAltiLine(QPainter& p, int width, int height, double altitudeMax, const QFont& font);
+void PaintAltiLine(QPainter& p, int width, int height, double altitudeMax, const QFont& font, int designHeight = 0);
 
 // One paint of PB_Puls of size width × height: the view's picture(s) stretched
 // over the box, then its lines. A null image stands for a picture not yet rendered.
 // hrMax serves the zone guide lines; the altitude view has none.
 void PaintChart(QPainter& p, int width, int height, TChartView view, const QImage& pulsImage, const QImage& altiImage,
-                int32_t hrMax, double altitudeMax, const QFont& font);
+                int32_t hrMax, double altitudeMax, const QFont& font, int designHeight = 0);
 
 // The same paint into a new image (for the command-line tool and tests).
 QImage RenderChart(int width, int height, TChartView view, const QImage& pulsImage, const QImage& altiImage,

@@ -8,8 +8,8 @@
 #include <QPalette>
 #include <cmath>
 
-#include "charts/Charts.h"
 #include "ChartSupport.h"
+#include "charts/Charts.h"
 
 using namespace charttest;
 
@@ -103,6 +103,33 @@ TEST(GuideLines, HRMax190GivesRows113_75_56WithLabelsAbove) {
     ExpectLabel(chart, "114", 1, 103, kWhite);
     ExpectLabel(chart, "152", 1, 65, kWhite);
     ExpectLabel(chart, "171", 1, 46, kWhite);
+}
+
+// In a box twice the designed height the lines lie where the stretched
+// curve's heart rates and altitudes lie, and the labels keep their size. Without
+// a designed height the lines keep their rows above the box's bottom.
+TEST(GuideLines, ATallerBoxPlacesTheDesignedRowsAndKeepsTheLabels) {
+    const auto paint = [](TChartView view, int designHeight) {
+        QImage chart(W, 2 * H, QImage::Format_RGB32);
+        chart.fill(WindowColour());
+        QPainter p(&chart);
+        p.setBackground(QColor::fromRgb(WindowColour()));
+        PaintChart(p, W, 2 * H, view, WhitePicture(W, 176), WhitePicture(W, H), kHRMax, 480, BoxFont(), designHeight);
+        return chart;
+    };
+    const QImage puls = paint(TChartView::Pulse, H);
+    EXPECT_EQ(RowsWith(puls, kSilver, 100, W - 1), std::set<int>{226});
+    EXPECT_EQ(RowsWith(puls, kFuchsia, 100, W - 1), std::set<int>{150});
+    EXPECT_EQ(RowsWith(puls, kRed, 100, W - 1), std::set<int>{112});
+    ExpectLabel(puls.copy(0, H, W, H), "114", 1, 226 - 10 - H, kWhite);
+    ExpectLabel(puls.copy(0, 0, W, H), "171", 1, 112 - 10, kWhite);
+
+    const QImage alti = paint(TChartView::Altitude, H);
+    EXPECT_EQ(RowsWith(alti, kSilver, 0, 900), (std::set<int>{342, 282, 220, 160, 100}));
+    ExpectLabel(alti.copy(0, 0, W, H), "500m", W - LabelAdvance("500m") - 4, 100 - 14, WindowColour());
+
+    const QImage tool = paint(TChartView::Pulse, 0);
+    EXPECT_EQ(RowsWith(tool, kSilver, 100, W - 1), std::set<int>{2 * H - (114 - 35)});
 }
 
 TEST(GuideLines, LabelsSitOnWhiteOverTheCurve) {
