@@ -18,7 +18,8 @@
 #include "data/cl_fbData.h"
 
 namespace {
-constexpr int kDockMin = 240;  // the date and a few figures
+constexpr int kDockMin = 240;    // the date and a few figures
+constexpr int kClientMin = 700;  // below this the figures take more rows than the chart can spare
 
 // Rows are what the list is made of: Home and End go to the first and the
 // last row, in the column the cursor is in, not along the row.
@@ -193,12 +194,17 @@ void TTrainingList::filterChanged(const QString& line) {
     ShowTraining(shown_);
 }
 
-TDockedWidths DockedWidths(int clientWidth, int separator, int dockWant, int dockMin, int screenWidth) {
+TDockedWidths DockedWidths(int clientWidth, int separator, int dockWant, int dockMin, int screenWidth, int clientMin) {
     if (screenWidth <= 0) return {clientWidth + separator + dockWant, dockWant};
     const int room = screenWidth - clientWidth - separator;
-    if (room < std::min(dockMin, dockWant)) return {clientWidth, 0};
-    const int dock = std::min(room, dockWant);
-    return {clientWidth + separator + dock, dock};
+    const int least = std::min(dockMin, dockWant);
+    if (room >= least) {
+        const int dock = std::min(room, dockWant);
+        return {clientWidth + separator + dock, dock};
+    }
+    // The client area gives way, its figures wrapping, as far as clientMin.
+    if (screenWidth - separator - least >= clientMin) return {screenWidth, least};
+    return {clientWidth, 0};
 }
 
 void AddTrainingList(TfmForm& form) {
@@ -206,6 +212,7 @@ void AddTrainingList(TfmForm& form) {
     dock->setObjectName(QStringLiteral("TrainingListDock"));
     dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     auto* list = new TTrainingList(dock);
+    list->setMinimumWidth(kDockMin);
     dock->setWidget(list);
     form.addDockWidget(Qt::LeftDockWidgetArea, dock);
 
@@ -214,7 +221,7 @@ void AddTrainingList(TfmForm& form) {
     const int separator = form.style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, &form);
     const QScreen* screen = form.screen();
     const TDockedWidths widths = DockedWidths(clientWidth, separator, list->PreferredWidth(), kDockMin,
-                                              screen ? screen->availableGeometry().width() : 0);
+                                              screen ? screen->availableGeometry().width() : 0, kClientMin);
     form.resize(widths.window, form.height());
     if (widths.dock > 0)
         form.resizeDocks({dock}, {widths.dock}, Qt::Horizontal);

@@ -57,15 +57,15 @@ private:
 };
 
 // The widths of a window that gains the list beside its client area, which
-// keeps clientWidth: the list takes what the screen (0: not known) leaves, up
-// to dockWant. Where that is less than dockMin the list starts hidden (dock
-// 0) and the window keeps clientWidth: its figures and buttons stand at fixed
-// places and would be cut off.
+// keeps clientWidth where it can: the list takes what the screen (0: not
+// known) leaves, up to dockWant. Where that is less than dockMin the list
+// keeps dockMin and the client area gives way down to clientMin (its figures
+// wrap); on a screen narrower still the list starts hidden (dock 0).
 struct TDockedWidths {
     int window = 0;
     int dock = 0;
 };
-TDockedWidths DockedWidths(int clientWidth, int separator, int dockWant, int dockMin, int screenWidth);
+TDockedWidths DockedWidths(int clientWidth, int separator, int dockWant, int dockMin, int screenWidth, int clientMin);
 
 // The list in a dock "Trainings" on the window's left, with the menu "Ansicht"
 // (showing the list, "Gehe zu Datum …", the training keys), and the window

@@ -2,6 +2,7 @@
 // screen's free area, and nothing of it lies outside what holds it. The screen
 // is the offscreen platform's, its logical size named by CORVELA_TEST_SCREEN
 // (CMakeLists.txt runs this once per screen).
+#include <QDockWidget>
 #include <QScreen>
 #include <QtTest>
 
@@ -81,8 +82,18 @@ private slots:
         QVERIFY2(off.isEmpty(), qPrintable(off.join('\n')));
         const QStringList shortened = cut(*w);
         QVERIFY2(shortened.isEmpty(), qPrintable(shortened.join('\n')));
-        // The chart spans the window below the figures.
-        QCOMPARE(w->chart()->width(), w->width());
+        // The training list beside the figures where the client area keeps
+        // 700 px; on the smaller screen of twice the scale it starts hidden.
+        auto* list = w->findChild<QDockWidget*>(QStringLiteral("TrainingListDock"));
+        if (qEnvironmentVariable("CORVELA_TEST_SCREEN") == QLatin1String("1024x700")) {
+            QVERIFY(list->isVisible());
+            QVERIFY(list->width() >= 240);
+            QVERIFY(w->centralWidget()->width() >= 700);
+        } else {
+            QVERIFY(!list->isVisible());
+        }
+        // The chart spans the client area below the figures.
+        QCOMPARE(w->chart()->width(), w->centralWidget()->width());
         QVERIFY(w->chart()->height() >= 64);
         QVERIFY(w->chart()->geometry().top() >= w->find<QFrame>("Panel3")->geometry().bottom());
         QCOMPARE(w->messages, QStringList());

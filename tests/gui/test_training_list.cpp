@@ -174,8 +174,10 @@ private slots:
         QTest::newRow("room for the whole list") << 1920 << 1695 << 594;
         QTest::newRow("the list narrower") << 1600 << 1600 << 499;
         QTest::newRow("room for the least list") << 1341 << 1341 << 240;
-        QTest::newRow("a pixel less: the list hidden") << 1340 << 1095 << 0;
-        QTest::newRow("smaller than the window") << 1024 << 1095 << 0;
+        QTest::newRow("a pixel less: the client area gives way") << 1340 << 1340 << 240;
+        QTest::newRow("smaller than the window") << 1024 << 1024 << 240;
+        QTest::newRow("the least client area beside the list") << 946 << 946 << 240;
+        QTest::newRow("a pixel less: the list hidden") << 945 << 1095 << 0;
         QTest::newRow("screen not known") << 0 << 1695 << 594;
     }
 
@@ -183,7 +185,7 @@ private slots:
         QFETCH(int, screen);
         QFETCH(int, window);
         QFETCH(int, dock);
-        const TDockedWidths w = DockedWidths(1095, 6, 594, 240, screen);
+        const TDockedWidths w = DockedWidths(1095, 6, 594, 240, screen, 700);
         QCOMPARE(w.window, window);
         QCOMPARE(w.dock, dock);
     }
