@@ -236,13 +236,16 @@ void TOverviewDock::makeRoom() {
         return;
     const QRect free = screen->availableGeometry();
     QRect frame = form_.frameGeometry();
-    const int grow = std::min(kOpenHeight - height(), free.height() - frame.height());
+    // The dock has taken its first height from the client area: the window
+    // grows by the dock's whole height, so that the chart gets it back.
+    const int grow = std::min(kOpenHeight, free.height() - frame.height());
     if (grow <= 0) return;
+    const int dockHeight = std::max(height(), grow);
     frame.setHeight(frame.height() + grow);
     if (frame.bottom() > free.bottom()) frame.moveBottom(free.bottom());
     form_.move(frame.topLeft());
     form_.resize(form_.width(), form_.height() + grow);
-    form_.resizeDocks({this}, {kOpenHeight}, Qt::Vertical);
+    form_.resizeDocks({this}, {dockHeight}, Qt::Vertical);
 }
 
 void TOverviewDock::SetKind(TPeriodKind kind) {
