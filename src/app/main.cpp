@@ -9,7 +9,7 @@
 #include "app/TfmForm.h"
 #include "app/Translation.h"
 #include "app/WindowSettings.h"
-#include "data/Cleanup.h"
+#include "cleanup/Cleanup.h"
 #include "data/Conversions.h"
 #include "data/Snapshot.h"
 

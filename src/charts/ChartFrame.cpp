@@ -1,6 +1,5 @@
 // One paint of the chart: the view's picture(s) stretched over the whole box
 // (nearest pixel, so curve colours stay pure), then the view's lines.
-#include <QGuiApplication>
 #include <QPalette>
 
 #include "charts/Charts.h"
@@ -65,11 +64,8 @@ void PaintChart(QPainter& p, int width, int height, TChartView view, const QImag
 }
 
 QImage RenderChart(int width, int height, TChartView view, const QImage& pulsImage, const QImage& altiImage,
-                   int32_t hrMax, double altitudeMax, const QFont& font) {
+                   int32_t hrMax, double altitudeMax, const QFont& font, const QColor& background) {
     if (width <= 0 || height <= 0) return QImage();
-    // What a painter on the paint box starts with: the box's background behind
-    // anything not covered, and as the text background of the altitude view.
-    const QColor background = QGuiApplication::palette().color(QPalette::Window);
     QImage img(width, height, QImage::Format_RGB32);
     img.fill(background);
     QPainter p(&img);

@@ -1,7 +1,6 @@
 // The horizontal lines drawn over the chart at every paint: three zone guide lines
 // and the altitude grid, dotted, with labels in the box's font at size 8.
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QPen>
 #include <algorithm>
 #include <cmath>

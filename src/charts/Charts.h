@@ -49,5 +49,7 @@ void PaintChart(QPainter& p, int width, int height, TChartView view, const QImag
                 int32_t hrMax, double altitudeMax, const QFont& font, int designHeight = 0);
 
 // The same paint into a new image (for the command-line tool and tests).
+// background: the box's own colour, behind anything not covered and under the
+// altitude view's labels.
 QImage RenderChart(int width, int height, TChartView view, const QImage& pulsImage, const QImage& altiImage,
-                   int32_t hrMax, double altitudeMax, const QFont& font);
+                   int32_t hrMax, double altitudeMax, const QFont& font, const QColor& background);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPalette>
 #include <QTemporaryDir>
 #include <climits>
 #include <cstdio>
@@ -15,8 +16,8 @@
 #include <string>
 
 #include "charts/Charts.h"
+#include "cleanup/Cleanup.h"
 #include "cli/Cli.h"
-#include "data/Cleanup.h"
 #include "data/Conversions.h"
 #include "data/Errors.h"
 #include "export/ExportFiles.h"
@@ -118,8 +119,9 @@ int CmdChart(const Args& args, std::ostream& out, std::ostream&) {
         DrawAltiImage(sel.track, sel.trackRecord.Count, sel.trackRecord.Altitude.Max, w, kPaintBoxHeight);
     // After a load both check boxes show whether the track has GPS data.
     if (!viewName) view = ChartViewFor(sel.view.gpsTicked, sel.view.gpsTicked);
-    const QImage chart = RenderChart(w, kPaintBoxHeight, view, puls, alti, sel.puls->HRMax,
-                                     sel.view.summary.Altitude.Max, QGuiApplication::font());
+    const QImage chart =
+        RenderChart(w, kPaintBoxHeight, view, puls, alti, sel.puls->HRMax, sel.view.summary.Altitude.Max,
+                    QGuiApplication::font(), QGuiApplication::palette().color(QPalette::Window));
     // Encoded in memory and written as the exports are: atomic, never over the
     // database, and a full disk reported once, by the file layer.
     QByteArray png;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
-#include "data/Cleanup.h"
+#include "cleanup/Cleanup.h"
 #include "data/Conversions.h"
 #include "data/Errors.h"
 #include "export/Formats.h"

@@ -1,7 +1,7 @@
 #include <iostream>
 
 #include "cli/Cli.h"
-#include "data/Cleanup.h"
+#include "cleanup/Cleanup.h"
 #include "data/Conversions.h"
 #include "data/Snapshot.h"
 

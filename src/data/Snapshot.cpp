@@ -12,7 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "data/Cleanup.h"
+#include "cleanup/Cleanup.h"
 #include "data/Errors.h"
 
 namespace snapshot {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "data/Cleanup.h"
+#include "cleanup/Cleanup.h"
 #include "data/Conversions.h"
 #include "data/Errors.h"
 

@@ -1,6 +1,7 @@
 // The paint box: which pictures it composes, and when they are rendered.
 #include <QCheckBox>
 #include <QFrame>
+#include <QPalette>
 #include <QTabBar>
 #include <QtTest>
 
@@ -59,7 +60,8 @@ private slots:
         const QImage painted = w->chart()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(painted.size(), QSize(1095, 192));
         const QImage expected = RenderChart(painted.width(), painted.height(), TChartView(view), w->PD_IMG, w->PG_IMG,
-                                            hrMax(TChartView(view)), w->TrackSummary.Altitude.Max, w->chart()->font())
+                                            hrMax(TChartView(view)), w->TrackSummary.Altitude.Max, w->chart()->font(),
+                                            w->chart()->palette().color(QPalette::Window))
                                     .convertToFormat(QImage::Format_RGB32);
         QCOMPARE(painted, expected);
         QVERIFY(w->messages.isEmpty());

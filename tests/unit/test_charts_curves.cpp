@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QGuiApplication>
+#include <QPalette>
 #include <cfenv>
 #include <climits>
 #include <cmath>
 
-#include "charts/Charts.h"
 #include "ChartSupport.h"
+#include "charts/Charts.h"
 
 using namespace charttest;
 
@@ -146,7 +148,8 @@ TEST(AltiPicture, NoFloatingPointExceptionForAnyMaximum) {
         std::feclearexcept(FE_ALL_EXCEPT);
         feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
         const QImage picture = DrawAltiImage(ds, 5, max, 200);
-        const QImage chart = RenderChart(200, 192, TChartView::Altitude, QImage(), picture, 0, max, QFont());
+        const QImage chart = RenderChart(200, 192, TChartView::Altitude, QImage(), picture, 0, max, QFont(),
+                                         QGuiApplication::palette().color(QPalette::Window));
         fedisableexcept(FE_ALL_EXCEPT);
         EXPECT_EQ(picture.width(), 200) << max;
         EXPECT_FALSE(chart.isNull());
@@ -204,7 +207,8 @@ TEST(ReducedCurve, StretchedLooksLikeTheFullPicture) {
     ASSERT_EQ(reduced.width(), kMaxChartColumns);
 
     auto paint = [&](const QImage& picture) {
-        return RenderChart(1095, 192, TChartView::Pulse, picture, QImage(), zones.HRMax, 0, QFont());
+        return RenderChart(1095, 192, TChartView::Pulse, picture, QImage(), zones.HRMax, 0, QFont(),
+                           QGuiApplication::palette().color(QPalette::Window));
     };
     const QImage a = paint(full), b = paint(reduced);
     int differing = 0;

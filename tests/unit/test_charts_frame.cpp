@@ -28,11 +28,11 @@ QImage WhitePicture(int w, int h) {
 // The maximum heart rate whose zone bounds the guide lines mark: 114, 152, 171.
 constexpr int32_t kHRMax = 190;
 
-QImage Render(TChartView view, const QImage& puls, const QImage& alti, int32_t hrMax, double altMax, int w = W) {
-    return RenderChart(w, H, view, puls, alti, hrMax, altMax, BoxFont());
-}
-
 QRgb WindowColour() { return QGuiApplication::palette().color(QPalette::Window).rgb() & 0xFFFFFF; }
+
+QImage Render(TChartView view, const QImage& puls, const QImage& alti, int32_t hrMax, double altMax, int w = W) {
+    return RenderChart(w, H, view, puls, alti, hrMax, altMax, BoxFont(), QColor::fromRgb(WindowColour()));
+}
 
 // The label as it should look: text in the box's font at size 8, top left at (x, top).
 QImage LabelAlone(const QString& text, int x, int top, QRgb background) {

@@ -1,4 +1,4 @@
-#include "data/Cleanup.h"
+#include "cleanup/Cleanup.h"
 
 #include <signal.h>
 #include <unistd.h>
