@@ -77,26 +77,6 @@ private:
     std::vector<TPeriodTotals> periods_;
 };
 
-std::vector<TTrainingTotals> SessionTotals(Session& session, int32_t hrMaxOverride) {
-    std::vector<TTrainingTotals> totals;
-    if (!session.IsOpen() || !session.trainings.Active()) return totals;
-    const std::vector<TPulsFigures>& figures = session.Figures(hrMaxOverride);
-    TMemDataSet& mds1 = session.trainings;
-    const int64_t at = mds1.RecNo();
-    const TfbData noSamples;
-    const TTrackView noTrack;
-    totals.reserve(static_cast<size_t>(mds1.RecordCount()));
-    // The figures "corvela summary" takes of each training; only the zones
-    // need its samples, and the session has read those for all at once.
-    for (mds1.First(); !mds1.Eof(); mds1.Next()) {
-        TTrainingTotals t = TrainingTotals(TrainingFigures(mds1, noSamples, noTrack, TZoneTimes{}));
-        if (totals.size() < figures.size()) t.zoneSeconds = figures[totals.size()].zoneSeconds;
-        totals.push_back(t);
-    }
-    if (at >= 0) mds1.MoveTo(at);
-    return totals;
-}
-
 namespace {
 QToolButton* kindButton(QWidget* parent, const char* name, const QString& text) {
     auto* b = new QToolButton(parent);

@@ -21,10 +21,6 @@ class TPeriodModel;
 class TZoneChart;
 class TfmForm;
 
-// What each training of the session adds to its period, in table order, its
-// zones for hrMaxOverride (0: the profile's). MDS1 stays on its record.
-std::vector<TTrainingTotals> SessionTotals(Session& session, int32_t hrMaxOverride);
-
 class TOverviewDock : public QDockWidget {
     Q_OBJECT
 public:

@@ -34,13 +34,7 @@ static int CmdSummary(const Args& args, std::ostream& out, std::ostream&) {
 
     // The figures of show --all, so that a period's totals are the sum of its
     // rows there; the zone times of every training from one pass.
-    const std::vector<TPulsFigures>& figures = db.Figures(hrMax.value_or(0));
-    std::vector<TTrainingTotals> trainings(figures.size());
-    for (size_t k = 0; k < figures.size(); ++k) {
-        SelectTrainingAt(db.trainings, static_cast<int64_t>(k));
-        trainings[k] = TrainingTotals(db.trainings, figures[k]);
-    }
-
+    const std::vector<TTrainingTotals> trainings = SessionTotals(db, hrMax.value_or(0));
     const std::vector<TPeriodTotals> periods = Summarize(trainings, kind);
     if (format == SummaryFormat::Text)
         WritePeriodText(periods, out);

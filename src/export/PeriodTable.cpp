@@ -24,6 +24,21 @@ TTrainingTotals TrainingTotals(const TMemDataSet& trainings, const TPulsFigures&
     return t;
 }
 
+std::vector<TTrainingTotals> SessionTotals(Session& session, int32_t hrMaxOverride) {
+    std::vector<TTrainingTotals> totals;
+    if (!session.IsOpen() || !session.trainings.Active()) return totals;
+    const std::vector<TPulsFigures>& figures = session.Figures(hrMaxOverride);
+    TMemDataSet& trainings = session.trainings;
+    const int64_t at = trainings.RecNo();
+    totals.reserve(figures.size());
+    for (size_t k = 0; k < figures.size(); ++k) {
+        SelectTrainingAt(trainings, static_cast<int64_t>(k));
+        totals.push_back(TrainingTotals(trainings, figures[k]));
+    }
+    if (at >= 0) trainings.MoveTo(at);
+    return totals;
+}
+
 void WritePeriodText(const std::vector<TPeriodTotals>& periods, std::ostream& out) {
     std::vector<std::vector<std::string>> rows;
     rows.push_back({"Zeitraum", "Trainings", "Dauer", "Strecke km", "Kcal"});

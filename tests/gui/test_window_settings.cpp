@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(recentEntries(s).first(), Q(other_));
     }
 
-    // Part 1.1's order stands: an argument and a file beside the program come first.
+    // An argument and a file beside the program still come before the last database.
     void lastDatabaseComesAfterTheUsualPlaces() {
         {
             QSettings ini(ini_, QSettings::IniFormat);
