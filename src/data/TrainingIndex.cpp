@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <future>
+#include <optional>
 #include <set>
+#include <thread>
 
 #include "data/Conversions.h"
 #include "data/Database.h"
@@ -17,7 +21,7 @@
 namespace {
 
 // Rows between two runs closer than this are read and skipped rather than sought.
-constexpr int64_t kRunGap = 4096;
+constexpr uint64_t kRunGap = 4096;
 
 bool spanLess(const TTimeSpan& a, const TTimeSpan& b) { return a.from != b.from ? a.from < b.from : a.to < b.to; }
 
@@ -105,65 +109,171 @@ bool TTrainingIndex::plainTable(TDMS& dm, const char* table, Table& t) {
     return !t.rowid.empty();
 }
 
-// Records the runs of the table; false where a timestamp is compared by other
-// rules than an integer's, as a fraction or a text is, so that it could fall
-// into a span unseen. SQLite hands the rows over in rowid order from within
-// its own loop.
-bool TTrainingIndex::scan(const TDMS& dm, const char* table, Table& t, std::vector<TPulsTallier>* talliers) const {
-    TSpanRouter router(spans_);
-    if (!router.Representable()) return false;
-    t.runs.assign(spans_.size(), {});
-    t.counts.assign(spans_.size(), 0);
-    std::vector<int64_t> lastSeq(spans_.size(), -2);
-    int64_t seq = -1, lastRowid = 0;  // kept here: a write per row beside the other table's would be shared
+// What a pass over a stretch of a table's rowids finds, per span: its runs,
+// its rows, the places of its first and last row among the stretch's, and
+// the tally of its heart rates.
+struct TTrainingIndex::Stretch {
+    std::optional<int64_t> above, upTo;  // the rowids: above < rowid <= upTo
+    std::vector<std::vector<Run>> runs;
+    std::vector<int64_t> counts, firstRow, lastRow;
+    std::vector<uint32_t> tallier;  // 1 + the span's place in talliers; 0 for none
+    std::deque<TPulsTallier> talliers;
+    int64_t rows = 0, lastRowid = 0;
     bool usable = true;
-    const TZoneClock clock;
-    // The heart rate as the reader's column reads it: correctedHr of its select list.
-    const std::string values = t.rowid + ", timestamp" + (talliers ? ", correctedHr" : "");
-    dm.VisitRows("SELECT count(*) FROM " + std::string(table) + " WHERE visit(" + values + ")", [&](const TSQLRow& v) {
-        ++seq;
-        const int64_t id = v.AsLargeInt(0);
-        lastRowid = id;
-        if (!usable) return;
-        switch (v.StorageOf(1)) {
-        case TSQLQuery::Storage::Integer: break;
-        case TSQLQuery::Storage::Null: return;  // no span's query selects it
-        case TSQLQuery::Storage::Float:
-            if (v.AsFloat(1) > 0) usable = false;
-            return;
-        default: usable = false; return;
-        }
-        const int64_t ts = v.AsLargeInt(1);
-        if (ts <= 0) return;
-        int64_t hr = 0;
-        bool hrRead = false;
-        router.Route(ts, [&](uint32_t k) {
-            std::vector<Run>& runs = t.runs[k];
-            if (lastSeq[k] == seq - 1)
-                runs.back().last = id;
-            else
-                runs.push_back({id, id});
-            lastSeq[k] = seq;
-            ++t.counts[k];
-            if (!talliers) return;
-            if (!hrRead) hr = v.AsLargeInt(2), hrRead = true;
-            (*talliers)[k].Add(clock(ts), hr);
-        });
-    });
-    t.rows = seq + 1;
-    t.lastRowid = lastRowid;
-    return usable;
+};
+
+// A table cut into stretches of about equal rowid ranges, for passes on
+// threads of their own: the rows cost SQLite about the same work each.
+std::vector<TTrainingIndex::Stretch> TTrainingIndex::cut(TDMS& dm, const Table& t, const char* table, int parts) {
+    // One aggregate each: SQLite seeks a lone min() or max() of the rowid, but scans for both.
+    const auto end = [&](const char* aggregate) {
+        TSQLQuery q;
+        q.SQL = std::string("SELECT ") + aggregate + "(" + t.rowid + ") FROM " + table;
+        dm.OpenQuery(q);
+        return q.AsLargeInt(0);
+    };
+    const int64_t lo = end("min"), hi = end("max");
+    std::vector<Stretch> stretches(1);
+    const uint64_t range = static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo);
+    if (hi <= lo || range < static_cast<uint64_t>(parts)) return stretches;
+    for (int i = 1; i < parts; ++i) {
+        const int64_t at = static_cast<int64_t>(static_cast<uint64_t>(lo) + range / static_cast<uint64_t>(parts) * i);
+        stretches.back().upTo = at;
+        stretches.emplace_back().above = at;
+    }
+    return stretches;
 }
 
-// The two tables are scanned side by side, gpstrack on another thread: the
-// pass is bound by SQLite's work per row, not by the disk. A SQLite built
-// without threads scans one after the other.
-bool TTrainingIndex::scanBoth(const TDMS& dm, std::vector<TPulsTallier>* talliers) {
-    if (!TDMS::ThreadsAllowed()) return scan(dm, "fbData", fb_, talliers) && scan(dm, "gpstrack", gps_, nullptr);
-    // The future waits for its thread when it goes, also when fbData's scan throws.
-    auto gps = std::async(std::launch::async, [&] { return scan(dm, "gpstrack", gps_, nullptr); });
-    const bool fbOk = scan(dm, "fbData", fb_, talliers);
-    return gps.get() && fbOk;
+// Records the runs of a stretch of the table; false where a timestamp is
+// compared by other rules than an integer's, as a fraction or a text is, so
+// that it could fall into a span unseen. SQLite hands the rows over in rowid
+// order from within its own loop.
+bool TTrainingIndex::scan(const TDMS& dm, const char* table, const std::string& rowid, Stretch& s, bool tally) const {
+    TSpanRouter router(spans_);
+    if (!router.Representable()) return s.usable = false;
+    s.runs.assign(spans_.size(), {});
+    s.counts.assign(spans_.size(), 0);
+    s.firstRow.assign(spans_.size(), -1);
+    s.lastRow.assign(spans_.size(), -2);
+    if (tally) s.tallier.assign(spans_.size(), 0);
+    int64_t seq = -1, lastRowid = 0;  // kept here: a write per row beside the other stretches' would be shared
+    bool usable = true;
+    const TZoneClock clock;
+    std::string where;
+    if (s.above) where += rowid + " > " + std::to_string(*s.above) + " AND ";
+    if (s.upTo) where += rowid + " <= " + std::to_string(*s.upTo) + " AND ";
+    // The heart rate as the reader's column reads it: correctedHr of its select list.
+    const std::string values = rowid + ", timestamp" + (tally ? ", correctedHr" : "");
+    dm.VisitRows("SELECT count(*) FROM " + std::string(table) + " WHERE " + where + "visit(" + values + ")",
+                 [&](const TSQLRow& v) {
+                     ++seq;
+                     const int64_t id = v.AsLargeInt(0);
+                     lastRowid = id;
+                     if (!usable) return;
+                     switch (v.StorageOf(1)) {
+                     case TSQLQuery::Storage::Integer: break;
+                     case TSQLQuery::Storage::Null: return;  // no span's query selects it
+                     case TSQLQuery::Storage::Float:
+                         if (v.AsFloat(1) > 0) usable = false;
+                         return;
+                     default: usable = false; return;
+                     }
+                     const int64_t ts = v.AsLargeInt(1);
+                     if (ts <= 0) return;
+                     int64_t hr = 0;
+                     bool hrRead = false;
+                     router.Route(ts, [&](uint32_t k) {
+                         std::vector<Run>& runs = s.runs[k];
+                         if (s.lastRow[k] == seq - 1)
+                             runs.back().last = id;
+                         else
+                             runs.push_back({id, id});
+                         if (s.counts[k]++ == 0) s.firstRow[k] = seq;
+                         s.lastRow[k] = seq;
+                         if (!tally) return;
+                         if (!hrRead) hr = v.AsLargeInt(2), hrRead = true;
+                         uint32_t& place = s.tallier[k];
+                         if (place == 0) {
+                             s.talliers.emplace_back();
+                             place = static_cast<uint32_t>(s.talliers.size());
+                         }
+                         s.talliers[place - 1].Add(clock(ts), hr);
+                     });
+                 });
+    s.rows = seq + 1;
+    s.lastRowid = lastRowid;
+    return s.usable = usable;
+}
+
+// The stretches' runs as one pass over the whole table would have found them:
+// a span's run that ends a stretch goes on where the next stretch with rows
+// begins with that span's row.
+void TTrainingIndex::join(Table& t, std::vector<Stretch>& stretches) const {
+    t.runs.assign(spans_.size(), {});
+    t.counts.assign(spans_.size(), 0);
+    t.rows = 0;
+    t.lastRowid = 0;
+    std::vector<char> atEnd(spans_.size(), 0);  // the span holds the last row joined so far
+    for (Stretch& s : stretches) {
+        if (s.rows == 0) continue;
+        t.rows += s.rows;
+        t.lastRowid = s.lastRowid;
+        for (size_t k = 0; k < spans_.size(); ++k) {
+            if (s.counts[k] == 0) {
+                atEnd[k] = 0;
+                continue;
+            }
+            std::vector<Run>& runs = t.runs[k];
+            auto part = s.runs[k].begin();
+            if (atEnd[k] && s.firstRow[k] == 0) runs.back().last = (part++)->last;
+            runs.insert(runs.end(), part, s.runs[k].end());
+            t.counts[k] += s.counts[k];
+            atEnd[k] = s.lastRow[k] == s.rows - 1;
+        }
+        std::vector<std::vector<Run>>().swap(s.runs);
+    }
+}
+
+// Both tables in stretches, each on a thread of its own but one: the pass is
+// bound by SQLite's work per row, not by the disk. A SQLite built without
+// threads scans them one after the other. The tallies of spans whose rows lie
+// in more than one stretch, or far out of time order, are counted again from
+// their rows once the index is built.
+bool TTrainingIndex::scanBoth(TDMS& dm, bool tally) {
+    const bool threads = TDMS::ThreadsAllowed();
+    const int parts = threads ? static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 2U, 4U)) : 1;
+    std::vector<Stretch> fb = cut(dm, fb_, "fbData", parts), gps = cut(dm, gps_, "gpstrack", parts);
+    std::vector<std::function<bool()>> passes;
+    for (Stretch& s : fb)
+        passes.emplace_back([this, &dm, &s, tally] { return scan(dm, "fbData", fb_.rowid, s, tally); });
+    for (Stretch& s : gps) passes.emplace_back([this, &dm, &s] { return scan(dm, "gpstrack", gps_.rowid, s, false); });
+    bool ok = true;
+    if (!threads) {
+        for (const auto& pass : passes) ok = pass() && ok;
+    } else {
+        // Each future waits for its thread when it goes, also when a pass throws.
+        std::vector<std::future<bool>> others;
+        for (size_t i = 1; i < passes.size(); ++i) others.push_back(std::async(std::launch::async, passes[i]));
+        ok = passes[0]();
+        for (std::future<bool>& f : others) ok = f.get() && ok;
+    }
+    if (!ok) return false;
+    join(fb_, fb);
+    join(gps_, gps);
+    tallies_.assign(tally ? spans_.size() : 0, TPulsTally());
+    recount_.assign(tallies_.size(), 0);
+    for (size_t k = 0; k < tallies_.size(); ++k) {
+        TPulsTallier* only = nullptr;
+        int in = 0;
+        for (Stretch& s : fb)
+            if (s.tallier[k] != 0) ++in, only = &s.talliers[s.tallier[k] - 1];
+        // A span without rows keeps the empty tally.
+        if (in == 1 && only->Ordered())
+            tallies_[k] = only->Finish();
+        else if (in > 0)
+            recount_[k] = 1;
+    }
+    return true;
 }
 
 // Within the read that OpenSQL1 began, stamped with what that read sees. The
@@ -189,16 +299,12 @@ void TTrainingIndex::build(TDMS& dm, bool tally) {
         dm.OpenQuery(q);
         (void)TGpsTrack::Columns(q);
         TDMS::CloseQuery(q);
-        std::vector<TPulsTallier> talliers(tally ? spans_.size() : 0);
-        if (plainTable(dm, "fbData", fb_) && plainTable(dm, "gpstrack", gps_) &&
-            scanBoth(dm, tally ? &talliers : nullptr)) {
+        if (plainTable(dm, "fbData", fb_) && plainTable(dm, "gpstrack", gps_) && scanBoth(dm, tally)) {
             state_ = State::Built;
-            tallies_.resize(talliers.size());
             bool sorted = tally;
-            for (size_t k = 0; k < talliers.size(); ++k) {
-                tallies_[k] = talliers[k].Finish();
-                if (!talliers[k].Ordered()) sorted = sorted && tallySorted(dm, k);
-            }
+            for (size_t k = 0; k < recount_.size(); ++k)
+                if (recount_[k]) sorted = sorted && tallySorted(dm, k);
+            std::vector<char>().swap(recount_);
             tallied_ = sorted;
         }
     } catch (const std::exception&) {
@@ -229,18 +335,21 @@ bool TTrainingIndex::readRuns(TDMS& dm, const Table& t, const char* table, const
     int64_t count = 0;
     for (size_t i = 0; i < runs.size();) {
         size_t j = i;
-        while (j + 1 < runs.size() && runs[j + 1].first - runs[j].last <= kRunGap) ++j;
+        // Runs follow in rowid order: their distance fits in 64 bits unsigned, even across the whole range.
+        while (j + 1 < runs.size() &&
+               static_cast<uint64_t>(runs[j + 1].first) - static_cast<uint64_t>(runs[j].last) <= kRunGap)
+            ++j;
         // The rowid comes first, the select list after it keeps its own order.
         q.SQL = "SELECT " + t.rowid + ", " + selectList + " FROM " + table + " WHERE (" + t.rowid + " BETWEEN " +
                 std::to_string(runs[i].first) + " AND " + std::to_string(runs[j].last) + ") AND " + span;
         dm.OpenQuery(q);
         const Columns columns(q);
         size_t r = i;
-        int64_t previous = INT64_MIN;
+        std::optional<int64_t> previous;  // the least rowid is a rowid too
         for (; !q.Eof(); q.Next()) {
             const int64_t id = q.AsLargeInt(0);
             // Out of rowid order only if an index serves the condition now, as it would the training's own query.
-            if (id <= previous) return false;
+            if (previous && id <= *previous) return false;
             previous = id;
             while (r <= j && runs[r].last < id) ++r;
             if (r > j || id < runs[r].first) return false;

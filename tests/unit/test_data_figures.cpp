@@ -44,6 +44,16 @@ std::string Text(const TPulsFigures& f) {
     return s.str();
 }
 
+// The figures of FiguresDbSql's trainings for a maximum of 200.
+std::vector<TPulsFigures> FiguresAt200() {
+    return {
+        // A: 90 for 999 ms, 110 for 1001, 130 for 2500 (rounded up), 150 for 10 s of 15.75, 170 for 750, 191 1 s.
+        Figures(140, 191, {1, 1, 3, 10, 1, 1}), Figures(0, 0, {0, 0, 0, 0, 0, 0}),
+        Figures(101, 150, {0, 30, 0, 1, 0, 0}), Figures(157, 255, {10, 0, 0, 0, 0, 1}),
+        Figures(140, 150, {0, 0, 3, 1, 0, 0}),
+    };
+}
+
 std::vector<std::string> Texts(const std::vector<TPulsFigures>& figures) {
     std::vector<std::string> texts;
     for (const TPulsFigures& f : figures) texts.push_back(Text(f));
@@ -94,12 +104,7 @@ TEST(PulsFigures, EveryTrainingsFiguresFromOnePass) {
     MakeDb(plain, FiguresDbSql());
     // An index on the timestamps leaves every training to its own query.
     MakeDb(indexed, FiguresDbSql() + "CREATE INDEX byTime ON fbData (timestamp);");
-    const std::vector<TPulsFigures> at200 = {
-        // A: 90 for 999 ms, 110 for 1001, 130 for 2500 (rounded up), 150 for 10 s of 15.75, 170 for 750, 191 1 s.
-        Figures(140, 191, {1, 1, 3, 10, 1, 1}), Figures(0, 0, {0, 0, 0, 0, 0, 0}),
-        Figures(101, 150, {0, 30, 0, 1, 0, 0}), Figures(157, 255, {10, 0, 0, 0, 0, 1}),
-        Figures(140, 150, {0, 0, 3, 1, 0, 0}),
-    };
+    const std::vector<TPulsFigures> at200 = FiguresAt200();
     // Bounds 75, 90, 105, 120, 135.
     const std::vector<TPulsFigures> at150 = {
         Figures(140, 191, {0, 0, 1, 1, 3, 12}), Figures(0, 0, {0, 0, 0, 0, 0, 0}),
@@ -146,6 +151,44 @@ TEST(PulsFigures, EveryTrainingsFiguresFromOnePass) {
     Session empty;
     empty.Open(none);
     EXPECT_TRUE(empty.Figures().empty());
+}
+
+// The pass cuts each table into stretches of rowids read side by side; a
+// training's rows may lie in several, and rowids anywhere in their range.
+TEST(PulsFigures, RowsInEveryStretchOfTheRowidsCountOnce) {
+    const ZoneOffset zone(60);
+    const TestYear year(2015);
+    const struct {
+        const char* what;
+        const char* sql;
+    } layouts[] = {
+        {"as inserted", ""},
+        {"far apart", "UPDATE fbData SET rowid = rowid * 100000000000000000;"},
+        {"at both ends", "UPDATE fbData SET rowid = rowid + 9000000000000000000 WHERE rowid > 20;"},
+        // A's first sample moves to the far end: out of time order, and the whole range of rowids.
+        {"the widest range",
+         "UPDATE fbData SET rowid = -9223372036854775808 WHERE rowid = 2;"
+         "UPDATE fbData SET rowid = 9223372036854775807 WHERE rowid = 1;"},
+        {"one row", "DELETE FROM fbData WHERE rowid <> 2;"},
+    };
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.what);
+        TempDir dir;
+        const std::string path = dir.file("db.sqlite");
+        MakeDb(path, FiguresDbSql() + l.sql);
+        Session db;
+        db.Open(path);
+        if (std::string(l.what) == "one row")
+            EXPECT_EQ(Texts(db.Figures()),
+                      (std::vector<std::string>{"avg 130 max 130 zones 0 0 1 0 0 0", "avg 0 max 0 zones 0 0 0 0 0 0",
+                                                "avg 0 max 0 zones 0 0 0 0 0 0", "avg 0 max 0 zones 0 0 0 0 0 0",
+                                                "avg 130 max 130 zones 0 0 1 0 0 0"}));
+        else
+            EXPECT_EQ(db.Figures(), FiguresAt200());
+        EXPECT_EQ(Texts(db.Figures()), SelectedTexts(db, 0));
+        EXPECT_TRUE(db.index.LastServed()) << "the selections came through the index";
+        EXPECT_EQ(db.index.Builds(), 1);
+    }
 }
 
 // The pass takes every timestamp as the selection's date-times do, also
