@@ -19,6 +19,7 @@
 
 #include "app/PageOpener.h"
 #include "data/Session.h"
+#include "view/TrainingView.h"
 
 class QAction;
 class QCheckBox;
@@ -74,6 +75,7 @@ class TfmForm : public QMainWindow {
     // the tables below are theirs.
     Session session_;
     SelectedTraining shown_;
+    TTrainingView shownView_;  // its texts, made as it was selected
 
 public:
     // args: the command-line arguments after the program's name.

@@ -18,6 +18,7 @@
 #include "data/Errors.h"
 #include "data/Selection.h"
 #include "data/cl_fbData.h"
+#include "view/TrainingView.h"
 #include "zones/ZoneTimes.h"
 
 using namespace form;
@@ -123,17 +124,20 @@ void TfmForm::selectShown(int64_t index) {
     emit trainingShown(index);
 }
 
+// Right after the selection, while the trainings table rests on its record.
 void TfmForm::takeSelection(SelectedTraining& next, bool complete) {
-    shown_.summary = next.summary;
+    const TTrainingView view = ViewOf(session_, next);
+    shownView_.summary = view.summary;
     if (!next.puls) return;
     profileHRMax_ = next.puls->HRMax;
     if (hrMaxOverride_ > 0) next.puls->HRMax = hrMaxOverride_;
     shown_.samples.Swap(next.samples);
     shown_.puls = std::move(next.puls);
+    shownView_.puls = view.puls;
     if (!complete) return;
     shown_.track.Swap(next.track);
     shown_.trackRecord = next.trackRecord;
-    shown_.view = next.view;
+    shownView_.track = view.track;
 }
 
 // Figures, chart and tables as before any load; tabs and headline stay.
@@ -142,9 +146,8 @@ void TfmForm::clearShown() {
     shown_.samples.Swap(none.samples);
     shown_.track.Swap(none.track);
     shown_.puls.reset();
-    shown_.summary = {};
     shown_.trackRecord = {};
-    shown_.view = {};
+    shownView_ = {};
     shownIndex_ = -1;
     TrackSummary = {};
     for (TLabeledEdit* e : {startEdit_, endEdit_, durationEdit_, intensityEdit_, effectEdit_, caloriesEdit_,
@@ -183,7 +186,7 @@ void TfmForm::MDS1AfterScroll() {
 }
 
 void TfmForm::showSummary() {
-    const TSummaryTexts& s = shown_.summary;
+    const TSummaryTexts& s = shownView_.summary;
     startEdit_->setText(qs(s.start));
     endEdit_->setText(qs(s.end));
     durationEdit_->setText(qs(s.duration));
@@ -198,7 +201,7 @@ void TfmForm::GetPulsData() {
     TfbData& reader = *shown_.puls;
     MDS2.First();
     DrawPulsImage(reader, reader.PulsCount);
-    const TPulsTexts t = PulsTexts(reader);
+    const TPulsTexts& t = shownView_.puls;
     pulsMinEdit_->setText(qs(t.min));
     pulsMaxEdit_->setText(qs(t.max));
     pulsAvgEdit_->setText(qs(t.avg));
@@ -235,7 +238,7 @@ void TfmForm::ApplyZoneLabels(int32_t hrMax) {
 
 void TfmForm::GetGPSTrack() {
     TBusyCursor busy;
-    const TTrackView& v = shown_.view;
+    const TTrackView& v = shownView_.track;
     TrackSummary = v.summary;
     speedMinEdit_->setText(qs(v.speedMin));
     speedMaxEdit_->setText(qs(v.speedMax));

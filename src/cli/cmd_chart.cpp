@@ -21,6 +21,7 @@
 #include "data/Conversions.h"
 #include "data/Errors.h"
 #include "export/ExportFiles.h"
+#include "view/TrainingView.h"
 
 namespace {
 
@@ -118,10 +119,10 @@ int CmdChart(const Args& args, std::ostream& out, std::ostream&) {
     const QImage alti =
         DrawAltiImage(sel.track, sel.trackRecord.Count, sel.trackRecord.Altitude.Max, w, kPaintBoxHeight);
     // After a load both check boxes show whether the track has GPS data.
-    if (!viewName) view = ChartViewFor(sel.view.gpsTicked, sel.view.gpsTicked);
-    const QImage chart =
-        RenderChart(w, kPaintBoxHeight, view, puls, alti, sel.puls->HRMax, sel.view.summary.Altitude.Max,
-                    QGuiApplication::font(), QGuiApplication::palette().color(QPalette::Window));
+    const TTrackView track = TrackView(sel.trackRecord);
+    if (!viewName) view = ChartViewFor(track.gpsTicked, track.gpsTicked);
+    const QImage chart = RenderChart(w, kPaintBoxHeight, view, puls, alti, sel.puls->HRMax, track.summary.Altitude.Max,
+                                     QGuiApplication::font(), QGuiApplication::palette().color(QPalette::Window));
     // Encoded in memory and written as the exports are: atomic, never over the
     // database, and a full disk reported once, by the file layer.
     QByteArray png;

@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/Cli.h"
 #include "cleanup/Cleanup.h"
+#include "cli/Cli.h"
 #include "data/Conversions.h"
 #include "data/Errors.h"
 #include "export/Formats.h"
+#include "view/TrainingView.h"
 
 namespace {
 enum class GpsChoice { Auto, On, Off };
@@ -161,7 +162,8 @@ std::string unusedPath(std::set<std::string>& used, const std::string& dir, cons
 // Writes the selected training as the window's button would.
 void writeTraining(Session& db, const ExportOptions& o, const std::string& path, SelectedTraining& sel,
                    std::ostream& out) {
-    bool gpsTicked = sel.view.gpsTicked;
+    const TTrainingView view = ViewOf(db, sel);
+    bool gpsTicked = view.track.gpsTicked;
     if (o.profile && ProfileTrack(db.trainings, sel.samples, *o.profile, sel.track)) gpsTicked = true;
     if (o.gps == GpsChoice::On) gpsTicked = true;
     if (o.gps == GpsChoice::Off) gpsTicked = false;
@@ -170,10 +172,10 @@ void writeTraining(Session& db, const ExportOptions& o, const std::string& path,
                           .gps = sel.track,
                           .trackName = baseName(path),
                           .withGps = gpsTicked,
-                          .lapDistance = o.distance.value_or(VarStr2Int(sel.summary.distance)),
-                          .lapCalories = o.calories.value_or(VarStr2Int(sel.summary.calories)),
+                          .lapDistance = o.distance.value_or(VarStr2Int(view.summary.distance)),
+                          .lapCalories = o.calories.value_or(VarStr2Int(view.summary.calories)),
                           .tiles = o.tiles.value_or(TMapTiles::OSM),
-                          .trainingStart = sel.summary.start};
+                          .trainingStart = view.summary.start};
     if (toStdout(o)) {
         TStreamOutput stream(out);
         o.format->write(in, stream);

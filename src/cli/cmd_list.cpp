@@ -1,7 +1,7 @@
 #include <ostream>
 
 #include "cli/Cli.h"
-#include "data/Selection.h"
+#include "view/TrainingView.h"
 
 static int CmdList(const Args& args, std::ostream& out, std::ostream&) {
     const std::string& path = args.arg(0);

@@ -5,14 +5,14 @@
 #include "data/Conversions.h"
 #include "export/ExportFiles.h"
 #include "export/TrainingTable.h"
+#include "view/TrainingView.h"
 #include "zones/ZoneTimes.h"
 
 namespace {
-void printFigures(std::ostream& out, const std::string& headline, const SelectedTraining& sel,
-                  const TZoneTimes& zones) {
-    const TSummaryTexts& s = sel.summary;
-    const TPulsTexts p = PulsTexts(*sel.puls);
-    const TTrackView& v = sel.view;
+void printFigures(std::ostream& out, const std::string& headline, const TTrainingView& view, const TZoneTimes& zones) {
+    const TSummaryTexts& s = view.summary;
+    const TPulsTexts& p = view.puls;
+    const TTrackView& v = view.track;
     out << "Headline: " << OneLineText(headline) << "\n"
         << "Start: " << s.start << "\n"
         << "Ende: " << s.end << "\n"
@@ -66,12 +66,13 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream&) {
     // One training's text block or table row; the trainings table rests on its record.
     auto emit = [&](std::ostream& to, size_t k, SelectedTraining& sel) {
         const TZoneTimes zones = ZoneTimes(sel.samples, *sel.puls, zoneOf);
+        const TTrainingView view = ViewOf(db, sel);
         if (!table) {
-            printFigures(to, db.headline, sel, zones);
+            printFigures(to, db.headline, view, zones);
             return;
         }
         table->Add(static_cast<int64_t>(k) + 1, k < db.tabTexts.size() ? db.tabTexts[k] : std::string(),
-                   TrainingFigures(db.trainings, *sel.puls, sel.view, zones));
+                   TrainingFigures(db.trainings, *sel.puls, view.track, zones));
     };
 
     if (!all) {

@@ -130,7 +130,6 @@ void Session::Select(int64_t at, SelectedTraining& sel) {
     retry([&] {
         sel.puls.reset();
         SelectTrainingAt(trainings, at);
-        sel.summary = SummaryTexts(trainings);
         const TTimeSpan w = TrainingSpan(trainings);
 
         auto puls = std::make_unique<TfbData>();
@@ -142,7 +141,6 @@ void Session::Select(int64_t at, SelectedTraining& sel) {
         TGpsTrack gps;
         index.SetGpsData(dm, w, gps, sel.track);
         sel.trackRecord = gps.TrackPoint;
-        sel.view = TrackView(gps.TrackPoint);
         sel.track.First();
     });
 }

@@ -28,14 +28,11 @@ struct TRetryPolicy {
     static TRetryPolicy WhileChanging() { return {3}; }
 };
 
-// One training selected: the trainings table on its record, then the samples and the GPS
-// points of its time span.
+// One training selected: the samples and the GPS points of its time span.
 struct SelectedTraining {
-    TSummaryTexts summary;
     TMemDataSet samples, track;
     std::unique_ptr<TfbData> puls;  // the reader that loaded samples, with its figures and the profile's HRMax
     TGpsTrackpoint trackRecord;     // the GPS reader's record before the limit rule
-    TTrackView view;
 };
 
 // What Refresh found, comparing the file with the one the load read.
@@ -59,10 +56,12 @@ public:
     bool IsOpen() const { return open_; }
 
     // index is 0-based; with no trainings, index 0 loads every sample and point.
-    // When it throws, sel holds the summary, and the samples and puls only
-    // where they were read in full.
+    // An open session puts the trainings table on the training's record first,
+    // where it rests, also when a read fails; sel then holds the samples and
+    // puls only where they were read in full.
     void Select(int64_t index, SelectedTraining& sel);
-    // Every training selected in turn, in table order, through the training index.
+    // Every training selected in turn, in table order, through the training
+    // index; the trainings table rests on its record while each runs.
     void ForEach(const std::function<void(size_t index, SelectedTraining& sel)>& each);
     // Every training's heart-rate figures, in table order, for the zones of
     // hrMaxOverride (0: the profile's), as a selection of it would show them.

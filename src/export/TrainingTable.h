@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "data/Selection.h"
 #include "export/TableText.h"
+#include "view/TrainingView.h"
 #include "zones/ZoneTimes.h"
 
 class TMemDataSet;

@@ -15,6 +15,7 @@
 #include "cli/Cli.h"
 #include "data/Conversions.h"
 #include "data/Database.h"
+#include "view/TrainingView.h"
 #include "zones/ZoneTimes.h"
 
 class TestSelection : public QObject {
@@ -33,9 +34,10 @@ class TestSelection : public QObject {
         db.Open(path);
         SelectedTraining sel;
         db.Select(index, sel);
-        const TSummaryTexts& s = sel.summary;
-        const TPulsTexts p = PulsTexts(*sel.puls);
-        const TTrackView& v = sel.view;
+        const TTrainingView view = ViewOf(db, sel);
+        const TSummaryTexts& s = view.summary;
+        const TPulsTexts& p = view.puls;
+        const TTrackView& v = view.track;
         QStringList out;
         for (const std::string& t :
              {s.start, s.end, s.duration, s.intensity, s.effect, s.calories, p.min, p.max, p.avg, v.speedMin,
