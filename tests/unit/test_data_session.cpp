@@ -8,7 +8,6 @@
 #include <functional>
 
 #include "FixtureDb.h"
-#include "Pinned.h"
 #include "data/Errors.h"
 #include "data/Session.h"
 
@@ -39,7 +38,7 @@ std::vector<int> Pulses(Session& s, int64_t index) {
 // Loaded through a link with A and B, training B (index 1) shown, then the
 // file, or the link, changes.
 TEST(Session, RefreshTellsWhatBecameOfTheFileAndFindsTheTrainingAgain) {
-    ZoneOffset zone(0);
+    const TDateSettings dates{0, 0};
     using Change = std::function<void(const std::string& file, const std::string& link, const TempDir& dir)>;
     const struct {
         const char* what;
@@ -134,7 +133,7 @@ TEST(Session, RefreshTellsWhatBecameOfTheFileAndFindsTheTrainingAgain) {
         const std::string file = dir.file("real.sqlite"), link = dir.file("pulsedb.sqlite");
         MakeDb(file, TrainingsSql({kA, kB}, 100));
         fs::create_symlink(file, link);
-        Session s;
+        Session s(dates);
         s.Open(link);
         ASSERT_EQ(Pulses(s, 1), std::vector<int>{100});
         c.change(file, link, dir);
@@ -157,7 +156,7 @@ TEST(Session, RefreshTellsWhatBecameOfTheFileAndFindsTheTrainingAgain) {
 // A file that is there but is no longer a database the session can read closes
 // it: its trainings are no one's any more.
 TEST(Session, AFileThatCannotBeReadAnyMoreClosesTheSession) {
-    ZoneOffset zone(0);
+    const TDateSettings dates{0, 0};
     const struct {
         const char* what;
         std::function<void(const std::string& path)> change;
@@ -177,7 +176,7 @@ TEST(Session, AFileThatCannotBeReadAnyMoreClosesTheSession) {
         TempDir dir;
         const std::string path = dir.file("pulsedb.sqlite");
         MakeDb(path, TrainingsSql({kA, kB}, 100));
-        Session s;
+        Session s(dates);
         s.Open(path);
         c.change(path);
         int64_t index = 1;
@@ -209,7 +208,7 @@ TEST(Session, AReadThatMetAWriterIsMadeAsOftenAsThePolicySays) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.policy.attempts << " attempts, " << c.changes << " changes");
-        Session s(c.policy);
+        Session s(TDateSettings{}, c.policy);
         int reads = 0;
         const auto read = [&] {
             if (++reads <= c.changes) throw EDatabaseChanged("Die Datenbank hat sich beim Lesen geändert");
@@ -221,7 +220,7 @@ TEST(Session, AReadThatMetAWriterIsMadeAsOftenAsThePolicySays) {
         EXPECT_EQ(reads, c.reads);
     }
     // Any other failure is final at once.
-    Session s;
+    Session s(TDateSettings{});
     int reads = 0;
     EXPECT_THROW(s.Read([&] {
         ++reads;
