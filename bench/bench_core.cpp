@@ -48,12 +48,10 @@ Pictures ShowTraining(Session& db, int64_t index) {
     return p;
 }
 
+// The dates read as the programs read them: the offset taken at the start.
 class DbFixture : public benchmark::Fixture {
-public:
-    void SetUp(const benchmark::State& state) override {
-        (void)state;
-        SetZoneOffsetMinutes(SystemZoneOffsetMinutes());
-    }
+protected:
+    const TDateSettings dates_ = TDateSettings::System();
 };
 
 bool RequireDb(benchmark::State& state) {
@@ -69,7 +67,7 @@ bool RequireDb(benchmark::State& state) {
 // Target 1: selecting a training of the loaded database.
 BENCHMARK_DEFINE_F(DbFixture, SelectTraining)(benchmark::State& state) {
     if (!RequireDb(state)) return;
-    Session db;
+    Session db(dates_);
     db.Open(DbPath());
     const int64_t index = SelectIndex(db);
     for (auto _ : state) {
@@ -84,7 +82,7 @@ BENCHMARK_REGISTER_F(DbFixture, SelectTraining)->Unit(benchmark::kMillisecond)->
 // only the training's own rows through it.
 BENCHMARK_DEFINE_F(DbFixture, SelectAfterFirstLoad)(benchmark::State& state) {
     if (!RequireDb(state)) return;
-    Session db;
+    Session db(dates_);
     db.Open(DbPath());
     ShowTraining(db, 0);
     const int64_t index = SelectIndex(db);
@@ -100,7 +98,7 @@ BENCHMARK_REGISTER_F(DbFixture, SelectAfterFirstLoad)->Unit(benchmark::kMillisec
 BENCHMARK_DEFINE_F(DbFixture, FirstLoad)(benchmark::State& state) {
     if (!RequireDb(state)) return;
     for (auto _ : state) {
-        Session db;
+        Session db(dates_);
         db.Open(DbPath());
         Pictures p = ShowTraining(db, 0);
         benchmark::DoNotOptimize(p.puls.constBits());
@@ -114,7 +112,7 @@ BENCHMARK_REGISTER_F(DbFixture, FirstLoad)->Unit(benchmark::kMillisecond)->UseRe
 BENCHMARK_DEFINE_F(DbFixture, FirstLoadWithFigures)(benchmark::State& state) {
     if (!RequireDb(state)) return;
     for (auto _ : state) {
-        Session db;
+        Session db(dates_);
         db.Open(DbPath());
         Pictures p = ShowTraining(db, 0);
         const std::vector<TPulsFigures>& figures = db.Figures();
@@ -147,13 +145,14 @@ BENCHMARK(TabTexts)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(80
 // of the text (time stamps, decimals) that an export of every training pays.
 BENCHMARK_DEFINE_F(DbFixture, WriteTcx)(benchmark::State& state) {
     if (!RequireDb(state)) return;
-    Session db;
+    Session db(dates_);
     db.Open(DbPath());
     SelectedTraining sel;
     db.Select(SelectIndex(db), sel);
     const std::string out = std::filesystem::temp_directory_path() / "corvela-bench.tcx";
     for (auto _ : state)
-        ExportFile(*FindExportFormat("tcx"), {sel.samples, sel.track, "", true, 1000, 500}, out, db.path);
+        ExportFile(*FindExportFormat("tcx"),
+                   {sel.samples, sel.track, db.dm.Dates.zoneOffsetMinutes, "", true, 1000, 500}, out, db.path);
     std::filesystem::remove(out);
     state.SetItemsProcessed(state.iterations() * sel.samples.RecordCount());
 }
@@ -163,8 +162,7 @@ namespace {
 
 // The statements of a run, as the readers build them.
 int PrintSql(const std::string& what) {
-    SetZoneOffsetMinutes(SystemZoneOffsetMinutes());
-    Session db;
+    Session db(TDateSettings::System());
     db.Open(DbPath());
     const int64_t index = what == "select" ? SelectIndex(db) : 0;
     if (what == "load") {

@@ -37,7 +37,8 @@ static void WindowFirstLoad(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        TfmForm form(QStringList{QString::fromStdString(DbPath())}, QStringLiteral("/nonexistent/CorvelaReader"));
+        TfmForm form(QStringList{QString::fromStdString(DbPath())}, QStringLiteral("/nonexistent/CorvelaReader"),
+                     TDateSettings::System());
         form.show();
         QApplication::processEvents();
         state.PauseTiming();
@@ -171,7 +172,6 @@ BENCHMARK(ListSort)->DenseRange(0, TTrainingTableModel::ColumnCount - 1)->Unit(b
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SetZoneOffsetMinutes(SystemZoneOffsetMinutes());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -53,14 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream out(db, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    SetZoneOffsetMinutes(60);
+    const TDateSettings dates{60, 0};
     std::ostringstream out, err;
-    const int shown = RunCli({"show", db}, out, err);
+    const int shown = RunCli({"show", db}, out, err, dates);
     if (shown != 0 && shown != 1) __builtin_trap();
     if (shown == 0) {
         for (const char* format : {"tcx", "gpx", "html"}) {
             std::ostringstream o, e;
-            const int rc = RunCli({"export", db, "--format", format, "--out", workDir() + "/out." + format}, o, e);
+            const int rc =
+                RunCli({"export", db, "--format", format, "--out", workDir() + "/out." + format}, o, e, dates);
             if (rc != 0 && rc != 1) __builtin_trap();
         }
     }

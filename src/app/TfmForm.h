@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "app/PageOpener.h"
+#include "data/DateSettings.h"
 #include "data/Session.h"
 #include "view/TrainingView.h"
 
@@ -78,8 +79,9 @@ class TfmForm : public QMainWindow {
     TTrainingView shownView_;  // its texts, made as it was selected
 
 public:
-    // args: the command-line arguments after the program's name.
-    TfmForm(QStringList args, QString executablePath, QWidget* parent = nullptr);
+    // args: the command-line arguments after the program's name; dates: how
+    // every database the window loads reads its dates.
+    TfmForm(QStringList args, QString executablePath, const TDateSettings& dates, QWidget* parent = nullptr);
     ~TfmForm() override;
 
     // --- For the other parts of the window ------------------------------------

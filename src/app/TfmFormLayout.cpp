@@ -163,8 +163,8 @@ QRect PlaceOnScreen(const QRect& frame, const QRect& screen) {
             size};
 }
 
-TfmForm::TfmForm(QStringList args, QString executablePath, QWidget* parent)
-    : QMainWindow(parent), args_(std::move(args)), executablePath_(std::move(executablePath)) {
+TfmForm::TfmForm(QStringList args, QString executablePath, const TDateSettings& dates, QWidget* parent)
+    : QMainWindow(parent), session_(dates), args_(std::move(args)), executablePath_(std::move(executablePath)) {
     setObjectName(QStringLiteral("fmForm"));
     setWindowTitle(kCaption);
     // Only the desktop's requests to open documents reach FormDropFiles.

@@ -10,7 +10,7 @@
 #include "app/Translation.h"
 #include "app/WindowSettings.h"
 #include "cleanup/Cleanup.h"
-#include "data/Conversions.h"
+#include "data/DateSettings.h"
 #include "data/Snapshot.h"
 
 int main(int argc, char** argv) {
@@ -23,8 +23,6 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("CorvelaReader"));
     QApplication::setOrganizationDomain(QStringLiteral("corvelareader.org"));
     InstallQtGerman(app);
-    // Local times are reckoned with the offset as it is at start-up, for the whole run.
-    SetZoneOffsetMinutes(SystemZoneOffsetMinutes());
 
     QStringList args = QApplication::arguments().mid(1);
 #ifdef Q_OS_MACOS
@@ -40,7 +38,8 @@ int main(int argc, char** argv) {
 
     int rc = 0;
     {
-        TfmForm form(args, QApplication::applicationFilePath());
+        // Local times are reckoned with the offset as it is at start-up, for the whole run.
+        TfmForm form(args, QApplication::applicationFilePath(), TDateSettings::System());
         // A picture for a script shows the window as built, whatever the user's settings hold.
         std::unique_ptr<TWindowSettings> settings;
         if (screenshot.isEmpty()) settings = std::make_unique<TWindowSettings>(form, std::make_unique<QSettings>());

@@ -243,7 +243,7 @@ int64_t IndexOfTraining(const Session& db, int64_t number) {
 
 namespace {
 // The command's status; what it printed may still sit in out's buffer.
-int dispatch(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+int dispatch(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err, const TDateSettings& dates) {
     if (argv.empty()) throw UsageError("no command");
     const std::string& name = argv.front();
     if (name == "--help" || name == "-h" || (name == "help" && argv.size() == 1)) {
@@ -269,13 +269,13 @@ int dispatch(const std::vector<std::string>& argv, std::ostream& out, std::ostre
         out << CommandHelp(*command);
         return 0;
     }
-    return command->run(args, out, err);
+    return command->run(args, out, err, dates);
 }
 }  // namespace
 
-int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err, const TDateSettings& dates) {
     try {
-        const int status = dispatch(argv, out, err);
+        const int status = dispatch(argv, out, err, dates);
         // A full disk or a closed standard output shows only when the buffer goes out.
         FlushOutput(out);
         return status;

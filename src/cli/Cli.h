@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/DateSettings.h"
 #include "data/Session.h"
 
 // A wrong call: the usage goes to standard error, exit status 2.
@@ -18,8 +19,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Runs the tool with args (without the program name); returns the exit status.
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Runs the tool with args (without the program name), reading every date with
+// dates; returns the exit status.
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const TDateSettings& dates);
 
 // --training N (1-based) checked against the database; throws for a number out of range.
 int64_t IndexOfTraining(const Session& db, int64_t number);
@@ -72,7 +74,7 @@ struct TCliCommand {
     std::vector<std::string> arguments;  // "DB"
     std::string help;                    // one line for the command's help
     std::vector<TCliOption> options;
-    int (*run)(const Args&, std::ostream& out, std::ostream& err);
+    int (*run)(const Args&, std::ostream& out, std::ostream& err, const TDateSettings& dates);
 };
 const std::vector<TCliCommand>& Commands();
 
@@ -84,7 +86,7 @@ const char* CliVersion();
 
 // Paints in this process (cmd_chart.cpp); in corvela's own program it hands the
 // call to corvela-chart (chart_exec.cpp).
-int CmdChart(const Args& args, std::ostream& out, std::ostream& err);
+int CmdChart(const Args& args, std::ostream& out, std::ostream& err, const TDateSettings& dates);
 
 const TCliCommand& ListCommand();
 const TCliCommand& ShowCommand();

@@ -62,7 +62,8 @@ std::vector<std::string> ChartCall(const Args& args) {
 
 }  // namespace
 
-int CmdChart(const Args& args, std::ostream& out, std::ostream& err) {
+// corvela-chart takes the offset at its own start-up, a moment after this program.
+int CmdChart(const Args& args, std::ostream& out, std::ostream& err, const TDateSettings&) {
     const std::string program = ProgramPath();
     if (program.empty())
         throw std::runtime_error("Der Pfad des Programms ist unbekannt: " + std::string(std::strerror(errno)));

@@ -93,7 +93,7 @@ std::unique_ptr<QGuiApplication> EnsureGuiApplication() {
 
 }  // namespace
 
-int CmdChart(const Args& args, std::ostream& out, std::ostream&) {
+int CmdChart(const Args& args, std::ostream& out, std::ostream&, const TDateSettings& dates) {
     const std::string& path = args.arg(0);
     const int64_t number = args.whole("training", 1, INT64_MAX).value_or(1);
     const int64_t width = args.whole("width", 1, kMaxChartColumns).value_or(kDefaultClientWidth);
@@ -102,7 +102,7 @@ int CmdChart(const Args& args, std::ostream& out, std::ostream&) {
     const std::string outFile = *args.value("out");
     const std::optional<int32_t> hrMax = HrMaxOf(args);
 
-    Session db;
+    Session db(dates);
 
     db.index.TallyInPass(false);  // no list of every training's figures
     db.Open(path);

@@ -170,6 +170,7 @@ void writeTraining(Session& db, const ExportOptions& o, const std::string& path,
     // Without an option the lap takes the edits' texts, read as the window reads them.
     const TExportInput in{.puls = sel.samples,
                           .gps = sel.track,
+                          .zoneOffsetMinutes = db.dm.Dates.zoneOffsetMinutes,
                           .trackName = baseName(path),
                           .withGps = gpsTicked,
                           .lapDistance = o.distance.value_or(VarStr2Int(view.summary.distance)),
@@ -259,9 +260,9 @@ void exportAll(Session& db, const ExportOptions& o, const std::vector<std::strin
 }
 }  // namespace
 
-static int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
+static int CmdExport(const Args& args, std::ostream& out, std::ostream& err, const TDateSettings& dates) {
     const ExportOptions o = parse(args);
-    Session db;
+    Session db(dates);
     db.index.TallyInPass(false);  // no list of every training's figures
     db.Open(o.db);
 

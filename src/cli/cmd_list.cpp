@@ -3,9 +3,9 @@
 #include "cli/Cli.h"
 #include "view/TrainingView.h"
 
-static int CmdList(const Args& args, std::ostream& out, std::ostream&) {
+static int CmdList(const Args& args, std::ostream& out, std::ostream&, const TDateSettings& dates) {
     const std::string& path = args.arg(0);
-    Session db;
+    Session db(dates);
     db.Open(path);
     TMemDataSet& trainings = db.trainings;
     trainings.First();

@@ -46,14 +46,14 @@ ShowFormat showFormat(const Args& args) {
 }
 }  // namespace
 
-static int CmdShow(const Args& args, std::ostream& out, std::ostream&) {
+static int CmdShow(const Args& args, std::ostream& out, std::ostream&, const TDateSettings& dates) {
     const std::string& path = args.arg(0);
     const bool all = args.has("all");
     if (all && args.has("training")) throw UsageError("--training and --all exclude each other");
     const int64_t number = args.whole("training", 1, INT64_MAX).value_or(1);
     const ShowFormat format = showFormat(args);
     const std::optional<int32_t> hrMax = HrMaxOf(args);
-    Session db;
+    Session db(dates);
     db.index.TallyInPass(false);  // no list of every training's figures
     db.Open(path);
 
@@ -61,8 +61,8 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream&) {
 
     std::unique_ptr<TTrainingTable> table;
     if (format != ShowFormat::Text)
-        table =
-            std::make_unique<TTrainingTable>(out, format == ShowFormat::Csv ? TTableFormat::Csv : TTableFormat::Json);
+        table = std::make_unique<TTrainingTable>(
+            out, format == ShowFormat::Csv ? TTableFormat::Csv : TTableFormat::Json, db.dm.Dates.zoneOffsetMinutes);
     // One training's text block or table row; the trainings table rests on its record.
     auto emit = [&](std::ostream& to, size_t k, SelectedTraining& sel) {
         const TZoneTimes zones = ZoneTimes(sel.samples, *sel.puls, zoneOf);

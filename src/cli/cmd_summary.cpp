@@ -24,12 +24,12 @@ SummaryFormat summaryFormat(const Args& args) {
 }
 }  // namespace
 
-static int CmdSummary(const Args& args, std::ostream& out, std::ostream&) {
+static int CmdSummary(const Args& args, std::ostream& out, std::ostream&, const TDateSettings& dates) {
     const std::string& path = args.arg(0);
     const TPeriodKind kind = periodKind(args);
     const SummaryFormat format = summaryFormat(args);
     const std::optional<int32_t> hrMax = HrMaxOf(args);
-    Session db;
+    Session db(dates);
     db.Open(path);
 
     // The figures of show --all, so that a period's totals are the sum of its

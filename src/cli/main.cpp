@@ -1,8 +1,8 @@
 #include <iostream>
 
-#include "cli/Cli.h"
 #include "cleanup/Cleanup.h"
-#include "data/Conversions.h"
+#include "cli/Cli.h"
+#include "data/DateSettings.h"
 #include "data/Snapshot.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +10,5 @@ int main(int argc, char** argv) {
     cleanup::InstallSignalHandlers();
     snapshot::RemoveStale();
     // Like the window: one zone offset, taken at start-up, for every date of the run.
-    SetZoneOffsetMinutes(SystemZoneOffsetMinutes());
-    return RunCli(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    return RunCli(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr, TDateSettings::System());
 }

@@ -5,8 +5,6 @@
 #include <ctime>
 
 namespace {
-int g_zoneOffset = 0;
-int g_pinnedYear = 0;
 constexpr int64_t kMsPerDay = 86400000;
 
 // Days since 1970-01-01 to a civil date, valid for every int64 day count in range.
@@ -136,9 +134,6 @@ bool hiddenControl(char32_t cp) {
 }
 }  // namespace
 
-int ZoneOffsetMinutes() { return g_zoneOffset; }
-void SetZoneOffsetMinutes(int minutes) { g_zoneOffset = minutes; }
-
 int SystemZoneOffsetMinutes() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -146,15 +141,20 @@ int SystemZoneOffsetMinutes() {
     return static_cast<int>(local.tm_gmtoff / 60);
 }
 
-double UTCToLocalTime(double utc) {
-    const int off = g_zoneOffset;
+int ClockYear() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_year + 1900;
+}
+
+double UTCToLocalTime(double utc, int off) {
     if (off > 0) return utc + encodeTime(off);
     if (off < 0) return utc - encodeTime(-off);
     return utc;
 }
 
-double LocalTimeToUTC(double local) {
-    const int off = g_zoneOffset;
+double LocalTimeToUTC(double local, int off) {
     if (off > 0) return local - encodeTime(off);
     if (off < 0) return local + encodeTime(-off);
     return local;
@@ -332,7 +332,7 @@ bool TryStrToDuration(const std::string& text, int64_t& seconds) {
     return true;
 }
 
-bool TryStrToDateTime(const std::string& text, double& dt) {
+bool TryStrToDateTime(const std::string& text, double& dt, int currentYear) {
     size_t pos = 0;
     skipBlanks(text, pos);
     int64_t day = 0, month = 0, year = 0;
@@ -345,8 +345,7 @@ bool TryStrToDateTime(const std::string& text, double& dt) {
     ++pos;
     if (!readNumber(text, pos, 4, year, yearDigits)) return false;
     if (yearDigits <= 2) {
-        // Two-digit years fall into the 100 years that start 50 years ago.
-        const int64_t threshold = CurrentYear() - 50;
+        const int64_t threshold = static_cast<int64_t>(currentYear) - 50;
         year += (threshold / 100) * 100;
         if (year < threshold) year += 100;
     }
@@ -364,17 +363,6 @@ bool TryStrToDateTime(const std::string& text, double& dt) {
     dt = EncodeDateTime(year, static_cast<int>(month), static_cast<int>(day)) + t;
     return true;
 }
-
-int CurrentYear() {
-    if (g_pinnedYear != 0) return g_pinnedYear;
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local.tm_year + 1900;
-}
-
-void SetCurrentYearForTesting(int year) { g_pinnedYear = year; }
-int CurrentYearForTesting() { return g_pinnedYear; }
 
 std::string OneLineText(const std::string& text) {
     static const char hex[] = "0123456789abcdef";

@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <string>
 
-// --- Zone offset: taken once at start-up, applied to every date alike ---------
-int ZoneOffsetMinutes();
-void SetZoneOffsetMinutes(int minutes);
+// --- The clock ------------------------------------------------------------------
 int SystemZoneOffsetMinutes();  // the operating system's offset now, in whole minutes
+int ClockYear();                // the local year now
 
 // --- The five conversions ------------------------------------------------------
-double UTCToLocalTime(double utc);
-double LocalTimeToUTC(double local);  // the writers' way back
+// One offset for every date alike (TDateSettings::zoneOffsetMinutes): no summer time.
+double UTCToLocalTime(double utc, int zoneOffsetMinutes);
+double LocalTimeToUTC(double local, int zoneOffsetMinutes);  // the writers' way back
 double SecondsToTime(uint32_t seconds);
 std::string DateTime2GPS(double dt);
 std::string FloatToStr(double value);
@@ -54,20 +54,16 @@ TDateTimeParts DecodeDateTime(double dt);
 double EncodeDateTime(int64_t year, int month, int day, int hour = 0, int minute = 0, int second = 0, int msec = 0);
 
 // --- Texts under the fixed format settings -----------------------------------
-std::string DateTimeToStr(double dt);                        // 24-5-15 10:15:30; date only at midnight
-std::string TimeToStr(double dt);                            // hh:nn:ss
-bool TryStrToDateTime(const std::string& text, double& dt);  // two-digit years: 50-year window
+std::string DateTimeToStr(double dt);  // 24-5-15 10:15:30; date only at midnight
+std::string TimeToStr(double dt);      // hh:nn:ss
+// Two-digit years fall into the 100 years that start 50 before currentYear.
+bool TryStrToDateTime(const std::string& text, double& dt, int currentYear);
 bool TryStrToTime(const std::string& text, double& dt);
 // A duration as hh:mm:ss, the hours going past 23 rather than wrapping
 // (25:01:01); a negative count reads 00:00:00. TryStrToDuration reads it back.
 std::string DurationText(int64_t seconds);
 bool TryStrToDuration(const std::string& text, int64_t& seconds);
 std::string FormatFixed(double value, int decimals);  // "%.Nf" with "."
-
-// The year that two-digit years and ages are reckoned from; tests may pin it.
-int CurrentYear();
-void SetCurrentYearForTesting(int year);  // 0 returns to the clock
-int CurrentYearForTesting();              // the pinned year, 0 when none
 
 // A file name or database text fit for one line of a terminal or a label:
 // control characters (a newline, an escape sequence, a right-to-left override)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/DateSettings.h"
 #include "data/Snapshot.h"
 
 struct sqlite3;
@@ -77,6 +78,8 @@ public:
 
     std::string DBFileName;
     TSQLQuery SQLQ1;
+    // How the readers turn its dates into local ones, and the year ages count from.
+    TDateSettings Dates;
 
     void OpenSQL1();
     void CloseSQL1();

@@ -28,7 +28,7 @@ std::vector<int64_t> startsOf(const std::vector<TTimeSpan>& spans) {
 }
 }  // namespace
 
-Session::Session(TRetryPolicy retry) : retry_(retry) {}
+Session::Session(const TDateSettings& dates, TRetryPolicy retry) : retry_(retry) { dm.Dates = dates; }
 
 void Session::retry(const std::function<void()>& read) {
     for (int attempt = 1;; ++attempt) {

@@ -45,7 +45,8 @@ enum class TFileChange {
 
 class Session {
 public:
-    explicit Session(TRetryPolicy retry = TRetryPolicy::WhileChanging());
+    // dates: how the data module's readers read every date of the session.
+    explicit Session(const TDateSettings& dates, TRetryPolicy retry = TRetryPolicy::WhileChanging());
 
     // The profile and the trainings of the file at path. Throws with a message
     // fit for "Fehler: "; the session is then closed, its data module still
@@ -82,7 +83,7 @@ public:
 
     // Read by the faces; Open, Refresh and Close keep them in step.
     std::string path;
-    TDMS dm;  // reads path
+    TDMS dm;  // reads path, with the session's date settings
     std::string headline;
     int32_t hrMax = 0;  // the profile's maximum heart rate, for the zones
     TMemDataSet trainings;

@@ -158,7 +158,7 @@ bool TTrainingIndex::scan(const TDMS& dm, const char* table, const std::string& 
     if (tally) s.tallier.assign(spans_.size(), 0);
     int64_t seq = -1, lastRowid = 0;  // kept here: a write per row beside the other stretches' would be shared
     bool usable = true;
-    const TZoneClock clock;
+    const TZoneClock clock(dm.Dates.zoneOffsetMinutes);
     std::string where;
     if (s.above) where += rowid + " > " + std::to_string(*s.above) + " AND ";
     if (s.upTo) where += rowid + " <= " + std::to_string(*s.upTo) + " AND ";
@@ -364,7 +364,7 @@ bool TTrainingIndex::readRuns(TDMS& dm, const Table& t, const char* table, const
 // The tally of a training with rows far out of time order, from its rows
 // read back by rowid and sorted. False where they disagree with the index.
 bool TTrainingIndex::tallySorted(TDMS& dm, size_t k) {
-    const TZoneClock clock;
+    const TZoneClock clock(dm.Dates.zoneOffsetMinutes);
     std::vector<TPulsTallier::Sample> samples;
     const auto row = [&](const TSQLQuery& q, const TfbData::Columns& c) {
         const int64_t hr = q.AsLargeInt(c.hr);
@@ -377,7 +377,7 @@ bool TTrainingIndex::tallySorted(TDMS& dm, size_t k) {
 
 // Where the index cannot serve: each training's own query, in the read open.
 void TTrainingIndex::tallyEach(TDMS& dm) {
-    const TZoneClock clock;
+    const TZoneClock clock(dm.Dates.zoneOffsetMinutes);
     const std::string table = TfbData().TableName;
     tallies_.assign(spans_.size(), TPulsTally());
     for (size_t k = 0; k < spans_.size(); ++k) {
@@ -485,7 +485,7 @@ void TTrainingIndex::SetPulsData(TDMS& dm, const TTimeSpan& w, TfbData& reader, 
     const auto start = [&] {
         reader = before;
         TfbData::DefineFields(samples);
-        reader.StartLoad();
+        reader.StartLoad(dm.Dates.zoneOffsetMinutes);
     };
     const auto row = [&](const TSQLQuery& q, const TfbData::Columns& c) { reader.AddRow(samples, q, c); };
     if (serve<TfbData::Columns>(dm, fb_, "fbData", TfbData::SelectList, w, start, row)) {
@@ -501,7 +501,7 @@ void TTrainingIndex::SetGpsData(TDMS& dm, const TTimeSpan& w, TGpsTrack& reader,
     const auto start = [&] {
         reader.TrackPoint = before;
         TGpsTrack::InitDataSet(track);
-        reader.TrackPoint.Count = 0;
+        reader.StartLoad(dm.Dates.zoneOffsetMinutes);
     };
     const auto row = [&](const TSQLQuery& q, const TGpsTrack::Columns& c) { reader.AddRow(track, q, c); };
     if (serve<TGpsTrack::Columns>(dm, gps_, "gpstrack", TGpsTrack::SelectList, w, start, row)) {

@@ -107,7 +107,7 @@ int32_t TConfig::GetGender() {
 
 int32_t TConfig::GetAge() {
     ensureLoaded();
-    const int32_t year = CurrentYear();
+    const int32_t year = dm_.Dates.Year();
     int32_t born = year;
     if (!TryStrToInt32(Value("yearOfBirth"), born)) born = year;
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(year) - born));

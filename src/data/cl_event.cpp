@@ -26,10 +26,10 @@ void TTrainingevent::DefineFields(TMemDataSet& ds) {
     ds.Open();
 }
 
-void TTrainingevent::AppendEvent(TMemDataSet& ds) {
+void TTrainingevent::AppendEvent(TMemDataSet& ds, int zoneOffsetMinutes) {
     TrainingeventRec& e = Event;
     e.BeginUTC = UnixMsToUTC(e.TimeStamp);
-    e.BeginLocal = UTCToLocalTime(e.BeginUTC);
+    e.BeginLocal = UTCToLocalTime(e.BeginUTC, zoneOffsetMinutes);
     // The whole count of seconds: a recording may run past 18 hours (65535 s). A
     // negative count is no duration.
     const int32_t seconds = e.TrainingTime > 0 ? e.TrainingTime : 0;
@@ -83,7 +83,7 @@ void TTrainingevent::SetDataSet(TDMS& dm, TMemDataSet& ds) {
         e.Distance = q.AsFloat(cDistance);
         e.TrainingLoadPeak = q.AsInteger(cLoad);
         e.EventClass = q.AsInteger(cClass);
-        AppendEvent(ds);
+        AppendEvent(ds, dm.Dates.zoneOffsetMinutes);
         q.Next();
     }
     dm.CloseSQL1();

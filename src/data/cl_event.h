@@ -31,6 +31,7 @@ public:
 
     // The 17 fields of the trainings table, in order.
     static void DefineFields(TMemDataSet& ds);
-    // Converts one row's raw values into Event and appends it to ds.
-    void AppendEvent(TMemDataSet& ds);
+    // Converts one row's raw values into Event and appends it to ds, its local
+    // times zoneOffsetMinutes from UTC.
+    void AppendEvent(TMemDataSet& ds, int zoneOffsetMinutes);
 };

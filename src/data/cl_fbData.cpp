@@ -28,7 +28,8 @@ void TfbData::DefineFields(TMemDataSet& ds) {
     ds.Open();
 }
 
-void TfbData::StartLoad() {
+void TfbData::StartLoad(int zoneOffsetMinutes) {
+    zoneOffset_ = zoneOffsetMinutes;
     PulsCount = 0;
     PulsAvg = 0;
     PulsMin = 999;
@@ -42,7 +43,7 @@ void TfbData::StartLoad() {
 void TfbData::AddSample(TMemDataSet& ds, int64_t time2, int32_t puls) {
     SampleTime = time2;
     SampleUtcTime = UnixMsToUTC(SampleTime);
-    SampleLocalTime = UTCToLocalTime(SampleUtcTime);
+    SampleLocalTime = UTCToLocalTime(SampleUtcTime, zoneOffset_);
     Puls = puls;
     if (IsHeartRate(Puls)) {
         pulsSum_ += Puls;
@@ -71,7 +72,7 @@ void TfbData::SetDataSet(TDMS& dm, TMemDataSet& ds, int64_t fromSeconds, int64_t
     dm.SQLQ1.SQL = BuildQuery(TableName, fromSeconds, toSeconds);
     dm.OpenSQL1();
     TSQLQuery& q = dm.SQLQ1;
-    StartLoad();
+    StartLoad(dm.Dates.zoneOffsetMinutes);
     const Columns c(q);
     for (; !q.Eof(); q.Next()) AddRow(ds, q, c);
     FinishLoad();

@@ -57,7 +57,8 @@ public:
     static void DefineFields(TMemDataSet& ds);
     // The steps of SetDataSet around its rows, for the training index, which
     // reads them by rowid: StartLoad, AddRow per row in table order, FinishLoad.
-    void StartLoad();
+    // The samples' local times stand zoneOffsetMinutes from UTC.
+    void StartLoad(int zoneOffsetMinutes);
     void FinishLoad();
 
     // Zones (zones/zones.cpp). The zone questions are those of zones/Zones.h
@@ -78,4 +79,5 @@ private:
     // so that the usual load pays nothing for it.
     std::vector<int16_t> subSecondMs_;
     bool subSecondKept_ = false;  // from the first sample off a whole second on, also the first of all
+    int zoneOffset_ = 0;          // of the load under way
 };

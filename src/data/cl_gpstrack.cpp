@@ -57,6 +57,11 @@ TGpsTrack::Columns::Columns(const TSQLQuery& q)
       dist(q.FieldIndex("distance")),
       dir(q.FieldIndex("direction")) {}
 
+void TGpsTrack::StartLoad(int zoneOffsetMinutes) {
+    TrackPoint.Count = 0;
+    zoneOffset_ = zoneOffsetMinutes;
+}
+
 void TGpsTrack::AddRow(TMemDataSet& ds, const TSQLQuery& q, const Columns& c) {
     // A NULL, a text or a blob is no coordinate: read as 0 it would put the point
     // off the coast of Africa.
@@ -95,7 +100,7 @@ void TGpsTrack::AddPoint(TMemDataSet& ds, int64_t time2, double lon, double lat,
     }
     t.TimeStamp = time2;
     t.DateUTC = UnixMsToUTC(time2);
-    t.DateLocal = UTCToLocalTime(t.DateUTC);
+    t.DateLocal = UTCToLocalTime(t.DateUTC, zoneOffset_);
     t.Longitude.Value = lon;
     t.Latitude.Value = lat;
     t.Altitude.Value = alt;
@@ -146,7 +151,7 @@ void TGpsTrack::SetDataSet(TDMS& dm, TMemDataSet& ds, int64_t lower, int64_t upp
     dm.SQLQ1.SQL = BuildQuery(TableName, lower, upper);
     dm.OpenSQL1();
     TSQLQuery& q = dm.SQLQ1;
-    TrackPoint.Count = 0;
+    StartLoad(dm.Dates.zoneOffsetMinutes);
     // Columns are looked up before the first row, so a table that lacks one
     // fails also while it is empty.
     const Columns c(q);

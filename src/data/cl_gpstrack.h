@@ -51,7 +51,9 @@ public:
         int time2, lon, lat, alt, speed, dist, dir;
     };
     // The steps of SetDataSet around its rows, for the training index:
-    // TrackPoint.Count = 0, AddRow per row in table order, FinishLoad.
+    // StartLoad, AddRow per row in table order, FinishLoad. The points' local
+    // times stand zoneOffsetMinutes from UTC.
+    void StartLoad(int zoneOffsetMinutes);
     void AddRow(TMemDataSet& ds, const TSQLQuery& q, const Columns& c);
     void FinishLoad(TMemDataSet& ds);
 
@@ -66,4 +68,5 @@ private:
     void AddPoint(TMemDataSet& ds, int64_t time2, double lon, double lat, double alt, double speed, double distance,
                   double direction);
     bool positioned_ = false;  // a point of this load had a position: the extremes hold
+    int zoneOffset_ = 0;       // of the load under way
 };

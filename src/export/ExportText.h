@@ -67,14 +67,17 @@ inline int RequireField(const TMemDataSet& ds, const char* name) {
     return ds.FieldIndex(name);
 }
 
-// The tables hold local time; the files want UTC.
-inline std::string UtcStamp(double local) { return DateTime2GPS(LocalTimeToUTC(local)); }
+// The tables hold local time, zoneOffsetMinutes from UTC; the files want UTC.
+inline std::string UtcStamp(double local, int zoneOffsetMinutes) {
+    return DateTime2GPS(LocalTimeToUTC(local, zoneOffsetMinutes));
+}
 
 // Values formatted into a buffer of their own, for the parts of Add: the writers
 // emit millions of them and a string each would cost an allocation.
 class UtcStampText {
 public:
-    explicit UtcStampText(double local) : n_(DateTime2GPS(LocalTimeToUTC(local), buf_)) {}
+    explicit UtcStampText(double local, int zoneOffsetMinutes)
+        : n_(DateTime2GPS(LocalTimeToUTC(local, zoneOffsetMinutes), buf_)) {}
     operator std::string_view() const { return {buf_, n_}; }
 
 private:
@@ -85,7 +88,8 @@ private:
 // The same for the tables that other programs read, in ISO 8601 proper.
 class IsoStampText {
 public:
-    explicit IsoStampText(double local) : n_(DateTime2ISO(LocalTimeToUTC(local), buf_)) {}
+    explicit IsoStampText(double local, int zoneOffsetMinutes)
+        : n_(DateTime2ISO(LocalTimeToUTC(local, zoneOffsetMinutes), buf_)) {}
     operator std::string_view() const { return {buf_, n_}; }
 
 private:

@@ -8,13 +8,14 @@
 class TMemDataSet;
 
 // Writes one activity of the heart-rate samples (one record each, with the GPS
-// point the TCX export merges into it when withGps) to out, in one forward
+// point the TCX export merges into it when withGps), their local times
+// zoneOffsetMinutes from UTC, to out, in one forward
 // pass: the sizes are known before the first byte, so out may be a pipe.
 // Values a field cannot hold (non-finite, out of its range) are written as the
 // field's invalid value. Throws EDatabaseError for a missing field and
 // EFileError when out fails.
-void WriteFIT(TMemDataSet& pulsTable, TMemDataSet& gpsTable, std::ostream& out, bool withGps, int32_t lapDistance,
-              int32_t lapCalories);
+void WriteFIT(TMemDataSet& pulsTable, TMemDataSet& gpsTable, int zoneOffsetMinutes, std::ostream& out, bool withGps,
+              int32_t lapDistance, int32_t lapCalories);
 
 // Seconds of the FIT epoch 1989-12-31T00:00:00Z after the Unix epoch.
 constexpr int64_t kFitEpochUnixSeconds = 631065600;

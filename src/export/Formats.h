@@ -23,10 +23,11 @@ enum class TMapTiles { MapQuest, OSM };
 // What a writer reads: the selected training's tables and the choices made in
 // the window or on the command line. Writers move the cursors and nothing else.
 struct TExportInput {
-    TMemDataSet& puls;        // the heart-rate samples
-    TMemDataSet& gps;         // the GPS or profile points
-    std::string trackName{};  // the GPX track's name: the file's own name
-    bool withGps = false;     // TCX: merge the points into the samples
+    TMemDataSet& puls;          // the heart-rate samples
+    TMemDataSet& gps;           // the GPS or profile points
+    int zoneOffsetMinutes = 0;  // how far the tables' local times stand from UTC, as the session read them
+    std::string trackName{};    // the GPX track's name: the file's own name
+    bool withGps = false;       // TCX: merge the points into the samples
     int32_t lapDistance = 0;
     int32_t lapCalories = 0;
     TMapTiles tiles = TMapTiles::OSM;

@@ -4,8 +4,8 @@
 #include "export/TrackMerge.h"
 #include "zones/ZoneTimes.h"
 
-void WriteSampleTable(TMemDataSet& pulsTable, TMemDataSet& gpsTable, TfbData& zones, TTableFormat format,
-                      std::ostream& out) {
+void WriteSampleTable(TMemDataSet& pulsTable, TMemDataSet& gpsTable, int zoneOffsetMinutes, TfbData& zones,
+                      TTableFormat format, std::ostream& out) {
     TTrackMerge merge(pulsTable, gpsTable, true);
     const TZoneOf zoneOf(zones);
     TTableWriter table(out, format,
@@ -13,7 +13,7 @@ void WriteSampleTable(TMemDataSet& pulsTable, TMemDataSet& gpsTable, TfbData& zo
     TMergedSample m;
     while (merge.Next(m)) {
         table.BeginRow();
-        table.Text(IsoStampText(m.datum));
+        table.Text(IsoStampText(m.datum, zoneOffsetMinutes));
         if (IsHeartRate(m.puls)) {
             table.Integer(m.puls);
             table.Integer(zoneOf(m.puls));

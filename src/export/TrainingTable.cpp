@@ -63,8 +63,8 @@ std::vector<std::string> csvHeader() {
 }
 }  // namespace
 
-TTrainingTable::TTrainingTable(std::ostream& out, TTableFormat format)
-    : table_(std::make_unique<TTableWriter>(out, format, keys(), csvHeader())) {}
+TTrainingTable::TTrainingTable(std::ostream& out, TTableFormat format, int zoneOffsetMinutes)
+    : table_(std::make_unique<TTableWriter>(out, format, keys(), csvHeader())), zoneOffset_(zoneOffsetMinutes) {}
 
 TTrainingTable::~TTrainingTable() = default;
 
@@ -73,8 +73,8 @@ void TTrainingTable::Add(int64_t number, const std::string& tab, const TTraining
     t.BeginRow();
     t.Integer(number);
     t.Text(tab);
-    t.Text(IsoLocal(f.start, ZoneOffsetMinutes()));
-    t.Text(IsoLocal(f.end, ZoneOffsetMinutes()));
+    t.Text(IsoLocal(f.start, zoneOffset_));
+    t.Text(IsoLocal(f.end, zoneOffset_));
     t.Integer(f.durationSeconds);
     for (double v : {f.intensity, f.effect, f.calories, f.distance}) t.Number(v);
     for (int32_t v : {f.hrMin, f.hrMax, f.hrAvg}) t.Integer(v);

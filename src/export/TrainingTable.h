@@ -29,10 +29,11 @@ struct TTrainingFigures {
 TTrainingFigures TrainingFigures(const TMemDataSet& trainings, const TfbData& puls, const TTrackView& view,
                                  const TZoneTimes& zones);
 
-// The table: a header (CSV) or the array (JSON), then one row per Add.
+// The table: a header (CSV) or the array (JSON), then one row per Add. The
+// figures' local times stand zoneOffsetMinutes from UTC.
 class TTrainingTable {
 public:
-    TTrainingTable(std::ostream& out, TTableFormat format);
+    TTrainingTable(std::ostream& out, TTableFormat format, int zoneOffsetMinutes);
     ~TTrainingTable();
     // number: 1-based, as "corvela list" counts; tab: the tab text.
     void Add(int64_t number, const std::string& tab, const TTrainingFigures& f);
@@ -40,4 +41,5 @@ public:
 
 private:
     std::unique_ptr<TTableWriter> table_;
+    int zoneOffset_;
 };

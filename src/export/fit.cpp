@@ -109,7 +109,9 @@ uint32_t fitTime(int64_t unixSeconds) {
 }
 
 // The tables hold local date-times of whole seconds.
-uint32_t utcTime(double local) { return fitTime(DateTimeToUnixSeconds(LocalTimeToUTC(local))); }
+uint32_t utcTime(double local, int zoneOffsetMinutes) {
+    return fitTime(DateTimeToUnixSeconds(LocalTimeToUTC(local, zoneOffsetMinutes)));
+}
 uint32_t localTime(double local) { return fitTime(DateTimeToUnixSeconds(local)); }
 
 // value * scale + offset rounded, or invalid where it does not fit below invalid.
@@ -151,8 +153,8 @@ struct Figures {
 };
 }  // namespace
 
-void WriteFIT(TMemDataSet& pulsTable, TMemDataSet& gpsTable, std::ostream& out, bool withGps, int32_t lapDistance,
-              int32_t lapCalories) {
+void WriteFIT(TMemDataSet& pulsTable, TMemDataSet& gpsTable, int zoneOffsetMinutes, std::ostream& out, bool withGps,
+              int32_t lapDistance, int32_t lapCalories) {
     TTrackMerge merge(pulsTable, gpsTable, withGps);
     const bool positions = merge.Merging();
 
@@ -175,8 +177,8 @@ void WriteFIT(TMemDataSet& pulsTable, TMemDataSet& gpsTable, std::ostream& out, 
         }
         pulsTable.First();
     }
-    const uint32_t start = fig.count > 0 ? utcTime(fig.first) : kInvalidU32;
-    const uint32_t end = fig.count > 0 ? utcTime(fig.last) : kInvalidU32;
+    const uint32_t start = fig.count > 0 ? utcTime(fig.first, zoneOffsetMinutes) : kInvalidU32;
+    const uint32_t end = fig.count > 0 ? utcTime(fig.last, zoneOffsetMinutes) : kInvalidU32;
     const uint32_t elapsedMs =
         start != kInvalidU32 && end != kInvalidU32 ? scaledU32(static_cast<double>(end - start), 1000) : 0;
     const uint8_t avgHr = fig.rates > 0 ? heartRate(fig.sum / fig.rates) : kInvalidU8;
@@ -257,7 +259,7 @@ void WriteFIT(TMemDataSet& pulsTable, TMemDataSet& gpsTable, std::ostream& out, 
     TMergedSample m;
     while (merge.Next(m)) {
         w.header(record);
-        w.u32(utcTime(m.datum));
+        w.u32(utcTime(m.datum, zoneOffsetMinutes));
         w.u8(heartRate(m.puls));
         if (positions) {
             int32_t lat = kInvalidS32, lon = kInvalidS32;
@@ -319,5 +321,5 @@ void WriteFitFile(const TExportInput& in, TOutput& out) {
     std::ostream stream(&buf);
     // The output's own error (a full disk, say) reaches the caller as it was thrown.
     stream.exceptions(std::ios::badbit);
-    WriteFIT(in.puls, in.gps, stream, in.withGps, in.lapDistance, in.lapCalories);
+    WriteFIT(in.puls, in.gps, in.zoneOffsetMinutes, stream, in.withGps, in.lapDistance, in.lapCalories);
 }

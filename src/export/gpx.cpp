@@ -33,7 +33,7 @@ void WriteGPX(const TExportInput& in, TOutput& out) {
         if (!FinitePoint({lat, lon, alt, gpsTable.AsFloat(fSpeed)})) continue;
         lines.Add("    <trkpt lat=\"", DecimalText(lat), "\" lon=\"", DecimalText(lon), "\">");
         lines.Add("      <ele>", DecimalText(alt), "</ele>");
-        lines.Add("      <time>", UtcStampText(gpsTable.AsFloat(fDatum)), "</time>");
+        lines.Add("      <time>", UtcStampText(gpsTable.AsFloat(fDatum), in.zoneOffsetMinutes), "</time>");
         lines.Add("    </trkpt>");
     }
     lines.Add("  </trkseg>");

@@ -37,7 +37,7 @@ void WriteTCX(const TExportInput& in, TOutput& out) {
     pulsTable.First();
 
     TTextLines lines(out);
-    const std::string startStamp = UtcStamp(start);
+    const std::string startStamp = UtcStamp(start, in.zoneOffsetMinutes);
     lines.Add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     lines.Add("<TrainingCenterDatabase");
     lines.Add("xmlns=\"", kTcxNamespace, "\"");
@@ -67,7 +67,7 @@ void WriteTCX(const TExportInput& in, TOutput& out) {
         if (m.hasPoint && !FinitePoint({m.latitude, m.longitude, m.altitude, m.distance, m.speed})) m.hasPoint = false;
         lines.Add("          <Trackpoint>");
         if (m.hasPoint) {
-            lines.Add("            <Time>", UtcStampText(m.pointDatum), "</Time>");
+            lines.Add("            <Time>", UtcStampText(m.pointDatum, in.zoneOffsetMinutes), "</Time>");
             lines.Add("            <Position>");
             lines.Add("              <LatitudeDegrees>", DecimalText(m.latitude), "</LatitudeDegrees>");
             lines.Add("              <LongitudeDegrees>", DecimalText(m.longitude), "</LongitudeDegrees>");
@@ -75,7 +75,7 @@ void WriteTCX(const TExportInput& in, TOutput& out) {
             lines.Add("            <AltitudeMeters>", DecimalText(m.altitude), "</AltitudeMeters>");
             lines.Add("            <DistanceMeters>", DecimalText(m.distance), "</DistanceMeters>");
         } else {
-            lines.Add("            <Time>", UtcStampText(m.datum), "</Time>");
+            lines.Add("            <Time>", UtcStampText(m.datum, in.zoneOffsetMinutes), "</Time>");
             lines.Add("            <DistanceMeters>0.000000</DistanceMeters>");
         }
         // A sample without a heart rate keeps its trackpoint, which may go without one.

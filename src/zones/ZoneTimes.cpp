@@ -87,12 +87,13 @@ constexpr int kExactOffsetMinutes = 1 << 15;
 // Below 2^45 ms the local date-time stays under 2^19 days, where its rounding
 // errs by far less than half a millisecond: the clock is then exactly the
 // milliseconds since 30 December 1899, local.
-TZoneClock::TZoneClock()
-    : exact_(ZoneOffsetMinutes() > -kExactOffsetMinutes && ZoneOffsetMinutes() < kExactOffsetMinutes),
-      shift_(exact_ ? ZoneClockMs(UTCToLocalTime(UnixDateDelta), 0) : 0) {}
+TZoneClock::TZoneClock(int zoneOffsetMinutes)
+    : zoneOffset_(zoneOffsetMinutes),
+      exact_(zoneOffsetMinutes > -kExactOffsetMinutes && zoneOffsetMinutes < kExactOffsetMinutes),
+      shift_(exact_ ? ZoneClockMs(UTCToLocalTime(UnixDateDelta, zoneOffsetMinutes), 0) : 0) {}
 
 int64_t TZoneClock::far(int64_t time2) const {
-    return ZoneClockMs(UTCToLocalTime(UnixMsToUTC(time2)), static_cast<int16_t>(time2 % 1000));
+    return ZoneClockMs(UTCToLocalTime(UnixMsToUTC(time2), zoneOffset_), static_cast<int16_t>(time2 % 1000));
 }
 
 TZoneTimes ZoneTimes(TMemDataSet& pulsTable, TfbData& zones) { return ZoneTimes(pulsTable, zones, TZoneOf(zones)); }

@@ -45,10 +45,11 @@ TZoneTimes ZoneTimes(TMemDataSet& pulsTable, TfbData& loaded);
 int64_t ZoneClockMs(double datum, int32_t subSecondMs);
 
 // The same clock for a stored time2, as its sample would stand in the samples table, for a
-// pass that reads the table itself. The zone offset is taken at construction.
+// pass that reads the table itself, whose local times stand zoneOffsetMinutes
+// from UTC.
 class TZoneClock {
 public:
-    TZoneClock();
+    explicit TZoneClock(int zoneOffsetMinutes);
     int64_t operator()(int64_t time2) const {
         // Near the present the date-time holds every millisecond exactly, and
         // the clock is time2 moved by the offset; far from it the date-time's
@@ -60,6 +61,7 @@ public:
 private:
     static constexpr int64_t kExactBelow = int64_t{1} << 45;  // ms, the year 3084
     int64_t far(int64_t time2) const;
+    int zoneOffset_;
     bool exact_;
     int64_t shift_;
 };

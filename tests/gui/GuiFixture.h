@@ -14,15 +14,22 @@
 #include <string>
 
 #include "FixtureDb.h"
-#include "Pinned.h"
 #include "app/LabeledEdit.h"
 #include "app/TabStrip.h"
 #include "app/TfmForm.h"
+#include "data/DateSettings.h"
+
+// How the window tests read dates: local time two hours ahead of UTC, and the
+// profile's age reckoned from 2016.
+inline constexpr TDateSettings kGuiDates{120, 2016};
 
 class Probe : public TfmForm {
 public:
     explicit Probe(QStringList args = {}, QString executablePath = QStringLiteral("/nonexistent/CorvelaReader"))
-        : TfmForm(std::move(args), std::move(executablePath)) {}
+        : Probe(kGuiDates, std::move(args), std::move(executablePath)) {}
+    explicit Probe(const TDateSettings& dates, QStringList args = {},
+                   QString executablePath = QStringLiteral("/nonexistent/CorvelaReader"))
+        : TfmForm(std::move(args), std::move(executablePath), dates) {}
 
     // The window's widgets, by the objectNames it was designed with.
     template <class T = QWidget>
@@ -112,14 +119,7 @@ public:
     }
 };
 
-// Local time two hours ahead of UTC and the profile's age reckoned from 2016,
-// for as long as the test object that holds it lives.
-class GuiTestRun {
-    ZoneOffset zone_{120};
-    TestYear year_{2016};
-};
-
-// Four trainings (local starts with the offset of GuiTestRun):
+// Four trainings (local starts with the offset of kGuiDates):
 //   1 "24-5-15 12:15:30"  30 min, 4 samples 100/120/140/131 (one more outside),
 //                         4 GPS points moving 0.03 degrees, altitudes 100, 0, 120, 110
 //   2 "1-6-15 07:00:00"   10 min, samples 90/95, 2 GPS points within 0.01 degrees

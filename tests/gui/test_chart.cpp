@@ -12,7 +12,6 @@
 class TestChart : public QObject {
     Q_OBJECT
 
-    GuiTestRun run_;
     TempDir dir_;
     std::string db_;
 
@@ -27,7 +26,7 @@ class TestChart : public QObject {
     // The guide lines' maximum heart rate, from the file's profile.
     int32_t hrMax(TChartView view) const {
         if (view == TChartView::Altitude) return 0;
-        FixtureDms dms(db_);
+        FixtureDms dms(db_, kGuiDates);
         TfbData zones;
         zones.SetHRMax(dms);
         return zones.HRMax;

@@ -32,7 +32,8 @@ QString attempt(F write) {
 }
 void exportTo(const char* format, TMemDataSet& puls, TMemDataSet& gps, const QString& file, bool withGps = false,
               int32_t distance = 0, int32_t calories = 0, const std::string& trainingStart = "") {
-    ExportFile(*FindExportFormat(format), {puls, gps, "", withGps, distance, calories, TMapTiles::OSM, trainingStart},
+    ExportFile(*FindExportFormat(format),
+               {puls, gps, kGuiDates.zoneOffsetMinutes, "", withGps, distance, calories, TMapTiles::OSM, trainingStart},
                file.toStdString(), "");
 }
 // Runs action on the next modal widget of type T, once it is up.
@@ -54,7 +55,6 @@ void whenModal(std::function<void(T*)> action) {
 class TestExport : public QObject {
     Q_OBJECT
 
-    GuiTestRun run_;
     TempDir dir_;
     std::string db_, empty_;
     int folder_ = 0;
@@ -212,7 +212,7 @@ private slots:
         QTest::mouseClick(w->button("BTN_TCX"), Qt::LeftButton);
         QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.join('|')));
         std::ostringstream expected;
-        WriteFIT(w->MDS2, w->MDS3, expected, withGps, 5234, 1);
+        WriteFIT(w->MDS2, w->MDS3, kGuiDates.zoneOffsetMinutes, expected, withGps, 5234, 1);
         QVERIFY(ReadFile(file.toStdString()) == expected.str());
     }
 

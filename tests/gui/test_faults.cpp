@@ -23,7 +23,6 @@
 class TestFaults : public QObject {
     Q_OBJECT
 
-    GuiTestRun run_;
     TempDir dir_;
 
     static std::unique_ptr<Probe> loaded(const std::string& path) {
@@ -178,7 +177,7 @@ private slots:
                                       "   Aktivitäten: 4   Gespeichert: " + saved);
         std::ostringstream out, err;
         const std::string cli = d.file("cli.tcx");
-        QCOMPARE(RunCli({"export", path, "--format", "tcx", "--training", "2", "--out", cli}, out, err), 0);
+        QCOMPARE(RunCli({"export", path, "--format", "tcx", "--training", "2", "--out", cli}, out, err, kGuiDates), 0);
         QCOMPARE(Q(ReadFile(saved.toStdString())), Q(ReadFile(cli)));
     }
 

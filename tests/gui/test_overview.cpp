@@ -58,8 +58,7 @@ class TestOverview : public QObject {
     Q_OBJECT
 
     QByteArray savedTz_;
-    std::optional<ZoneOffset> zone_;
-    std::optional<TestYear> year_;
+    const TDateSettings dates_{60, 2015};
     TempDir dir_;
     std::string db_ = dir_.file("pulsedb.sqlite");
 
@@ -75,13 +74,9 @@ private slots:
         savedTz_ = qgetenv("TZ");
         qputenv("TZ", "Europe/Berlin");
         tzset();
-        zone_.emplace(60);
-        year_.emplace(2015);
         MakeDb(db_, overviewSql());
     }
     void cleanupTestCase() {
-        year_.reset();
-        zone_.reset();
         if (savedTz_.isNull())
             qunsetenv("TZ");
         else
@@ -90,7 +85,7 @@ private slots:
     }
 
     void dockAndMenu() {
-        Probe w;
+        Probe w(dates_);
         TOverviewDock& dock = dockOf(w);
         QCOMPARE(dock.windowTitle(), QStringLiteral("Übersicht"));
         QVERIFY(dock.isHidden());
@@ -125,7 +120,7 @@ private slots:
     void periodRows() {
         QFETCH(QString, button);
         QFETCH(QStringList, expected);
-        Probe w({Q(db_)});
+        Probe w(dates_, {Q(db_)});
         dockOf(w).toggleViewAction()->trigger();
         w.FormActivate();
         choose(w, qPrintable(button));
@@ -153,7 +148,7 @@ private slots:
     void zoneColumns() {
         QFETCH(QString, button);
         QFETCH(QStringList, expected);
-        Probe w({Q(db_)});
+        Probe w(dates_, {Q(db_)});
         dockOf(w).toggleViewAction()->trigger();
         w.FormActivate();
         choose(w, qPrintable(button));
@@ -162,7 +157,7 @@ private slots:
 
     // An own maximum heart rate of the window moves the zone bounds of the totals too.
     void zonesFollowTheWindowsMaximum() {
-        Probe w({Q(db_)});
+        Probe w(dates_, {Q(db_)});
         dockOf(w).toggleViewAction()->trigger();
         w.FormActivate();
         choose(w, "OverviewYears");
@@ -181,13 +176,13 @@ private slots:
 
     // Every cell as the tool prints it, for each kind of period.
     void sameAsTheTool() {
-        Probe w({Q(db_)});
+        Probe w(dates_, {Q(db_)});
         dockOf(w).toggleViewAction()->trigger();
         w.FormActivate();
         for (const auto& [button, by] : {std::pair{"OverviewWeeks", "week"}, std::pair{"OverviewMonths", "month"},
                                          std::pair{"OverviewYears", "year"}}) {
             choose(w, button);
-            const CliRun r = RunCorvela({"summary", db_, "--by", by});
+            const CliRun r = RunCorvela({"summary", db_, "--by", by}, dates_);
             QCOMPARE(r.status, 0);
             std::vector<std::string> lines = Lines(r.out);
             lines.erase(lines.begin());
@@ -211,7 +206,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(int, row);
         QFETCH(QString, filter);
-        Probe w({Q(db_)});
+        Probe w(dates_, {Q(db_)});
         w.resize(1095, 800);
         TOverviewDock& dock = dockOf(w);
         dock.toggleViewAction()->trigger();
@@ -240,7 +235,7 @@ private slots:
 
     // The row of the training shown is marked; showing one chooses no filter.
     void followsTheTrainingShown() {
-        Probe w({Q(db_)});
+        Probe w(dates_, {Q(db_)});
         TOverviewDock& dock = dockOf(w);
         dock.toggleViewAction()->trigger();
         w.FormActivate();
@@ -261,7 +256,7 @@ private slots:
             sql += InsertTraining(UtcMs(2010, 1, 4, 12) + week * 7 * 86400000LL, 600);
         TempDir d;
         MakeDb(d.file("many.sqlite"), sql);
-        Probe w({Q(d.file("many.sqlite"))});
+        Probe w(dates_, {Q(d.file("many.sqlite"))});
         w.resize(1095, 800);
         TOverviewDock& dock = dockOf(w);
         dock.toggleViewAction()->trigger();

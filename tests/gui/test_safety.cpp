@@ -17,8 +17,6 @@
 class TestSafety : public QObject {
     Q_OBJECT
 
-    GuiTestRun run_;
-
     // What the window shows: headline, tabs, every figure and the zone times.
     static QStringList shown(const Probe& w) {
         QStringList out{w.headline()->text()};

@@ -11,7 +11,6 @@
 class TestScreens : public QObject {
     Q_OBJECT
 
-    GuiTestRun run_;
     TempDir dir_;
     std::string db_;
 

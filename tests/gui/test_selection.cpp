@@ -21,7 +21,6 @@
 class TestSelection : public QObject {
     Q_OBJECT
 
-    GuiTestRun run_;
     TempDir dir_;
     std::string db_;
 
@@ -30,7 +29,7 @@ class TestSelection : public QObject {
     // What the command-line tool shows for the training, in the window's edit order.
     QStringList expectedFigures(int index) { return expectedFigures(db_, index); }
     static QStringList expectedFigures(const std::string& path, int index) {
-        Session db;
+        Session db(kGuiDates);
         db.Open(path);
         SelectedTraining sel;
         db.Select(index, sel);
@@ -225,7 +224,8 @@ private slots:
         std::ostringstream out, err;
         for (const char* n : {"1", "2"}) {
             const std::string file = d.file(std::string("cli") + n + ".tcx");
-            QCOMPARE(RunCli({"export", path, "--format", "tcx", "--training", n, "--out", file}, out, err), 0);
+            QCOMPARE(RunCli({"export", path, "--format", "tcx", "--training", n, "--out", file}, out, err, kGuiDates),
+                     0);
         }
         QCOMPARE(Q(ReadFile(saved.toStdString())), Q(ReadFile(d.file("cli2.tcx"))));
         QVERIFY(ReadFile(d.file("cli1.tcx")) != ReadFile(d.file("cli2.tcx")));

@@ -22,7 +22,6 @@
 class TestStartup : public QObject {
     Q_OBJECT
 
-    GuiTestRun run_;
     TempDir dir_;
     std::string db_, other_, notDb_, empty_;
 
@@ -304,7 +303,7 @@ private slots:
     void missingFileShowsTheOpenDialogAlone() {
         // The real window with its real dialogs: whatever turns modal while it
         // starts on a missing file is noted and closed.
-        TfmForm w({Q(dir_.file("missing.sqlite"))}, QStringLiteral("/nonexistent/CorvelaReader"));
+        TfmForm w({Q(dir_.file("missing.sqlite"))}, QStringLiteral("/nonexistent/CorvelaReader"), kGuiDates);
         QStringList modal;
         int ticks = 0;
         QTimer poll;

@@ -12,7 +12,6 @@
 class TestTexts : public QObject {
     Q_OBJECT
 
-    GuiTestRun run_;
     TempDir dir_;
 
     // The headline's whole text is shown, or an elided start of it, and it leaves

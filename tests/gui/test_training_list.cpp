@@ -63,7 +63,6 @@ TTrainingRow FigureRow(double start, int32_t avg, int32_t max, std::array<int64_
 class TestTrainingList : public QObject {
     Q_OBJECT
 
-    GuiTestRun run_;
     TempDir dir_;
     std::string listDb_, trainingsDb_;
 

@@ -22,7 +22,6 @@
 class TestWindowSettings : public QObject {
     Q_OBJECT
 
-    GuiTestRun run_;
     TempDir dir_;
     std::string db_, other_;
     QString ini_;

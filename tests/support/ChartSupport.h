@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "FixtureDb.h"
-#include "Pinned.h"
 #include "data/Conversions.h"
 #include "data/Database.h"
 #include "data/MemDataSet.h"
@@ -80,7 +79,7 @@ inline std::set<QRgb> Colours(const QImage& img) {
 }
 
 // A companion database whose profile gives HRMax 190 (no weight, gender 0, age 36
-// in the pinned year).
+// in the year of dates()), and the date settings to read it with.
 class ProfileDb {
 public:
     explicit ProfileDb(const std::string& extraSql = "") {
@@ -91,9 +90,10 @@ public:
     }
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return dir_.file(name); }
+    const TDateSettings& dates() const { return dates_; }
 
 private:
-    TestYear year_{2024};
+    TDateSettings dates_{0, 2024};
     TempDir dir_;
     std::string path_;
 };

@@ -4,9 +4,9 @@
 
 #include "cli/Cli.h"
 
-CliRun RunCorvela(const std::vector<std::string>& args) {
+CliRun RunCorvela(const std::vector<std::string>& args, const TDateSettings& dates) {
     std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
+    const int status = RunCli(args, out, err, dates);
     return {status, out.str(), err.str()};
 }
 

@@ -4,13 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "data/DateSettings.h"
+
 struct CliRun {
     int status;
     std::string out, err;
 };
 
-// args as after the program name, e.g. {"show", path}.
-CliRun RunCorvela(const std::vector<std::string>& args);
+// args as after the program name, e.g. {"show", path}; dates as the program
+// would take them at start-up (by default UTC and the clock's year).
+CliRun RunCorvela(const std::vector<std::string>& args, const TDateSettings& dates = {});
 
 // The lines of a text, without their line feeds.
 std::vector<std::string> Lines(const std::string& text);

@@ -1,5 +1,5 @@
-// A test with its own folder, a companion database made in it, and the zone
-// offset pinned to 0 (and put back) so that date-times are UTC.
+// A test with its own folder, a companion database made in it, and the date
+// settings its data modules read with: UTC unless a test sets an offset.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "FixtureDb.h"
-#include "Pinned.h"
+#include "data/DateSettings.h"
 
 class CompanionDbTest : public ::testing::Test {
 protected:
@@ -18,6 +18,6 @@ protected:
         return path;
     }
 
-    ZoneOffset zone_{0};
+    TDateSettings dates_;
     TempDir dir_;
 };

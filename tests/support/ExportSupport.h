@@ -9,7 +9,6 @@
 #include <string>
 
 #include "FixtureDb.h"
-#include "Pinned.h"
 #include "data/Conversions.h"
 #include "data/MemDataSet.h"
 #include "data/cl_fbData.h"
@@ -52,16 +51,17 @@ inline void FillGps(TMemDataSet& ds, std::initializer_list<Point> points) {
     }
 }
 
-// The writers as the window calls them, into a file; no database is open.
-inline void ExportTcxFile(TMemDataSet& puls, TMemDataSet& gps, const std::string& file, bool withGps, int32_t distance,
-                          int32_t calories) {
-    ExportFile(*FindExportFormat("tcx"), {puls, gps, "", withGps, distance, calories}, file, "");
+// The writers as the window calls them, into a file; no database is open. The
+// tables' local times stand zoneOffsetMinutes from UTC.
+inline void ExportTcxFile(TMemDataSet& puls, TMemDataSet& gps, int zoneOffsetMinutes, const std::string& file,
+                          bool withGps, int32_t distance, int32_t calories) {
+    ExportFile(*FindExportFormat("tcx"), {puls, gps, zoneOffsetMinutes, "", withGps, distance, calories}, file, "");
 }
-inline void ExportGpxFile(TMemDataSet& gps, const std::string& file) {
-    ExportFile(*FindExportFormat("gpx"), {gps, gps, ""}, file, "");
+inline void ExportGpxFile(TMemDataSet& gps, int zoneOffsetMinutes, const std::string& file) {
+    ExportFile(*FindExportFormat("gpx"), {gps, gps, zoneOffsetMinutes, ""}, file, "");
 }
 inline void ExportMapPageFile(TMemDataSet& gps, const std::string& file) {
-    ExportFile(*FindExportFormat("html"), {gps, gps, "", false, 0, 0, TMapTiles::MapQuest}, file, "");
+    ExportFile(*FindExportFormat("html"), {.puls = gps, .gps = gps, .tiles = TMapTiles::MapQuest}, file, "");
 }
 
 inline std::string FixturePath(const std::string& name) {

@@ -42,10 +42,14 @@ std::string FileDigest(const std::string& path);
 // The names in a folder, sorted.
 std::vector<std::string> ListDir(const std::string& path);
 
-// A data module that reads the given file.
+// A data module that reads the given file with the given date settings (by
+// default UTC and the clock's year).
 class FixtureDms : public TDMS {
 public:
-    explicit FixtureDms(const std::string& path = std::string()) { DBFileName = path; }
+    explicit FixtureDms(const std::string& path = std::string(), const TDateSettings& dates = {}) {
+        DBFileName = path;
+        Dates = dates;
+    }
 };
 
 // An open connection of another program to a database, e.g. a writer that keeps

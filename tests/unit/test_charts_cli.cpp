@@ -43,7 +43,7 @@ protected:
         out.str("");
         err.str("");
         args.insert(args.begin(), {"chart", db.path()});
-        return RunCli(args, out, err);
+        return RunCli(args, out, err, db.dates());
     }
     QImage Chart(std::vector<std::string> extra) {
         const std::string file = db.file("chart.png");
@@ -119,7 +119,7 @@ TEST_F(ChartCommand, Errors) {
         EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
     }
     std::ostringstream o, e;
-    EXPECT_EQ(RunCli({"chart", db.file("missing.sqlite"), "--out", db.file("x.png")}, o, e), 1);
+    EXPECT_EQ(RunCli({"chart", db.file("missing.sqlite"), "--out", db.file("x.png")}, o, e, db.dates()), 1);
     EXPECT_EQ(e.str().rfind("Fehler: ", 0), 0u) << e.str();
     struct stat st {};
     EXPECT_NE(::stat(db.file("x.png").c_str(), &st), 0) << "nothing written";
@@ -157,7 +157,7 @@ TEST_F(ChartCommand, TheProgramPaintsInItsHelper) {
     // A wrong call is the helper's: the same status and text as in-process.
     const std::vector<std::string> wrongCall = {"chart", db.path(), "--width", "0", "--out", "x.png"};
     std::ostringstream wrongOut, wrongErr;
-    const int status = RunCli(wrongCall, wrongOut, wrongErr);
+    const int status = RunCli(wrongCall, wrongOut, wrongErr, db.dates());
     const ProcessResult wrong = run(kCorvela, wrongCall);
     EXPECT_EQ(status, 2);
     EXPECT_EQ(wrong.status, 2);

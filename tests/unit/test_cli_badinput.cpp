@@ -9,7 +9,6 @@
 
 #include "CliRun.h"
 #include "FixtureDb.h"
-#include "Pinned.h"
 
 namespace {
 
@@ -18,7 +17,7 @@ protected:
     // Runs the command on the file and checks that the folder is byte for byte as before.
     CliRun run(const std::vector<std::string>& args) {
         const std::vector<std::string> before = state();
-        const CliRun r = RunCorvela(args);
+        const CliRun r = RunCorvela(args, dates_);
         EXPECT_EQ(state(), before) << "the command changed or left a file";
         return r;
     }
@@ -37,8 +36,7 @@ protected:
         return out.substr(b, out.find('\n', b) - b);
     }
 
-    ZoneOffset zone_{60};
-    TestYear year_{2015};
+    const TDateSettings dates_{60, 2015};
     TempDir dir_;
 };
 

@@ -8,7 +8,6 @@
 
 #include "CliRun.h"
 #include "FixtureDb.h"
-#include "Pinned.h"
 #include "zones/Zones.h"
 
 namespace {
@@ -28,8 +27,7 @@ std::string HrMaxDbSql() {
 class CliHrMax : public ::testing::Test {
 protected:
     void SetUp() override { MakeDb(db_, HrMaxDbSql()); }
-    ZoneOffset zone_{0};
-    TestYear year_{2015};
+    const TDateSettings dates_{0, 2015};
     TempDir dir_;
     std::string db_ = dir_.file("pulsedb.sqlite");
 };
@@ -85,7 +83,7 @@ TEST(ZoneFunctions, BoundsOfAMaximum) {
 TEST_F(CliHrMax, ZoneTimesAndZonesOfEveryCommand) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.hrMax ? c.hrMax : "profile");
-        const CliRun show = RunCorvela(WithHrMax({"show", db_}, c.hrMax));
+        const CliRun show = RunCorvela(WithHrMax({"show", db_}, c.hrMax), dates_);
         ASSERT_EQ(show.status, 0) << show.err;
         const std::vector<std::string> lines = Lines(show.out);
         ASSERT_EQ(lines.size(), 25u);
@@ -95,13 +93,13 @@ TEST_F(CliHrMax, ZoneTimesAndZonesOfEveryCommand) {
                       "Zone " + std::to_string(z) + ": 00:00:" + (s < 10 ? "0" : "") + std::to_string(s));
         }
 
-        const CliRun table = RunCorvela(WithHrMax({"show", db_, "--all", "--format", "csv"}, c.hrMax));
+        const CliRun table = RunCorvela(WithHrMax({"show", db_, "--all", "--format", "csv"}, c.hrMax), dates_);
         ASSERT_EQ(table.status, 0) << table.err;
         const std::string row = Lines(table.out).at(1);
         const std::string tail = "," + Csv(c.seconds) + "\r";
         EXPECT_EQ(row.substr(row.size() - tail.size()), tail);
 
-        const CliRun samples = RunCorvela(WithHrMax({"samples", db_}, c.hrMax));
+        const CliRun samples = RunCorvela(WithHrMax({"samples", db_}, c.hrMax), dates_);
         ASSERT_EQ(samples.status, 0) << samples.err;
         const std::vector<std::string> sampleRows = Lines(samples.out);
         ASSERT_EQ(sampleRows.size(), 13u);
@@ -110,7 +108,7 @@ TEST_F(CliHrMax, ZoneTimesAndZonesOfEveryCommand) {
                       std::string::npos)
                 << sampleRows[i + 1];
 
-        const CliRun summary = RunCorvela(WithHrMax({"summary", db_, "--format", "csv"}, c.hrMax));
+        const CliRun summary = RunCorvela(WithHrMax({"summary", db_, "--format", "csv"}, c.hrMax), dates_);
         ASSERT_EQ(summary.status, 0) << summary.err;
         EXPECT_EQ(Lines(summary.out).at(1), "2015-05,2015-05-01,2015-05-31,1,60,0,0," + Csv(c.seconds) + "\r");
     }
@@ -119,7 +117,7 @@ TEST_F(CliHrMax, ZoneTimesAndZonesOfEveryCommand) {
          std::vector<std::vector<std::string>>{{"show", db_}, {"samples", db_, "--format", "json"}, {"summary", db_}}) {
         std::vector<std::string> given = call;
         given.insert(given.end(), {"--hr-max", "156"});
-        EXPECT_EQ(RunCorvela(given).out, RunCorvela(call).out) << call[0];
+        EXPECT_EQ(RunCorvela(given, dates_).out, RunCorvela(call, dates_).out) << call[0];
     }
 }
 
@@ -145,14 +143,16 @@ TEST_F(CliHrMax, OnlyAWholeNumberFrom100To250) {
             std::vector<std::string> call = command;
             call.insert(call.end(), c.option.begin(), c.option.end());
             SCOPED_TRACE(testing::PrintToString(call));
-            const CliRun r = RunCorvela(call);
+            const CliRun r = RunCorvela(call, dates_);
             EXPECT_EQ(r.status, 2);
             EXPECT_EQ(r.out, "");
             EXPECT_EQ(Lines(r.err).at(0), std::string("corvela: ") + c.message);
             EXPECT_NE(r.err.find("Usage:"), std::string::npos);
         }
     }
-    EXPECT_EQ(RunCorvela({"list", db_, "--hr-max", "150"}).status, 2) << "list shows no zones";
-    EXPECT_EQ(RunCorvela({"export", db_, "--format", "gpx", "--hr-max", "150", "--out", dir_.file("x.gpx")}).status, 2)
+    EXPECT_EQ(RunCorvela({"list", db_, "--hr-max", "150"}, dates_).status, 2) << "list shows no zones";
+    EXPECT_EQ(
+        RunCorvela({"export", db_, "--format", "gpx", "--hr-max", "150", "--out", dir_.file("x.gpx")}, dates_).status,
+        2)
         << "no export format has zones";
 }

@@ -6,7 +6,6 @@
 
 #include "CliRun.h"
 #include "FixtureDb.h"
-#include "Pinned.h"
 #include "Process.h"
 
 namespace {
@@ -53,8 +52,7 @@ protected:
         EXPECT_EQ(ListDir(dir_.path()), extraFiles_);
     }
 
-    ZoneOffset zone_{60};
-    TestYear year_{2015};
+    const TDateSettings dates_{60, 2015};
     TempDir dir_;
     std::string db_, digest_;
     std::vector<std::string> extraFiles_ = {"pulsedb.sqlite"};
@@ -124,7 +122,7 @@ bool oneErrorLine(const std::string& err) { return err.rfind("Fehler: ", 0) == 0
 }  // namespace
 
 TEST_F(CliTest, ListShowsOneLinePerTrainingInTableOrder) {
-    const CliRun r = RunCorvela({"list", db_});
+    const CliRun r = RunCorvela({"list", db_}, dates_);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kList);
     EXPECT_EQ(r.err, "");
@@ -139,7 +137,7 @@ TEST_F(CliTest, ShowPrintsTheFiguresOfTheWindow) {
     for (const Case& c : cases) {
         std::vector<std::string> args = {"show", db_};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
-        const CliRun r = RunCorvela(args);
+        const CliRun r = RunCorvela(args, dates_);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, "");
@@ -155,7 +153,7 @@ TEST_F(CliTest, ShowPrintsTheProfileOnOneLineOfText) {
            "']0;owned' || char(7) || '\"' WHERE confName = 'heightUnit';"
            "UPDATE config SET confVal = 'kg' || char(8238) || 'gk' WHERE confName = 'weightUnit';");
     digest_ = FileDigest(db_);
-    const CliRun r = RunCorvela({"show", db_});
+    const CliRun r = RunCorvela({"show", db_}, dates_);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 25u) << r.out;
@@ -167,15 +165,15 @@ TEST_F(CliTest, ShowPrintsTheProfileOnOneLineOfText) {
 TEST_F(CliTest, TheDesktopLocaleChangesNoText) {
     CommaLocale locale;
     if (!locale.active()) GTEST_SKIP() << "no locale with a decimal comma can be built here (localedef missing)";
-    EXPECT_EQ(RunCorvela({"show", db_}).out, kShow1);
-    EXPECT_EQ(RunCorvela({"list", db_}).out, kList);
+    EXPECT_EQ(RunCorvela({"show", db_}, dates_).out, kShow1);
+    EXPECT_EQ(RunCorvela({"list", db_}, dates_).out, kList);
 }
 
 TEST_F(CliTest, ADatabaseWithoutTrainingsShowsEverySampleAndPoint) {
     ExecDb(db_, "DELETE FROM trainingevent;");
     digest_ = FileDigest(db_);
-    EXPECT_EQ(RunCorvela({"list", db_}).out, "");
-    const CliRun r = RunCorvela({"show", db_});
+    EXPECT_EQ(RunCorvela({"list", db_}, dates_).out, "");
+    const CliRun r = RunCorvela({"show", db_}, dates_);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
               "Headline: Männlich (40), Größe: 180cm, Gewicht: 80kg\n"
@@ -203,7 +201,7 @@ TEST_F(CliTest, ADatabaseWithoutTrainingsShowsEverySampleAndPoint) {
               "Zone 3: 00:00:01\n"
               "Zone 4: 00:00:11\n"
               "Zone 5: 00:00:00\n");
-    const CliRun beyond = RunCorvela({"show", db_, "--training", "2"});
+    const CliRun beyond = RunCorvela({"show", db_, "--training", "2"}, dates_);
     EXPECT_EQ(beyond.status, 1);
     EXPECT_TRUE(oneErrorLine(beyond.err)) << beyond.err;
 }
@@ -239,14 +237,14 @@ TEST_F(CliTest, FailuresGiveOneErrorLineAndStatusOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
-        const CliRun r = RunCorvela(c.args);
+        const CliRun r = RunCorvela(c.args, dates_);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err.substr(0, std::string(c.err).size()), c.err);
         EXPECT_TRUE(oneErrorLine(r.err)) << r.err;
         EXPECT_EQ(r.out, "");
     }
     // The list needs no GPS table.
-    EXPECT_EQ(RunCorvela({"list", noGps}).status, 0);
+    EXPECT_EQ(RunCorvela({"list", noGps}, dates_).status, 0);
 }
 
 TEST_F(CliTest, UsageErrorsPrintTheUsageWithStatusTwo) {
@@ -264,7 +262,7 @@ TEST_F(CliTest, UsageErrorsPrintTheUsageWithStatusTwo) {
         {"show", db_, "--verbose"},
     };
     for (const auto& call : calls) {
-        const CliRun r = RunCorvela(call);
+        const CliRun r = RunCorvela(call, dates_);
         EXPECT_EQ(r.status, 2) << testing::PrintToString(call);
         EXPECT_NE(r.err.find("Usage:\n  corvela list DB\n  corvela show DB [--training N] [--all]"), std::string::npos)
             << r.err;

@@ -15,7 +15,6 @@
 
 #include "CliRun.h"
 #include "FixtureDb.h"
-#include "Pinned.h"
 #include "Process.h"
 #include "cli/Cli.h"
 
@@ -47,8 +46,7 @@ std::string companionSql() {
 class CliSummary : public ::testing::Test {
 protected:
     void SetUp() override { MakeDb(db_, companionSql()); }
-    ZoneOffset zone_{60};
-    TestYear year_{2015};
+    const TDateSettings dates_{60, 2015};
     TempDir dir_;
     std::string db_ = dir_.file("pulsedb.sqlite");
 };
@@ -102,7 +100,7 @@ TEST_F(CliSummary, TextCsvAndJson) {
         SCOPED_TRACE(testing::PrintToString(c.options));
         std::vector<std::string> call = {"summary", db_};
         call.insert(call.end(), c.options.begin(), c.options.end());
-        const CliRun r = RunCorvela(call);
+        const CliRun r = RunCorvela(call, dates_);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.out, c.out);
@@ -112,10 +110,10 @@ TEST_F(CliSummary, TextCsvAndJson) {
 TEST_F(CliSummary, ADatabaseWithoutTrainings) {
     ExecDb(db_, "DELETE FROM trainingevent;");
     // The header alone, each column as wide as its title.
-    EXPECT_EQ(RunCorvela({"summary", db_}).out,
+    EXPECT_EQ(RunCorvela({"summary", db_}, dates_).out,
               "Zeitraum  Trainings  Dauer  Strecke km  Kcal  Zone 0  Zone 1  Zone 2  Zone 3  Zone 4  Zone 5\n");
-    EXPECT_EQ(RunCorvela({"summary", db_, "--format", "csv"}).out, Lines(kMonthCsv)[0] + "\n");
-    const CliRun json = RunCorvela({"summary", db_, "--by", "week", "--format", "json"});
+    EXPECT_EQ(RunCorvela({"summary", db_, "--format", "csv"}, dates_).out, Lines(kMonthCsv)[0] + "\n");
+    const CliRun json = RunCorvela({"summary", db_, "--by", "week", "--format", "json"}, dates_);
     EXPECT_EQ(json.status, 0);
     EXPECT_EQ(json.out, "[]\n");
 }
@@ -142,8 +140,7 @@ TEST_F(CliSummary, PeriodsFollowTheOneZoneOffsetOfTheRun) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.offset << " " << c.by);
-        const ZoneOffset zone(c.offset);
-        const CliRun r = RunCorvela({"summary", db_, "--by", c.by, "--format", "csv"});
+        const CliRun r = RunCorvela({"summary", db_, "--by", c.by, "--format", "csv"}, {c.offset, dates_.year});
         ASSERT_EQ(r.status, 0) << r.err;
         std::vector<std::string> periods;
         for (const std::string& line : Lines(r.out)) {
@@ -187,7 +184,7 @@ TEST_F(CliSummary, WrongCallsFailedOutputAndAMissingFile) {
     };
     for (const auto& call : usage) {
         SCOPED_TRACE(testing::PrintToString(call));
-        const CliRun r = RunCorvela(call);
+        const CliRun r = RunCorvela(call, dates_);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("Usage:"), std::string::npos) << r.err;
@@ -197,10 +194,10 @@ TEST_F(CliSummary, WrongCallsFailedOutputAndAMissingFile) {
         FullBuf full;
         std::ostream out(&full);
         std::ostringstream err;
-        EXPECT_EQ(RunCli({"summary", db_, "--format", format}, out, err), 1);
+        EXPECT_EQ(RunCli({"summary", db_, "--format", format}, out, err, dates_), 1);
         EXPECT_EQ(err.str(), "Fehler: Die Tabelle kann nicht geschrieben werden\n");
     }
-    const CliRun missing = RunCorvela({"summary", dir_.file("missing.sqlite")});
+    const CliRun missing = RunCorvela({"summary", dir_.file("missing.sqlite")}, dates_);
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err.rfind("Fehler: ", 0), 0u) << missing.err;
     EXPECT_EQ(missing.out, "");
@@ -210,13 +207,13 @@ TEST_F(CliSummary, WrongCallsFailedOutputAndAMissingFile) {
 // start in it, the period worked out here from show's local start. The sample
 // database with a few trainings in most months.
 TEST(CliSummarySample, TotalsAreTheSumsOfShowsFigures) {
-    const ZoneOffset zone(120);
+    const TDateSettings dates{120, 0};
     const TempDir dir;
     const std::string db = dir.file("pulsedb.sqlite");
     const std::string cmd =
         "'" CORVELA_BINARY_DIR "/tools/make_sample_db' --out '" + db + "' --trainings 40 >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << "build the make_sample_db target";
-    const CliRun show = RunCorvela({"show", db, "--all", "--format", "json"});
+    const CliRun show = RunCorvela({"show", db, "--all", "--format", "json"}, dates);
     ASSERT_EQ(show.status, 0) << show.err;
     const QJsonArray rows = QJsonDocument::fromJson(QByteArray::fromStdString(show.out)).array();
     ASSERT_GE(rows.size(), 10);
@@ -246,7 +243,7 @@ TEST(CliSummarySample, TotalsAreTheSumsOfShowsFigures) {
             for (size_t z = 0; z < 6; ++z)
                 s.zones[z] += row["zones_s"].toArray()[static_cast<qsizetype>(z)].toInteger();
         }
-        const CliRun summary = RunCorvela({"summary", db, "--by", by, "--format", "json"});
+        const CliRun summary = RunCorvela({"summary", db, "--by", by, "--format", "json"}, dates);
         ASSERT_EQ(summary.status, 0) << summary.err;
         const QJsonArray periods = QJsonDocument::fromJson(QByteArray::fromStdString(summary.out)).array();
         ASSERT_EQ(static_cast<size_t>(periods.size()), expected.size());

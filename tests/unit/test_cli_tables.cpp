@@ -9,7 +9,6 @@
 
 #include "CliRun.h"
 #include "FixtureDb.h"
-#include "Pinned.h"
 
 namespace {
 
@@ -59,8 +58,7 @@ const char* const kJson =
 class CliTables : public ::testing::Test {
 protected:
     void SetUp() override { MakeDb(db_, companionSql()); }
-    ZoneOffset zone_{60};
-    TestYear year_{2015};
+    const TDateSettings dates_{60, 2015};
     TempDir dir_;
     std::string db_ = dir_.file("pulsedb.sqlite");
 };
@@ -72,25 +70,26 @@ TEST_F(CliTables, EveryTrainingAsTextCsvAndJson) {
     for (bool indexed : {false, true}) {
         SCOPED_TRACE(indexed);
         if (indexed) ExecDb(db_, "CREATE INDEX fb_time ON fbData (timestamp);");
-        const CliRun csv = RunCorvela({"show", db_, "--all", "--format", "csv"});
+        const CliRun csv = RunCorvela({"show", db_, "--all", "--format", "csv"}, dates_);
         EXPECT_EQ(csv.status, 0) << csv.err;
         EXPECT_EQ(csv.out, kCsv);
-        EXPECT_EQ(RunCorvela({"show", db_, "--all", "--format", "json"}).out, kJson);
-        const CliRun text = RunCorvela({"show", db_, "--all"});
-        EXPECT_EQ(text.out, RunCorvela({"show", db_}).out + "\n" + RunCorvela({"show", db_, "--training", "2"}).out);
-        EXPECT_EQ(RunCorvela({"show", db_, "--all", "--format", "text"}).out, text.out);
+        EXPECT_EQ(RunCorvela({"show", db_, "--all", "--format", "json"}, dates_).out, kJson);
+        const CliRun text = RunCorvela({"show", db_, "--all"}, dates_);
+        EXPECT_EQ(text.out, RunCorvela({"show", db_}, dates_).out + "\n" +
+                                RunCorvela({"show", db_, "--training", "2"}, dates_).out);
+        EXPECT_EQ(RunCorvela({"show", db_, "--all", "--format", "text"}, dates_).out, text.out);
     }
     // One training in a table: the header and its row.
     const std::vector<std::string> all = Lines(kCsv);
-    EXPECT_EQ(Lines(RunCorvela({"show", db_, "--training", "2", "--format", "csv"}).out),
+    EXPECT_EQ(Lines(RunCorvela({"show", db_, "--training", "2", "--format", "csv"}, dates_).out),
               (std::vector<std::string>{all[0], all[2]}));
 }
 
 TEST_F(CliTables, ADatabaseWithoutTrainingsGivesAnEmptyTable) {
     ExecDb(db_, "DELETE FROM trainingevent;");
-    EXPECT_EQ(RunCorvela({"show", db_, "--all", "--format", "csv"}).out, Lines(kCsv)[0] + "\n");
-    EXPECT_EQ(RunCorvela({"show", db_, "--all", "--format", "json"}).out, "[]\n");
-    const CliRun text = RunCorvela({"show", db_, "--all"});
+    EXPECT_EQ(RunCorvela({"show", db_, "--all", "--format", "csv"}, dates_).out, Lines(kCsv)[0] + "\n");
+    EXPECT_EQ(RunCorvela({"show", db_, "--all", "--format", "json"}, dates_).out, "[]\n");
+    const CliRun text = RunCorvela({"show", db_, "--all"}, dates_);
     EXPECT_EQ(text.status, 0);
     EXPECT_EQ(text.out, "");
 }
@@ -102,9 +101,9 @@ TEST_F(CliTables, SamplesOfATraining) {
         "2015-05-24T08:15:31.000Z,90,1,52.51,13.41,120,4.5,5\r\n"
         "2015-05-24T08:15:32.000Z,100,1,52.51,13.41,120,4.5,5\r\n"
         "2015-05-24T08:15:33.000Z,95,1,,,,,\r\n";
-    EXPECT_EQ(RunCorvela({"samples", db_}).out, csv);
-    EXPECT_EQ(RunCorvela({"samples", db_, "--out", "-"}).out, csv);
-    const CliRun json = RunCorvela({"samples", db_, "--training", "2", "--format", "json"});
+    EXPECT_EQ(RunCorvela({"samples", db_}, dates_).out, csv);
+    EXPECT_EQ(RunCorvela({"samples", db_, "--out", "-"}, dates_).out, csv);
+    const CliRun json = RunCorvela({"samples", db_, "--training", "2", "--format", "json"}, dates_);
     EXPECT_EQ(json.status, 0) << json.err;
     EXPECT_EQ(json.out,
               "[\n{\"time\":\"2015-06-02T17:00:10.000Z\",\"hr\":120,\"zone\":2,\"latitude\":null,\"longitude\":null,"
@@ -114,7 +113,7 @@ TEST_F(CliTables, SamplesOfATraining) {
 
     const std::string file = dir_.file("samples.csv");
     WriteFile(file, "old");
-    const CliRun written = RunCorvela({"samples", db_, "--out", file});
+    const CliRun written = RunCorvela({"samples", db_, "--out", file}, dates_);
     EXPECT_EQ(written.status, 0) << written.err;
     EXPECT_EQ(written.out, file + "\n");
     EXPECT_EQ(ReadFile(file), csv);
@@ -137,7 +136,7 @@ TEST_F(CliTables, OddValuesAreEmptyCellsAndYearsPast9999AreExpanded) {
     sql += InsertPoint(t + 3000, 13.5, 52.6, 120, 4, 9);
     MakeDb(db_, sql);
 
-    const CliRun samples = RunCorvela({"samples", db_});
+    const CliRun samples = RunCorvela({"samples", db_}, dates_);
     ASSERT_EQ(samples.status, 0) << samples.err;
     EXPECT_EQ(samples.out,
               "time,hr,zone,latitude,longitude,altitude_m,speed,distance_m\r\n"
@@ -145,19 +144,19 @@ TEST_F(CliTables, OddValuesAreEmptyCellsAndYearsPast9999AreExpanded) {
               "+10000-01-01T00:00:01.000Z,,,,,110,3,7\r\n"
               "+10000-01-01T00:00:02.000Z,150,4,52.6,13.5,120,4,9\r\n"
               "+10000-01-01T00:00:03.000Z,,,52.6,13.5,120,4,9\r\n");
-    const std::vector<std::string> json = Lines(RunCorvela({"samples", db_, "--format", "json"}).out);
+    const std::vector<std::string> json = Lines(RunCorvela({"samples", db_, "--format", "json"}, dates_).out);
     ASSERT_EQ(json.size(), 6u);
     EXPECT_EQ(json[1],
               "{\"time\":\"+10000-01-01T00:00:00.000Z\",\"hr\":null,\"zone\":null,\"latitude\":null,"
               "\"longitude\":null,\"altitude_m\":100,\"speed\":2,\"distance_m\":5},");
 
     // The figures and the zone times know only the one heart rate.
-    const CliRun show = RunCorvela({"show", db_, "--format", "json"});
+    const CliRun show = RunCorvela({"show", db_, "--format", "json"}, dates_);
     ASSERT_EQ(show.status, 0) << show.err;
     for (const char* part : {"\"start\":\"+10000-01-01T01:00:00+01:00\",\"end\":\"+10000-01-01T01:00:05+01:00\"",
                              "\"hr_min\":150,\"hr_max\":150,\"hr_avg\":150", "\"zones_s\":[0,0,0,0,1,0]"})
         EXPECT_NE(show.out.find(part), std::string::npos) << part << "\n" << show.out;
-    const std::vector<std::string> text = Lines(RunCorvela({"show", db_}).out);
+    const std::vector<std::string> text = Lines(RunCorvela({"show", db_}, dates_).out);
     ASSERT_EQ(text.size(), 25u);
     EXPECT_EQ(text[8], "Puls min: 150");
     EXPECT_EQ(text[10], "Puls durchschn.: 150");
@@ -172,7 +171,7 @@ TEST_F(CliTables, WrongCallsAndTheDatabaseAsTarget) {
         {"samples"},
     };
     for (const auto& call : usage) {
-        const CliRun r = RunCorvela(call);
+        const CliRun r = RunCorvela(call, dates_);
         EXPECT_EQ(r.status, 2) << call.back();
         EXPECT_EQ(r.out, "");
     }
@@ -180,12 +179,12 @@ TEST_F(CliTables, WrongCallsAndTheDatabaseAsTarget) {
     const std::string link = dir_.file("link.csv");
     ASSERT_EQ(::symlink(db_.c_str(), link.c_str()), 0);
     for (const std::string& target : {db_, link}) {
-        const CliRun r = RunCorvela({"samples", db_, "--out", target});
+        const CliRun r = RunCorvela({"samples", db_, "--out", target}, dates_);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err.rfind("Fehler: ", 0), 0u) << r.err;
     }
     EXPECT_EQ(FileDigest(db_), digest);
-    const CliRun beyond = RunCorvela({"samples", db_, "--training", "3"});
+    const CliRun beyond = RunCorvela({"samples", db_, "--training", "3"}, dates_);
     EXPECT_EQ(beyond.status, 1);
     EXPECT_EQ(beyond.out, "");
 }

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "FixtureDb.h"
-#include "Pinned.h"
 #include "data/Conversions.h"
 #include "data/Errors.h"
 #include "data/cl_config.h"
@@ -75,7 +74,7 @@ namespace {
 
 class ConfigTest : public ::testing::Test {
 protected:
-    TestYear year_{2015};
+    const TDateSettings dates_{0, 2015};
 
     // A companion database whose config holds the given rows.
     std::string makeDb(const std::vector<std::pair<std::string, std::string>>& rows) {
@@ -99,7 +98,7 @@ TEST_F(ConfigTest, HeadlineOfAFullProfile) {
                                      {"weight", "80"},
                                      {"weightUnit", "kg"},
                                      {"language", "de"}});
-    FixtureDms dms(path);
+    FixtureDms dms(path, dates_);
     TConfig config(dms);
     EXPECT_EQ(config.TableName, "config");
     config.FillData();
@@ -155,7 +154,7 @@ TEST_F(ConfigTest, SettingsAndTheirDefaults) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = makeDb(c.rows);
-        FixtureDms dms(path);
+        FixtureDms dms(path, dates_);
         TConfig config(dms);
         config.FillData();
         EXPECT_EQ(config.GetGender(), c.gender);
@@ -167,18 +166,18 @@ TEST_F(ConfigTest, SettingsAndTheirDefaults) {
 
 TEST_F(ConfigTest, AgeCountsCalendarYearsOnly) {
     const std::string path = makeDb({{"yearOfBirth", "1990"}});
-    FixtureDms dms(path);
+    FixtureDms dms(path, dates_);
     TConfig config(dms);
     config.FillData();
     for (int year : {2015, 2016, 1990}) {
-        const TestYear pinned(year);
+        dms.Dates.year = year;
         EXPECT_EQ(config.GetAge(), year - 1990);
     }
 }
 
 TEST_F(ConfigTest, AnEmptyListIsLoadedAgainByEveryGetter) {
     const std::string path = makeDb({});
-    FixtureDms dms(path);
+    FixtureDms dms(path, dates_);
     TConfig config(dms);
     config.FillData();
     EXPECT_TRUE(config.Pairs.empty());
@@ -201,7 +200,7 @@ TEST_F(ConfigTest, ValuesWithCommasBlanksAndQuotes) {
                                      {"\"note", "a"},
                                      {"gender", "1\""},
                                      {"yearOfBirth", "1980"}});
-    FixtureDms dms(path);
+    FixtureDms dms(path, dates_);
     TConfig config(dms);
     config.FillData();
     EXPECT_EQ(config.Pairs, (Entries{"height=1", "80", "heightUnit=\"cm\"", "weight=80", "5", "weightUnit=k'g",
@@ -218,7 +217,7 @@ TEST_F(ConfigTest, NullsReadAsEmptyTexts) {
                      "INSERT INTO config VALUES (NULL, NULL);"
                      "INSERT INTO config VALUES ('weight', NULL);"
                      "INSERT INTO config VALUES (NULL, '75');");
-    FixtureDms dms(path);
+    FixtureDms dms(path, dates_);
     TConfig config(dms);
     config.FillData();
     EXPECT_EQ(config.Pairs, (Entries{"=", "weight=", "=75"}));
@@ -229,7 +228,7 @@ TEST_F(ConfigTest, NullsReadAsEmptyTexts) {
 TEST_F(ConfigTest, AFailedReadLeavesTheListEmptyAndPassesTheError) {
     const std::string path = dir_.file("noconfig.sqlite");
     MakeDb(path, "CREATE TABLE other (x);");
-    FixtureDms dms(path);
+    FixtureDms dms(path, dates_);
     TConfig config(dms);
     try {
         config.FillData();

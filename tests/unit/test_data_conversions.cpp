@@ -5,15 +5,13 @@
 #include <string>
 
 #include "FixtureDb.h"
-#include "Pinned.h"
 #include "data/Conversions.h"
 
 namespace {
 
 class Conversions : public ::testing::Test {
 protected:
-    ZoneOffset zone_{0};
-    TestYear year_{2025};
+    static constexpr int kYear = 2025;  // two-digit years are read as in this year
 };
 
 constexpr double kSecond = 1.0 / 86400.0;
@@ -70,7 +68,7 @@ TEST_F(Conversions, DurationTextsGoPastADay) {
 TEST_F(Conversions, UTCToLocalTimeAddsTheOneOffsetToEveryDate) {
     const double january = EncodeDateTime(2015, 1, 10, 12);
     const double july = EncodeDateTime(2015, 7, 10, 12);
-    EXPECT_EQ(UTCToLocalTime(january), january);  // offset 0: unchanged, bit for bit
+    EXPECT_EQ(UTCToLocalTime(january, 0), january);  // offset 0: unchanged, bit for bit
 
     struct Case {
         int minutes;
@@ -84,12 +82,11 @@ TEST_F(Conversions, UTCToLocalTimeAddsTheOneOffsetToEveryDate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.minutes);
-        const ZoneOffset zone(c.minutes);
-        EXPECT_NEAR(UTCToLocalTime(january) - january, c.minutes / 1440.0, 1e-9);
-        EXPECT_EQ(DateTimeToStr(UTCToLocalTime(january)), c.januaryText);
+        EXPECT_NEAR(UTCToLocalTime(january, c.minutes) - january, c.minutes / 1440.0, 1e-9);
+        EXPECT_EQ(DateTimeToStr(UTCToLocalTime(january, c.minutes)), c.januaryText);
         // No summer time: July gets the same offset as January.
-        EXPECT_EQ(DateTimeToStr(UTCToLocalTime(july)), c.julyText);
-        EXPECT_NEAR(LocalTimeToUTC(UTCToLocalTime(july)), july, 1e-9);
+        EXPECT_EQ(DateTimeToStr(UTCToLocalTime(july, c.minutes)), c.julyText);
+        EXPECT_NEAR(LocalTimeToUTC(UTCToLocalTime(july, c.minutes), c.minutes), july, 1e-9);
     }
 }
 
@@ -98,9 +95,8 @@ TEST_F(Conversions, TimestampRuleDropsTheMilliseconds) {
     const int64_t ms = UtcMs(2015, 1, 1, 0, 0, 0, 123);
     EXPECT_EQ(ms, 1420070400123);
     EXPECT_EQ(UnixMsToUTC(ms), 42005.0);
-    const ZoneOffset zone(60);
-    EXPECT_NEAR(UTCToLocalTime(UnixMsToUTC(ms)), 42005.0 + 1.0 / 24.0, 1e-10);
-    EXPECT_EQ(DateTimeToStr(UTCToLocalTime(UnixMsToUTC(ms))), "1-1-15 01:00:00");
+    EXPECT_NEAR(UTCToLocalTime(UnixMsToUTC(ms), 60), 42005.0 + 1.0 / 24.0, 1e-10);
+    EXPECT_EQ(DateTimeToStr(UTCToLocalTime(UnixMsToUTC(ms), 60)), "1-1-15 01:00:00");
 
     struct Case {
         int64_t ms;
@@ -243,7 +239,7 @@ TEST_F(Conversions, DateTimeTexts) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(DateTimeToStr(c.dt), c.text);
         double back = 0;
-        ASSERT_TRUE(TryStrToDateTime(c.text, back));
+        ASSERT_TRUE(TryStrToDateTime(c.text, back, kYear));
         if (c.dt != 0.0 && DecodeDateTime(c.dt).year >= 1975) {
             EXPECT_NEAR(back, c.dt, 1e-9);
         }
@@ -263,9 +259,8 @@ TEST_F(Conversions, TwoDigitYearsFallIntoTheFiftyYearWindow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const TestYear year(c.currentYear);
         double dt = 0;
-        ASSERT_TRUE(TryStrToDateTime(c.text, dt));
+        ASSERT_TRUE(TryStrToDateTime(c.text, dt, c.currentYear));
         EXPECT_EQ(DecodeDateTime(dt).year, c.year);
     }
 }
@@ -274,11 +269,11 @@ TEST_F(Conversions, TextsThatAreNoDateTime) {
     for (const char* text : {"", "Datum ...", "32-1-15", "29-2-15", "0-1-15", "1-13-15", "1-1-15 24:00:00",
                              "1-1-15 10:60:00", "1-1-15 10:15:30 x", "1/1/15", "1-1"}) {
         double dt = -1;
-        EXPECT_FALSE(TryStrToDateTime(text, dt)) << '"' << text << '"';
+        EXPECT_FALSE(TryStrToDateTime(text, dt, kYear)) << '"' << text << '"';
         EXPECT_EQ(dt, -1);
     }
     double dt = 0;
-    EXPECT_TRUE(TryStrToDateTime("29-2-16", dt));
+    EXPECT_TRUE(TryStrToDateTime("29-2-16", dt, kYear));
     EXPECT_TRUE(TryStrToTime("18:12:15", dt));
     EXPECT_NEAR(dt, 65535 * kSecond, 1e-12);
     EXPECT_TRUE(TryStrToTime("01:14", dt));

@@ -16,7 +16,6 @@
 
 #include "CliRun.h"
 #include "FixtureDb.h"
-#include "Pinned.h"
 #include "Process.h"
 #include "cli/Cli.h"
 #include "data/Conversions.h"
@@ -104,7 +103,6 @@ protected:
         return writer;
     }
 
-    ZoneOffset zone_{0};
     TempDir dir_;
 };
 
@@ -174,7 +172,7 @@ TEST_F(DmsTest, TwoDatabasesSideBySideEachReaderReadsItsOwn) {
         EXPECT_NE(zones.HRMax, hrA);  // the weights differ
     }
     // The command-line tool's loads, each with a data module of its own.
-    Session loadA, loadB;
+    Session loadA(TDateSettings{}), loadB(TDateSettings{});
     loadA.Open(a);
     loadB.Open(b);
     SelectedTraining selA, selB;

@@ -18,7 +18,7 @@ constexpr double kSecond = 1.0 / 86400.0;
 class TrainingeventTest : public CompanionDbTest {
 protected:
     void load(const std::string& path) {
-        FixtureDms dms(path);
+        FixtureDms dms(path, dates_);
         TTrainingevent reader;
         reader.SetDataSet(dms, mds1_);
     }
@@ -98,7 +98,7 @@ TEST_F(TrainingeventTest, DurationIsTheWholeCountOfSeconds) {
 }
 
 TEST_F(TrainingeventTest, StartsInUtcAndLocalTime) {
-    const ZoneOffset zone(60);
+    dates_.zoneOffsetMinutes = 60;
     // 1 January 2015, 00:00:00.123 UTC, half an hour long.
     load(makeDb(InsertTraining(UtcMs(2015, 1, 1, 0, 0, 0, 123), 1800)));
     mds1_.First();

@@ -53,7 +53,7 @@ TEST_F(FbDataTest, LoadsTheSamplesOfTheWindowWithTheirFigures) {
     const std::string path = makeDb(InsertSample((kS + 15) * 1000, 82) + InsertSample((kS + 10) * 1000 - 1, 50) +
                                     InsertSample((kS + 10) * 1000, 80) + InsertSample((kS + 20) * 1000, 81) +
                                     InsertSample((kS + 20) * 1000 + 500, 60) + InsertSample((kS + 12) * 1000, 90));
-    FixtureDms dms(path);
+    FixtureDms dms(path, dates_);
     TfbData reader;
     EXPECT_EQ(reader.TableName, "fbData");
     reader.SetDataSet(dms, mds2_, kS + 10, kS + 20);
@@ -94,7 +94,7 @@ TEST_F(FbDataTest, FiguresOfSmallSets) {
         std::string rows;
         for (size_t i = 0; i < c.hr.size(); ++i) rows += InsertSample((kS + static_cast<int64_t>(i)) * 1000, c.hr[i]);
         const std::string path = makeDb(rows);
-        FixtureDms dms(path);
+        FixtureDms dms(path, dates_);
         TfbData reader;
         reader.SetDataSet(dms, mds2_, 0, 0);
         EXPECT_EQ(pulses(), c.hr);
@@ -107,10 +107,10 @@ TEST_F(FbDataTest, FiguresOfSmallSets) {
 }
 
 TEST_F(FbDataTest, SampleTimesAreLocalWholeSeconds) {
-    const ZoneOffset zone(120);
+    dates_.zoneOffsetMinutes = 120;
     const std::string path =
         makeDb(InsertSample(kS * 1000 + 1, 70) + InsertSample(kS * 1000 + 999, 71) + InsertSample((kS + 1) * 1000, 72));
-    FixtureDms dms(path);
+    FixtureDms dms(path, dates_);
     TfbData reader;
     reader.SetDataSet(dms, mds2_, 0, 0);
     std::vector<std::string> times;
@@ -130,7 +130,7 @@ TEST_F(FbDataTest, OddValuesAreReadNotDropped) {
         "INSERT INTO fbData (timestamp, correctedHr) VALUES (NULL, 99);"
         "INSERT INTO fbData (timestamp, correctedHr) VALUES (0, 98);"
         "INSERT INTO fbData (timestamp, correctedHr) VALUES (-5000, 97);");
-    FixtureDms dms(path);
+    FixtureDms dms(path, dates_);
     TfbData reader;
     reader.SetDataSet(dms, mds2_, 0, 0);
     // Only positive timestamps match; what the database cannot read as a number is 0.
@@ -165,7 +165,7 @@ TEST_F(FbDataTest, NumbersOutsideAHeartRatesRangeAreNone) {
         std::string rows;
         for (size_t i = 0; i < c.stored.size(); ++i)
             rows += InsertSample((kS + static_cast<int64_t>(i)) * 1000, c.stored[i]);
-        FixtureDms dms(makeDb(rows));
+        FixtureDms dms(makeDb(rows), dates_);
         TfbData reader;
         reader.SetDataSet(dms, mds2_, 0, 0);
         EXPECT_EQ(pulses(), c.puls);
@@ -183,7 +183,7 @@ TEST_F(FbDataTest, AMissingTableFailsWithTheTableEmptiedAndDefined) {
     mds2_.AddField("old", TFieldType::ftFloat);
     mds2_.Open();
     mds2_.Append();
-    FixtureDms dms(path);
+    FixtureDms dms(path, dates_);
     TfbData reader;
     try {
         reader.SetDataSet(dms, mds2_, 0, 0);

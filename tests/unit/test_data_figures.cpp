@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "FixtureDb.h"
-#include "Pinned.h"
 #include "data/Session.h"
 #include "zones/ZoneTimes.h"
 
@@ -74,13 +73,13 @@ std::vector<std::string> SelectedTexts(Session& db, int32_t hrMax) {
     return texts;
 }
 
-void ExpectFiguresAsSelected(const std::string& path) {
+void ExpectFiguresAsSelected(const std::string& path, const TDateSettings& dates) {
     for (const int32_t hrMax : {0, 150}) {
         SCOPED_TRACE(hrMax);
-        Session first;
+        Session first(dates);
         first.Open(path);
         const std::vector<std::string> figures = Texts(first.Figures(hrMax));
-        Session second;
+        Session second(dates);
         second.Open(path);
         EXPECT_EQ(figures, SelectedTexts(second, hrMax));
     }
@@ -97,8 +96,7 @@ std::string Generated(const TempDir& dir, const std::string& name, const std::st
 }  // namespace
 
 TEST(PulsFigures, EveryTrainingsFiguresFromOnePass) {
-    const ZoneOffset zone(60);
-    const TestYear year(2015);
+    const TDateSettings dates{60, 2015};
     TempDir dir;
     const std::string plain = dir.file("plain.sqlite"), indexed = dir.file("indexed.sqlite");
     MakeDb(plain, FiguresDbSql());
@@ -113,7 +111,7 @@ TEST(PulsFigures, EveryTrainingsFiguresFromOnePass) {
     };
     for (const std::string& path : {plain, indexed}) {
         SCOPED_TRACE(path);
-        Session db;
+        Session db(dates);
         db.Open(path);
         ASSERT_EQ(db.hrMax, 200);
         EXPECT_EQ(db.Figures(), at200);
@@ -125,7 +123,7 @@ TEST(PulsFigures, EveryTrainingsFiguresFromOnePass) {
     }
 
     // A selection first: the figures come from its pass, without another.
-    Session db;
+    Session db(dates);
     db.Open(plain);
     SelectedTraining sel;
     db.Select(0, sel);
@@ -134,7 +132,7 @@ TEST(PulsFigures, EveryTrainingsFiguresFromOnePass) {
     EXPECT_EQ(db.index.Builds(), 1);
 
     // A session whose selections do not tally makes one pass for the figures.
-    Session spare;
+    Session spare(dates);
     spare.index.TallyInPass(false);
     spare.Open(plain);
     spare.Select(0, sel);
@@ -148,7 +146,7 @@ TEST(PulsFigures, EveryTrainingsFiguresFromOnePass) {
     // Without trainings there is nothing to read, nor to fail at.
     const std::string none = dir.file("none.sqlite");
     MakeDb(none, std::string(kCompanionSchema) + "DROP TABLE fbData;");
-    Session empty;
+    Session empty(dates);
     empty.Open(none);
     EXPECT_TRUE(empty.Figures().empty());
 }
@@ -156,8 +154,7 @@ TEST(PulsFigures, EveryTrainingsFiguresFromOnePass) {
 // The pass cuts each table into stretches of rowids read side by side; a
 // training's rows may lie in several, and rowids anywhere in their range.
 TEST(PulsFigures, RowsInEveryStretchOfTheRowidsCountOnce) {
-    const ZoneOffset zone(60);
-    const TestYear year(2015);
+    const TDateSettings dates{60, 2015};
     const struct {
         const char* what;
         const char* sql;
@@ -176,7 +173,7 @@ TEST(PulsFigures, RowsInEveryStretchOfTheRowidsCountOnce) {
         TempDir dir;
         const std::string path = dir.file("db.sqlite");
         MakeDb(path, FiguresDbSql() + l.sql);
-        Session db;
+        Session db(dates);
         db.Open(path);
         if (std::string(l.what) == "one row")
             EXPECT_EQ(Texts(db.Figures()),
@@ -221,10 +218,9 @@ TEST(PulsFigures, AsEachSelectionShowsThemOnAnyFile) {
 
     for (const int offset : {0, 60, -570, 33000}) {
         SCOPED_TRACE(offset);
-        const ZoneOffset zone(offset);
         for (const std::string& path : {sample, years, odd, farPath}) {
             SCOPED_TRACE(path);
-            ExpectFiguresAsSelected(path);
+            ExpectFiguresAsSelected(path, {offset, 0});
         }
     }
 }
@@ -232,12 +228,10 @@ TEST(PulsFigures, AsEachSelectionShowsThemOnAnyFile) {
 // The figures belong to the file as it is: a sample written in place, or by a
 // writer that keeps it in its -wal file, is in the next figures.
 TEST(PulsFigures, AWrittenFileIsReadAgain) {
-    const ZoneOffset zone(0);
-    const TestYear year(2015);
     TempDir dir;
     const std::string path = dir.file("pulsedb.sqlite");
     MakeDb(path, FiguresDbSql());
-    Session db;
+    Session db({0, 2015});
     db.Open(path);
     ASSERT_EQ(Text(db.Figures()[1]), "avg 0 max 0 zones 0 0 0 0 0 0");
 

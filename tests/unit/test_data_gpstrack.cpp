@@ -33,7 +33,7 @@ protected:
             rows += InsertPoint(t, p.lon, p.lat, p.alt, p.speed, p.distance, p.direction);
             t += 1000;
         }
-        FixtureDms dms(makeDb(rows));
+        FixtureDms dms(makeDb(rows), dates_);
         TGpsTrack reader;
         reader.SetDataSet(dms, mds3_, 0, 0);
         return reader.TrackPoint;
@@ -107,7 +107,7 @@ TEST_F(GpsTrackTest, StatisticsEdgeCases) {
 }
 
 TEST_F(GpsTrackTest, EveryColumnLandsInItsFieldAndTheRecordTracksTheLastPoint) {
-    const ZoneOffset zone(60);
+    dates_.zoneOffsetMinutes = 60;
     const TGpsTrackpoint t = load({{Point{300, 2.5, 13.1, 51.2, 4.5, 90}},
                                    {Point{310, 3.5, 13.3, 51.1, 5.5, 180}},
                                    {Point{305, 3.0, 13.2, 51.4, 6.0, 270}}});
@@ -139,7 +139,7 @@ TEST_F(GpsTrackTest, EveryColumnLandsInItsFieldAndTheRecordTracksTheLastPoint) {
 TEST_F(GpsTrackTest, NoPointInTheWindow) {
     const std::string path =
         makeDb(InsertPoint(kS * 1000, 13, 51, 100, 1) + InsertPoint((kS + 30) * 1000, 13, 51, 100, 1));
-    FixtureDms dms(path);
+    FixtureDms dms(path, dates_);
     TGpsTrack reader;
     reader.SetDataSet(dms, mds3_, kS + 1, kS + 29);
     EXPECT_TRUE(mds3_.Active());
@@ -173,7 +173,7 @@ TEST_F(GpsTrackTest, NullsAndTextAreNoPosition) {
         "VALUES (1420070404000, x'0d', 52.1, 140, 2);"
         "INSERT INTO gpstrack (timestamp, longnitude, latitude, altitude, groundspeed) "
         "VALUES (1420070405000, 13.3, 52.2, 150, 2);");
-    FixtureDms dms(path);
+    FixtureDms dms(path, dates_);
     TGpsTrack reader;
     reader.SetDataSet(dms, mds3_, 0, 0);
     const TGpsTrackpoint& t = reader.TrackPoint;
@@ -212,7 +212,7 @@ TEST_F(GpsTrackTest, AMissingColumnFails) {
         MakeDb(path, std::string("CREATE TABLE gpstrack (timestamp INTEGER, longnitude REAL, latitude REAL, "
                                  "altitude REAL, groundspeed REAL, distance REAL);") +
                          rows);
-        FixtureDms dms(path);
+        FixtureDms dms(path, dates_);
         TGpsTrack reader;
         try {
             reader.SetDataSet(dms, mds3_, 0, 0);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "FixtureDb.h"
-#include "Pinned.h"
 #include "data/Conversions.h"
 #include "data/Errors.h"
 #include "data/MemDataSet.h"
@@ -156,15 +155,14 @@ TEST(MemDataSet, TagDoesNotSilenceTheNotification) {
 }
 
 TEST(MemDataSet, LocateFindsADateTimeReadBackFromItsText) {
-    const ZoneOffset zone(60);
-    const TestYear year(2025);
+    const TDateSettings dates{60, 2025};
     TMemDataSet ds;
     defineSmall(ds);
     // Starts as the trainings reader computes them: UTC plus the zone offset.
-    const double starts[] = {UTCToLocalTime(UnixMsToUTC(UtcMs(2015, 1, 1))),
-                             UTCToLocalTime(UnixMsToUTC(UtcMs(2015, 5, 24, 8, 15, 30))),
-                             UTCToLocalTime(UnixMsToUTC(UtcMs(2015, 5, 24, 8, 15, 30))),
-                             UTCToLocalTime(UnixMsToUTC(UtcMs(2015, 6, 2, 17, 0, 1)))};
+    const double starts[] = {UTCToLocalTime(UnixMsToUTC(UtcMs(2015, 1, 1)), dates.zoneOffsetMinutes),
+                             UTCToLocalTime(UnixMsToUTC(UtcMs(2015, 5, 24, 8, 15, 30)), dates.zoneOffsetMinutes),
+                             UTCToLocalTime(UnixMsToUTC(UtcMs(2015, 5, 24, 8, 15, 30)), dates.zoneOffsetMinutes),
+                             UTCToLocalTime(UnixMsToUTC(UtcMs(2015, 6, 2, 17, 0, 1)), dates.zoneOffsetMinutes)};
     for (int i = 0; i < 4; ++i) appendRow(ds, starts[i], i, 0, "");
     ScrollCounter scrolls;
     scrolls.attach(ds);
@@ -181,7 +179,7 @@ TEST(MemDataSet, LocateFindsADateTimeReadBackFromItsText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tabText);
         double dt = 0;
-        ASSERT_TRUE(TryStrToDateTime(c.tabText, dt));
+        ASSERT_TRUE(TryStrToDateTime(c.tabText, dt, dates.Year()));
         ds.Last();
         scrolls.count = 0;
         const bool found = ds.Locate("datum", dt);
@@ -197,7 +195,7 @@ TEST(MemDataSet, LocateFindsADateTimeReadBackFromItsText) {
     }
     // A stored start a few units in the last place away from the text's value is still found.
     double back = 0;
-    ASSERT_TRUE(TryStrToDateTime("2-6-15 18:00:01", back));
+    ASSERT_TRUE(TryStrToDateTime("2-6-15 18:00:01", back, dates.Year()));
     ds.First();
     ds.SetDateTime(0, std::nextafter(std::nextafter(back, 1e9), 1e9));
     ds.Next();

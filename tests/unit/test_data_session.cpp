@@ -8,9 +8,11 @@
 #include <functional>
 
 #include "FixtureDb.h"
-#include "Pinned.h"
+#include "data/Conversions.h"
 #include "data/Errors.h"
 #include "data/Session.h"
+#include "export/ExportFiles.h"
+#include "export/Formats.h"
 
 namespace fs = std::filesystem;
 
@@ -39,7 +41,7 @@ std::vector<int> Pulses(Session& s, int64_t index) {
 // Loaded through a link with A and B, training B (index 1) shown, then the
 // file, or the link, changes.
 TEST(Session, RefreshTellsWhatBecameOfTheFileAndFindsTheTrainingAgain) {
-    ZoneOffset zone(0);
+    const TDateSettings dates{0, 0};
     using Change = std::function<void(const std::string& file, const std::string& link, const TempDir& dir)>;
     const struct {
         const char* what;
@@ -134,7 +136,7 @@ TEST(Session, RefreshTellsWhatBecameOfTheFileAndFindsTheTrainingAgain) {
         const std::string file = dir.file("real.sqlite"), link = dir.file("pulsedb.sqlite");
         MakeDb(file, TrainingsSql({kA, kB}, 100));
         fs::create_symlink(file, link);
-        Session s;
+        Session s(dates);
         s.Open(link);
         ASSERT_EQ(Pulses(s, 1), std::vector<int>{100});
         c.change(file, link, dir);
@@ -157,7 +159,7 @@ TEST(Session, RefreshTellsWhatBecameOfTheFileAndFindsTheTrainingAgain) {
 // A file that is there but is no longer a database the session can read closes
 // it: its trainings are no one's any more.
 TEST(Session, AFileThatCannotBeReadAnyMoreClosesTheSession) {
-    ZoneOffset zone(0);
+    const TDateSettings dates{0, 0};
     const struct {
         const char* what;
         std::function<void(const std::string& path)> change;
@@ -177,7 +179,7 @@ TEST(Session, AFileThatCannotBeReadAnyMoreClosesTheSession) {
         TempDir dir;
         const std::string path = dir.file("pulsedb.sqlite");
         MakeDb(path, TrainingsSql({kA, kB}, 100));
-        Session s;
+        Session s(dates);
         s.Open(path);
         c.change(path);
         int64_t index = 1;
@@ -209,7 +211,7 @@ TEST(Session, AReadThatMetAWriterIsMadeAsOftenAsThePolicySays) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.policy.attempts << " attempts, " << c.changes << " changes");
-        Session s(c.policy);
+        Session s(TDateSettings{}, c.policy);
         int reads = 0;
         const auto read = [&] {
             if (++reads <= c.changes) throw EDatabaseChanged("Die Datenbank hat sich beim Lesen geändert");
@@ -221,7 +223,7 @@ TEST(Session, AReadThatMetAWriterIsMadeAsOftenAsThePolicySays) {
         EXPECT_EQ(reads, c.reads);
     }
     // Any other failure is final at once.
-    Session s;
+    Session s(TDateSettings{});
     int reads = 0;
     EXPECT_THROW(s.Read([&] {
         ++reads;
@@ -229,4 +231,49 @@ TEST(Session, AReadThatMetAWriterIsMadeAsOftenAsThePolicySays) {
     }),
                  EDatabaseError);
     EXPECT_EQ(reads, 1);
+}
+
+// Each session reads with the date settings it was made with: two open on the
+// same file at once, read by turns, show its trainings at their own local times
+// and the profile's age in their own year, and write the same UTC into a file.
+TEST(Session, TwoSessionsReadTheSameFileWithTheirOwnDateSettings) {
+    TempDir dir;
+    const std::string path = dir.file("pulsedb.sqlite");
+    MakeDb(path, TrainingsSql({kA, kB}, 100) + InsertConfig("yearOfBirth", "1975"));
+    Session east({120, 2015}), west({-300, 2020});
+    east.Open(path);
+    west.Open(path);
+    EXPECT_EQ(east.tabTexts, (std::vector<std::string>{"24-5-15 10:00:00", "1-6-15 11:00:00"}));
+    EXPECT_EQ(west.tabTexts, (std::vector<std::string>{"24-5-15 03:00:00", "1-6-15 04:00:00"}));
+    EXPECT_EQ(east.headline, "Männlich (40), Größe: , Gewicht: ");
+    EXPECT_EQ(west.headline, "Männlich (45), Größe: , Gewicht: ");
+    EXPECT_EQ(east.hrMax, 186);
+    EXPECT_EQ(west.hrMax, 181);
+
+    const struct {
+        Session& session;
+        const char* sample;  // the local time of the training's one sample
+        const char* end;
+    } cases[] = {
+        {east, "24-5-15 10:01:00", "24-5-15 11:00:00"},
+        {west, "24-5-15 03:01:00", "24-5-15 04:00:00"},
+        {east, "24-5-15 10:01:00", "24-5-15 11:00:00"},
+    };
+    std::vector<std::string> files;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sample);
+        SelectedTraining sel;
+        c.session.Select(0, sel);
+        sel.samples.First();
+        EXPECT_EQ(DateTimeToStr(sel.samples.FieldByName("datum").AsDateTime()), c.sample);
+        EXPECT_EQ(sel.summary.end, c.end);
+        TStringOutput tcx;
+        WriteTCX({.puls = sel.samples, .gps = sel.track, .zoneOffsetMinutes = c.session.dm.Dates.zoneOffsetMinutes},
+                 tcx);
+        files.push_back(tcx.Text());
+    }
+    EXPECT_NE(files[0].find("<Id>2015-05-24T08:01:00.000Z</Id>"), std::string::npos) << files[0];
+    EXPECT_NE(files[0].find("<Time>2015-05-24T08:01:00.000Z</Time>"), std::string::npos) << files[0];
+    EXPECT_EQ(files[1], files[0]);
+    EXPECT_EQ(files[2], files[0]);
 }

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "FixtureDb.h"
-#include "Pinned.h"
 #include "data/Conversions.h"
 #include "data/Errors.h"
 #include "data/cl_fbData.h"
@@ -91,11 +90,11 @@ std::string profileDb(const TempDir& dir, const std::string& rows) {
 }  // namespace
 
 TEST(Zones, MaximumComesFromTheProfileOfTheDataModuleGiven) {
-    const TestYear year(2015);
+    const TDateSettings dates{0, 2015};
     TempDir dir;
     const std::string path = profileDb(
         dir, InsertConfig("gender", "1") + InsertConfig("yearOfBirth", "1985") + InsertConfig("weight", "70"));
-    FixtureDms dms(path);
+    FixtureDms dms(path, dates);
     TfbData reader;
     EXPECT_EQ(reader.HRMax, 0);
     reader.SetHRMax(dms);
@@ -111,7 +110,7 @@ TEST(Zones, MaximumComesFromTheProfileOfTheDataModuleGiven) {
 
     // No profile at all: 226.
     TempDir other;
-    FixtureDms none(profileDb(other, ""));
+    FixtureDms none(profileDb(other, ""), dates);
     TfbData fresh;
     fresh.SetHRMax(none);
     EXPECT_EQ(fresh.GetPulsZoneRange(0).Max, 113);
@@ -119,11 +118,10 @@ TEST(Zones, MaximumComesFromTheProfileOfTheDataModuleGiven) {
 }
 
 TEST(Zones, AMaximumOfZeroPutsEveryRateInTheTopZoneAndAFailedReadKeepsIt) {
-    const TestYear year(2015);
     TempDir dir;
     // Born 1789: 226 - 226 = 0, so every bound is 0 and only zone 5 matches.
     const std::string path = profileDb(dir, InsertConfig("yearOfBirth", "1789"));
-    FixtureDms dms(path);
+    FixtureDms dms(path, {0, 2015});
     TfbData reader;
     reader.SetHRMax(dms);
     EXPECT_EQ(reader.HRMax, 0);

@@ -64,11 +64,11 @@ TEST_F(ExportCli, AllTrainingsInAllFormatsUnderTwoZones) {
          {Zone{120, "24-5-15 10_00_00", "24-5-15 14_00_00", "cli_training1_east.gpx", "24-5-15 10:00:00"},
           Zone{-300, "24-5-15 03_00_00", "24-5-15 07_00_00", "cli_training1_west.gpx", "24-5-15 03:00:00"}}) {
         SCOPED_TRACE(z.minutes);
-        ZoneOffset zone(z.minutes);
+        const TDateSettings dates{z.minutes, 0};
         const std::string out = dir_.file("out" + std::to_string(z.minutes));
         fs::create_directory(out);
         for (const std::string ext : {"tcx", "gpx", "html", "fit"}) {
-            const CliRun r = RunCorvela(Export({"--format", ext, "--all", "--dir", out}));
+            const CliRun r = RunCorvela(Export({"--format", ext, "--all", "--dir", out}), dates);
             ASSERT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(r.err, "");
             const std::string a = out + "/Activity " + z.start1 + "." + ext;
@@ -95,7 +95,7 @@ TEST_F(ExportCli, AllTrainingsInAllFormatsUnderTwoZones) {
 }
 
 TEST_F(ExportCli, TcxOptionsActAsTheWindowsControls) {
-    ZoneOffset zone(60);
+    const TDateSettings dates{60, 0};
     struct Case {
         std::vector<std::string> options;
         std::vector<std::string> present;
@@ -118,7 +118,7 @@ TEST_F(ExportCli, TcxOptionsActAsTheWindowsControls) {
     for (const Case& c : cases) {
         std::vector<std::string> args = Export({"--format", "tcx", "--out", dir_.file("t.tcx")});
         args.insert(args.end(), c.options.begin(), c.options.end());
-        const CliRun r = RunCorvela(args);
+        const CliRun r = RunCorvela(args, dates);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, dir_.file("t.tcx") + "\n");
         const std::string tcx = ReadFile(dir_.file("t.tcx"));
@@ -130,7 +130,7 @@ TEST_F(ExportCli, TcxOptionsActAsTheWindowsControls) {
 // The FIT file is the writer's output for the training's tables and the options
 // as the TCX export reads them.
 TEST_F(ExportCli, FitTakesTheTcxOptions) {
-    ZoneOffset zone(60);
+    const TDateSettings dates{60, 0};
     struct Case {
         std::vector<std::string> options;
         int64_t training;
@@ -146,30 +146,31 @@ TEST_F(ExportCli, FitTakesTheTcxOptions) {
     for (const Case& c : cases) {
         std::vector<std::string> args = Export({"--format", "fit", "--out", dir_.file("t.fit")});
         args.insert(args.end(), c.options.begin(), c.options.end());
-        const CliRun r = RunCorvela(args);
+        const CliRun r = RunCorvela(args, dates);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, dir_.file("t.fit") + "\n");
 
-        Session db;
+        Session db(dates);
         db.Open(db_);
         SelectedTraining sel;
         db.Select(c.training, sel);
         std::ostringstream expected;
-        WriteFIT(sel.samples, sel.track, expected, c.gps, c.distance, c.calories);
+        WriteFIT(sel.samples, sel.track, dates.zoneOffsetMinutes, expected, c.gps, c.distance, c.calories);
         EXPECT_TRUE(ReadFile(dir_.file("t.fit")) == expected.str()) << args.back();
     }
 }
 
 TEST_F(ExportCli, ProfileReplacesTheTrackInEveryFormat) {
-    ZoneOffset zone(0);
+    const TDateSettings dates{0, 0};
     const CliRun r =
-        RunCorvela(Export({"--format", "gpx", "--training", "2", "--profile", "", "--out", dir_.file("p.gpx")}));
+        RunCorvela(Export({"--format", "gpx", "--training", "2", "--profile", "", "--out", dir_.file("p.gpx")}), dates);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string gpx = ReadFile(dir_.file("p.gpx"));
     EXPECT_EQ(CountOf(gpx, "<trkpt lat=\"51.000000\" lon=\"13.000000\">"), 5u);  // one per sample
     for (const char* level : {"300", "400", "600", "700", "500"})                // the default levels, stretched
         EXPECT_EQ(CountOf(gpx, std::string("<ele>") + level + ".000000</ele>"), 1u) << level;
-    const CliRun bad = RunCorvela(Export({"--format", "html", "--profile", "100,x", "--out", dir_.file("p.html")}));
+    const CliRun bad =
+        RunCorvela(Export({"--format", "html", "--profile", "100,x", "--out", dir_.file("p.html")}), dates);
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.err.rfind("corvela: --profile ", 0), 0u) << bad.err;
 }
@@ -177,7 +178,7 @@ TEST_F(ExportCli, ProfileReplacesTheTrackInEveryFormat) {
 // The page that stands alone, with OpenStreetMap's tiles, unless the historical
 // page is asked for by name.
 TEST_F(ExportCli, MapPageTiles) {
-    ZoneOffset zone(120);  // the default page's title is the local start
+    const TDateSettings dates{120, 0};  // the default page's title is the local start
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{}, "cli_training1_osm.html"},
         {{"--tiles", "osm"}, "cli_training1_osm.html"},
@@ -186,7 +187,7 @@ TEST_F(ExportCli, MapPageTiles) {
     for (const auto& [options, fixture] : cases) {
         std::vector<std::string> args = Export({"--format", "html", "--training", "1", "--out", dir_.file("m.html")});
         args.insert(args.end(), options.begin(), options.end());
-        const CliRun r = RunCorvela(args);
+        const CliRun r = RunCorvela(args, dates);
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string page = ReadFile(dir_.file("m.html"));
         // The default page carries its library; the fixture holds the rest.
@@ -276,7 +277,7 @@ TEST_F(ExportCli, ProgramUnderTwoTimeZones) {
 // every sample is in the training and in every export, and the texts count
 // hours past 24.
 TEST(LongRecording, TwentyHoursKeepEverySample) {
-    ZoneOffset zone(0);
+    const TDateSettings dates{0, 0};
     TempDir dir;
     const std::string db = dir.file("long.sqlite");
     const int64_t t = UtcMs(2015, 5, 24, 6, 0, 0), later = UtcMs(2015, 6, 1, 6, 0, 0);
@@ -286,24 +287,24 @@ TEST(LongRecording, TwentyHoursKeepEverySample) {
                    std::to_string(t) + " + i * 1000, 100 + i % 50 FROM n;\n" + InsertSample(t + 72001000, 99) +
                    InsertPoint(t + 71999000, 13.4, 52.5, 40, 1, 5));
 
-    EXPECT_EQ(RunCorvela({"list", db}).out,
+    EXPECT_EQ(RunCorvela({"list", db}, dates).out,
               "1\t24-5-15 06:00:00\t25-5-15 02:00:00\t20:00:00\n"
               "2\t1-6-15 06:00:00\t2-6-15 07:01:01\t25:01:01\n");
-    const std::vector<std::string> show = Lines(RunCorvela({"show", db}).out);
+    const std::vector<std::string> show = Lines(RunCorvela({"show", db}, dates).out);
     ASSERT_EQ(show.size(), 25u);
     EXPECT_EQ(show[3], "Dauer: 20:00:00");
-    EXPECT_EQ(Lines(RunCorvela({"show", db, "--training", "2"}).out).at(3), "Dauer: 25:01:01");
-    const std::string csv = RunCorvela({"show", db, "--all", "--format", "csv"}).out;
+    EXPECT_EQ(Lines(RunCorvela({"show", db, "--training", "2"}, dates).out).at(3), "Dauer: 25:01:01");
+    const std::string csv = RunCorvela({"show", db, "--all", "--format", "csv"}, dates).out;
     EXPECT_NE(csv.find(",2015-05-25T02:00:00+00:00,72000,"), std::string::npos) << csv;
     EXPECT_NE(csv.find(",2015-06-02T07:01:01+00:00,90061,"), std::string::npos) << csv;
 
     // The last sample 71999 s after the start; the one a second past the end stays out.
-    const std::vector<std::string> samples = Lines(RunCorvela({"samples", db}).out);
+    const std::vector<std::string> samples = Lines(RunCorvela({"samples", db}, dates).out);
     ASSERT_EQ(samples.size(), 72001u);
     EXPECT_EQ(samples.back().substr(0, 28), "2015-05-25T01:59:59.000Z,149");
-    const CliRun tcx = RunCorvela({"export", db, "--format", "tcx", "--out", "-"});
+    const CliRun tcx = RunCorvela({"export", db, "--format", "tcx", "--out", "-"}, dates);
     ASSERT_EQ(tcx.status, 0) << tcx.err;
     EXPECT_EQ(CountOf(tcx.out, "<Trackpoint>"), 72000u);
     EXPECT_NE(tcx.out.find("<TotalTimeSeconds>71999.000000</TotalTimeSeconds>"), std::string::npos);
-    EXPECT_EQ(CountOf(RunCorvela({"export", db, "--format", "gpx", "--out", "-"}).out, "<trkpt "), 1u);
+    EXPECT_EQ(CountOf(RunCorvela({"export", db, "--format", "gpx", "--out", "-"}, dates).out, "<trkpt "), 1u);
 }

@@ -225,8 +225,8 @@ TEST(ExportFiles, WritersPassTheErrorOnAndLeaveNothing) {
     FillPuls(puls, {{At(10, 0, 0), 90}});
     FillGps(gps, {{At(10, 0, 0), 13.0, 52.0, 40.0, 1.0, 1.0}});
     const std::function<void()> writers[] = {
-        [&] { ExportTcxFile(puls, gps, path, true, 0, 0); },
-        [&] { ExportGpxFile(gps, path); },
+        [&] { ExportTcxFile(puls, gps, 0, path, true, 0, 0); },
+        [&] { ExportGpxFile(gps, 0, path); },
         [&] { ExportMapPageFile(gps, path); },
     };
     for (const auto& w : writers) EXPECT_NE(ErrorOf(w).find(std::strerror(ENOENT)), std::string::npos);

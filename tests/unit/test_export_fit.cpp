@@ -82,9 +82,11 @@ std::vector<Message> Decode(const std::string& b) {
     return out;
 }
 
-std::string Fit(TMemDataSet& puls, TMemDataSet& gps, bool withGps, int32_t distance = 5234, int32_t calories = 452) {
+// offset: how far the tables' local times stand from UTC, in minutes.
+std::string Fit(TMemDataSet& puls, TMemDataSet& gps, int offset, bool withGps, int32_t distance = 5234,
+                int32_t calories = 452) {
     std::ostringstream out;
-    WriteFIT(puls, gps, out, withGps, distance, calories);
+    WriteFIT(puls, gps, offset, out, withGps, distance, calories);
     return out.str();
 }
 
@@ -106,7 +108,7 @@ constexpr uint64_t kBad32 = 0xFFFFFFFF, kBad16 = 0xFFFF, kBad8 = 0xFF, kBadS32 =
 }  // namespace
 
 TEST(ExportFit, RecordsCarryTheSamplesAndThePointsTheTcxMergeGivesThem) {
-    ZoneOffset zone(120);
+    const int offset = 120;
     TMemDataSet puls, gps;
     FillPuls(puls, {{At(10, 0, 0), 80},
                     {At(10, 0, 1), 81},
@@ -117,7 +119,7 @@ TEST(ExportFit, RecordsCarryTheSamplesAndThePointsTheTcxMergeGivesThem) {
     FillGps(gps, {{At(10, 0, 2), -0.127758, 51.507351, 35.5, 1.5, 0.0},
                   {At(10, 0, 5), -0.1277, 51.5074, 36.25, 0.0, 7.25},
                   {At(10, 0, 7), -70.5, -33.86882, -12.0, 4.25, 12.5}});
-    const std::vector<Message> ms = Decode(Fit(puls, gps, true));
+    const std::vector<Message> ms = Decode(Fit(puls, gps, offset, true));
     ASSERT_EQ(Globals(ms), (std::vector<uint16_t>{0, 21, 20, 20, 20, 20, 20, 20, 21, 19, 18, 34}));
 
     EXPECT_EQ(ms[0].raw.at(0), 4u);            // activity
@@ -180,7 +182,7 @@ TEST(ExportFit, RecordsCarryTheSamplesAndThePointsTheTcxMergeGivesThem) {
 
 // Merging off by the flag or by an empty table; rows out of time order.
 TEST(ExportFit, WithoutPointsRecordsHoldTimeAndHeartRateOnly) {
-    ZoneOffset zone(0);
+    const int offset = 0;
     for (bool flag : {false, true}) {
         SCOPED_TRACE(flag);
         TMemDataSet puls, gps;
@@ -189,7 +191,7 @@ TEST(ExportFit, WithoutPointsRecordsHoldTimeAndHeartRateOnly) {
             FillGps(gps, {});
         else
             FillGps(gps, {{At(10, 0, 2), 13.0, 52.0, 40.0, 1.0, 1.0}});
-        const std::vector<Message> ms = Decode(Fit(puls, gps, flag));
+        const std::vector<Message> ms = Decode(Fit(puls, gps, offset, flag));
         ASSERT_EQ(ms.size(), 9u);
         EXPECT_EQ(ms[2].raw.size(), 2u);
         EXPECT_EQ(ms[2].raw.at(253), FitSeconds(10, 0, 5));
@@ -203,7 +205,7 @@ TEST(ExportFit, ATrainingWithoutSamplesIsAValidFileWithoutRecords) {
     TMemDataSet puls, gps;
     FillPuls(puls, {});
     FillGps(gps, {{At(10, 0, 2), 13.0, 52.0, 40.0, 1.0, 1.0}});
-    const std::vector<Message> ms = Decode(Fit(puls, gps, true, 0, 0));
+    const std::vector<Message> ms = Decode(Fit(puls, gps, 0, true, 0, 0));
     ASSERT_EQ(Globals(ms), (std::vector<uint16_t>{0, 21, 21, 19, 18, 34}));
     EXPECT_EQ(ms[3].raw.at(2), kBad32);
     EXPECT_EQ(ms[3].raw.at(7), 0u);
@@ -211,7 +213,7 @@ TEST(ExportFit, ATrainingWithoutSamplesIsAValidFileWithoutRecords) {
 }
 
 TEST(ExportFit, ValuesAFieldCannotHoldAreWrittenInvalid) {
-    ZoneOffset zone(0);
+    const int offset = 0;
     const double nan = std::nan("");
     const double inf = HUGE_VAL;
     struct Case {
@@ -241,7 +243,7 @@ TEST(ExportFit, ValuesAFieldCannotHoldAreWrittenInvalid) {
         TMemDataSet puls, gps;
         FillPuls(puls, {{At(10, 0, 0), c.puls}});
         FillGps(gps, {{At(10, 0, 0), c.lon, c.lat, c.alt, c.speed, c.dist}});
-        const std::vector<Message> ms = Decode(Fit(puls, gps, true, -1, 65535));
+        const std::vector<Message> ms = Decode(Fit(puls, gps, offset, true, -1, 65535));
         ASSERT_EQ(ms.size(), 7u);
         const Message& r = ms[2];
         EXPECT_EQ(r.raw.at(3), c.hr);
@@ -260,11 +262,11 @@ TEST(ExportFit, ValuesAFieldCannotHoldAreWrittenInvalid) {
 // A sample without a heart rate keeps its record, with the invalid value, and
 // stays out of the lap's and the session's figures.
 TEST(ExportFit, SamplesWithoutAHeartRateAreLeftOutOfTheFigures) {
-    ZoneOffset zone(0);
+    const int offset = 0;
     TMemDataSet puls, gps;
     FillPuls(puls, {{At(10, 0, 0), 90}, {At(10, 0, 1), kNoHeartRate}, {At(10, 0, 2), 101}, {At(10, 0, 3), 300}});
     FillGps(gps, {});
-    const std::vector<Message> ms = Decode(Fit(puls, gps, false));
+    const std::vector<Message> ms = Decode(Fit(puls, gps, offset, false));
     ASSERT_EQ(Globals(ms), (std::vector<uint16_t>{0, 21, 20, 20, 20, 20, 21, 19, 18, 34}));
     const uint64_t hr[] = {90, kBad8, 101, kBad8};
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(ms[2 + i].raw.at(3), hr[i]) << i;
@@ -274,7 +276,7 @@ TEST(ExportFit, SamplesWithoutAHeartRateAreLeftOutOfTheFigures) {
     EXPECT_EQ(ms[8].raw.at(17), 101u);
 
     FillPuls(puls, {{At(10, 0, 0), kNoHeartRate}, {At(10, 0, 1), -7}});
-    const std::vector<Message> none = Decode(Fit(puls, gps, false));
+    const std::vector<Message> none = Decode(Fit(puls, gps, offset, false));
     ASSERT_EQ(none.size(), 8u);
     EXPECT_EQ(none[5].raw.at(15), kBad8);
     EXPECT_EQ(none[5].raw.at(16), kBad8);
@@ -284,7 +286,7 @@ TEST(ExportFit, SamplesWithoutAHeartRateAreLeftOutOfTheFigures) {
 // would wrap into a heart rate, and a coordinate that is no number, are the
 // fields' invalid values, not 150 or 0 and a place off Africa.
 TEST(ExportFit, StoredValuesThatAreNoHeartRateOrNoPositionAreInvalid) {
-    ZoneOffset zone(0);
+    const int offset = 0;
     TempDir dir;
     const std::string db = dir.file("odd.sqlite");
     const int64_t t = UtcMs(2015, 5, 24, 8, 0, 0);
@@ -293,13 +295,13 @@ TEST(ExportFit, StoredValuesThatAreNoHeartRateOrNoPositionAreInvalid) {
                    "INSERT INTO gpstrack (timestamp, longnitude, latitude, altitude, groundspeed, distance) VALUES (" +
                    std::to_string(t + 1000) + ", NULL, NULL, 100, 2, 5), (" + std::to_string(t + 2000) +
                    ", 13.4, 'x', 110, 3, 7);\n" + InsertPoint(t + 3000, 13.5, 52.6, 120, 4, 9));
-    FixtureDms dms(db);
+    FixtureDms dms(db, {offset, 0});
     TMemDataSet puls, gps;
     TfbData samples;
     samples.SetDataSet(dms, puls, 0, 0);
     TGpsTrack track;
     track.SetDataSet(dms, gps, 0, 0);
-    const std::vector<Message> ms = Decode(Fit(puls, gps, true));
+    const std::vector<Message> ms = Decode(Fit(puls, gps, offset, true));
     ASSERT_EQ(Globals(ms), (std::vector<uint16_t>{0, 21, 20, 20, 20, 21, 19, 18, 34}));
     // The merge gives each sample the point after it.
     struct Expected {
@@ -327,5 +329,5 @@ TEST(ExportFit, AFailingStreamIsAnError) {
     FillPuls(puls, {{At(10, 0, 0), 90}});
     FillGps(gps, {});
     std::ostream broken(nullptr);
-    EXPECT_THROW(WriteFIT(puls, gps, broken, false, 0, 0), EFileError);
+    EXPECT_THROW(WriteFIT(puls, gps, 0, broken, false, 0, 0), EFileError);
 }

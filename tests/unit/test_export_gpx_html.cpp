@@ -11,9 +11,9 @@
 #include <limits>
 #include <utility>
 
+#include "ExportSupport.h"
 #include "FixtureDb.h"
 #include "export/ExportFiles.h"
-#include "ExportSupport.h"
 
 using namespace exporttest;
 
@@ -26,35 +26,35 @@ void FillTrack(TMemDataSet& gps) {
                   {At(10, 0, 7), 151.20929, -33.86882, -12.0, 4.25, 12.5}});
 }
 
-std::string ExportGpxText(TMemDataSet& gps, const std::string& name) {
+std::string ExportGpxText(TMemDataSet& gps, int offset, const std::string& name) {
     TempDir dir;
-    ExportGpxFile(gps, dir.file(name));
+    ExportGpxFile(gps, offset, dir.file(name));
     return ReadFile(dir.file(name));
 }
 
 }  // namespace
 
 TEST(ExportGpx, WritesOneTrackPointPerRowInTableOrder) {
-    ZoneOffset zone(120);
+    const int offset = 120;
     TMemDataSet gps;
     FillTrack(gps);
-    EXPECT_TRUE(MatchesFixture(ExportGpxText(gps, "Activity 24-5-15 10_00_02.gpx"), "track.gpx"));
+    EXPECT_TRUE(MatchesFixture(ExportGpxText(gps, offset, "Activity 24-5-15 10_00_02.gpx"), "track.gpx"));
     EXPECT_TRUE(gps.Eof());
 }
 
 TEST(ExportGpx, EmptyTableGivesAnEmptySegment) {
-    ZoneOffset zone(120);
+    const int offset = 120;
     TMemDataSet gps;
     TGpsTrack::InitDataSet(gps);
-    EXPECT_TRUE(MatchesFixture(ExportGpxText(gps, "Activity 24-5-15 10_00_02.gpx"), "empty.gpx"));
+    EXPECT_TRUE(MatchesFixture(ExportGpxText(gps, offset, "Activity 24-5-15 10_00_02.gpx"), "empty.gpx"));
 }
 
 TEST(ExportGpx, TrackNameIsTheFileNameAndReadsBackFromWellFormedXml) {
-    ZoneOffset zone(0);
+    const int offset = 0;
     TMemDataSet gps;
     FillTrack(gps);
     for (const std::string name : {"Tom & Jerry <1>.gpx", "a>b & c.gpx", "Zürich \"Runde\".gpx"}) {
-        const std::string text = ExportGpxText(gps, name);
+        const std::string text = ExportGpxText(gps, offset, name);
         QXmlStreamReader xml(QByteArray::fromStdString(text));
         QString read;
         while (!xml.atEnd()) {
@@ -112,10 +112,10 @@ TEST(MapPage, DefaultPageCarriesItsLibraryTheTrackAndTheStart) {
     EXPECT_EQ(page.back(), '\n');
     // The file holds the same text; the tiles are the default.
     TempDir dir;
-    ExportFile(*FindExportFormat("html"), {gps, gps, "", false, 0, 0, TMapTiles::OSM, "24-5-15 10:00:02"},
+    ExportFile(*FindExportFormat("html"), {gps, gps, 0, "", false, 0, 0, TMapTiles::OSM, "24-5-15 10:00:02"},
                dir.file("map.html"), "");
     EXPECT_EQ(ReadFile(dir.file("map.html")), page);
-    TExportInput defaults{gps, gps, ""};
+    TExportInput defaults{gps, gps};
     EXPECT_EQ(defaults.tiles, TMapTiles::OSM);
 }
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "CliRun.h"
-#include "FixtureDb.h"
 #include "ExportSupport.h"
+#include "FixtureDb.h"
 
 using namespace exporttest;
 
@@ -29,14 +29,13 @@ bool HasNonFiniteText(const std::string& text) {
 // The map page without its library, whose own code may well name NaN.
 std::string Written(const char* format, TMemDataSet& puls, TMemDataSet& gps) {
     TStringOutput out;
-    FindExportFormat(format)->write({puls, gps, "t", true, 0, 0}, out);
+    FindExportFormat(format)->write({puls, gps, 0, "t", true, 0, 0}, out);
     return std::string(format) == "html" ? MapPageWithoutLibrary(out.Text()) : out.Text();
 }
 
 }  // namespace
 
 TEST(ExportNonFinite, PointsWithoutFiniteNumbersAreLeftOutOfEveryFormat) {
-    ZoneOffset zone(0);
     TMemDataSet puls, gps;
     FillPuls(puls, {{At(10, 0, 0), 90},
                     {At(10, 0, 1), 91},
@@ -67,7 +66,7 @@ TEST(ExportNonFinite, PointsWithoutFiniteNumbersAreLeftOutOfEveryFormat) {
     EXPECT_NE(Written("html", puls, gps).find("var track = [\n[52.100000, 13.100000],\n"), std::string::npos);
     // The historical page, too, centres on it and leaves the others out.
     TStringOutput historical;
-    WriteMapPage({gps, gps, "", false, 0, 0, TMapTiles::MapQuest}, historical);
+    WriteMapPage({gps, gps, 0, "", false, 0, 0, TMapTiles::MapQuest}, historical);
     EXPECT_FALSE(HasNonFiniteText(historical.Text()));
     EXPECT_NE(historical.Text().find("transform([13.100000, 52.100000]"), std::string::npos);
     EXPECT_EQ(CountOf(historical.Text(), "AddMarker("), 3u);  // with the function's own definition

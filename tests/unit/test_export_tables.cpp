@@ -72,7 +72,7 @@ TEST(Tables, AFailingStreamIsAnError) {
 // between points, the last point for the first sample at or after it; zones of
 // HRMax 200.
 TEST(SampleTable, RowsCarryTheMergedPointsAndZones) {
-    ZoneOffset zone(120);
+    const int offset = 120;
     TMemDataSet puls, gps;
     FillPuls(puls, {{At(10, 0, 0), 80}, {At(10, 0, 2), 125}, {At(10, 0, 3), 181}, {At(10, 0, 9), 0}});
     FillGps(gps, {{At(10, 0, 2), 13.25, 52.5, 35.5, 1.5, 0.0},
@@ -81,8 +81,8 @@ TEST(SampleTable, RowsCarryTheMergedPointsAndZones) {
     TfbData zones;
     zones.HRMax = 200;
     std::ostringstream csv, json;
-    WriteSampleTable(puls, gps, zones, TTableFormat::Csv, csv);
-    WriteSampleTable(puls, gps, zones, TTableFormat::Json, json);
+    WriteSampleTable(puls, gps, offset, zones, TTableFormat::Csv, csv);
+    WriteSampleTable(puls, gps, offset, zones, TTableFormat::Json, json);
     EXPECT_EQ(csv.str(),
               "time,hr,zone,latitude,longitude,altitude_m,speed,distance_m\r\n"
               "2015-05-24T08:00:00.000Z,80,0,,,,,\r\n"
@@ -103,7 +103,7 @@ TEST(SampleTable, RowsCarryTheMergedPointsAndZones) {
 }
 
 TEST(TrainingTable, ARowHoldsTheNumbersAndTimesWithTheirOffset) {
-    ZoneOffset zone(-150);
+    const int offset = -150;
     TTrainingFigures f;
     f.start = EncodeDateTime(2015, 5, 24, 10, 0, 0);
     f.end = EncodeDateTime(2015, 5, 24, 11, 0, 5);
@@ -115,7 +115,7 @@ TEST(TrainingTable, ARowHoldsTheNumbersAndTimesWithTheirOffset) {
     f.zones.ms = {1000, 0, 2500, 0, 0, 3600000};
     std::ostringstream csv, json;
     for (auto [format, out] : {std::pair{TTableFormat::Csv, &csv}, std::pair{TTableFormat::Json, &json}}) {
-        TTrainingTable table(*out, format);
+        TTrainingTable table(*out, format, offset);
         table.Add(3, "24-5-15 10:00:00", f);
         table.Finish();
     }

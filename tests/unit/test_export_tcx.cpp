@@ -2,17 +2,18 @@
 // the heart-rate trackpoints with its cursor and end flag.
 #include <gtest/gtest.h>
 
-#include "FixtureDb.h"
 #include "ExportSupport.h"
+#include "FixtureDb.h"
 
 using namespace exporttest;
 
 namespace {
 
-std::string ExportToText(TMemDataSet& puls, TMemDataSet& gps, bool withGps, int32_t distance = 5234,
+// offset: how far the tables' local times stand from UTC, in minutes.
+std::string ExportToText(TMemDataSet& puls, TMemDataSet& gps, int offset, bool withGps, int32_t distance = 5234,
                          int32_t calories = 452) {
     TempDir dir;
-    ExportTcxFile(puls, gps, dir.file("a.tcx"), withGps, distance, calories);
+    ExportTcxFile(puls, gps, offset, dir.file("a.tcx"), withGps, distance, calories);
     return ReadFile(dir.file("a.tcx"));
 }
 
@@ -37,18 +38,18 @@ void FillMergeCase(TMemDataSet& puls, TMemDataSet& gps) {
 }  // namespace
 
 TEST(ExportTcx, MergesGpsPointsIntoTrackpointsAsSpecified) {
-    ZoneOffset zone(120);
+    const int offset = 120;
     TMemDataSet puls, gps;
     FillMergeCase(puls, gps);
-    EXPECT_TRUE(MatchesFixture(ExportToText(puls, gps, true), "merge.tcx"));
+    EXPECT_TRUE(MatchesFixture(ExportToText(puls, gps, offset, true), "merge.tcx"));
 }
 
 TEST(ExportTcx, SpecExampleLeavesCursorOnPointAtOrBeforeTheLastSample) {
-    ZoneOffset zone(0);
+    const int offset = 0;
     TMemDataSet puls, gps;
     FillPuls(puls, {{At(10, 0, 0), 90}, {At(10, 0, 1), 91}, {At(10, 0, 2), 92}});
     FillGps(gps, {{At(10, 0, 1), 13.1, 52.1, 40.0, 0.0, 1.0}, {At(10, 0, 3), 13.3, 52.3, 41.0, 0.0, 3.0}});
-    const std::string tcx = ExportToText(puls, gps, true);
+    const std::string tcx = ExportToText(puls, gps, offset, true);
 
     EXPECT_EQ(CountOf(tcx, "<Time>2015-05-24T10:00:00.000Z</Time>"), 1u);  // the first sample's own time
     EXPECT_EQ(CountOf(tcx, "<Time>2015-05-24T10:00:03.000Z</Time>"), 2u);  // the next two: the later point
@@ -60,18 +61,18 @@ TEST(ExportTcx, SpecExampleLeavesCursorOnPointAtOrBeforeTheLastSample) {
 }
 
 TEST(ExportTcx, RowsOutOfTimeOrderFollowTheCursorAsItGoes) {
-    ZoneOffset zone(120);
+    const int offset = 120;
     TMemDataSet puls, gps;
     FillPuls(puls, {{At(10, 0, 5), 100}, {At(10, 0, 1), 101}, {At(10, 0, 3), 102}, {At(10, 0, 9), 103}});
     FillGps(gps, {{At(10, 0, 4), 13.4, 52.4, 44.0, 2.0, 4.0},
                   {At(10, 0, 2), 13.2, 52.2, 42.0, 2.0, 2.0},
                   {At(10, 0, 6), 13.6, 52.6, 46.0, 2.0, 6.0}});
-    EXPECT_TRUE(MatchesFixture(ExportToText(puls, gps, true), "out_of_order.tcx"));
+    EXPECT_TRUE(MatchesFixture(ExportToText(puls, gps, offset, true), "out_of_order.tcx"));
 }
 
 // Merging off by the flag, by a closed and by an empty GPS table: the same file.
 TEST(ExportTcx, WithoutMergingEveryTrackpointHasItsOwnTime) {
-    ZoneOffset zone(120);
+    const int offset = 120;
     struct Case {
         const char* name;
         bool flag;
@@ -88,7 +89,7 @@ TEST(ExportTcx, WithoutMergingEveryTrackpointHasItsOwnTime) {
         FillMergeCase(puls, gps);
         c.prepareGps(gps);
         const double gpsBefore = gps.Active() ? gps.FieldByName("datum").AsDateTime() : 0;
-        EXPECT_TRUE(MatchesFixture(ExportToText(puls, gps, c.flag), "no_merge.tcx"));
+        EXPECT_TRUE(MatchesFixture(ExportToText(puls, gps, offset, c.flag), "no_merge.tcx"));
         if (gps.Active()) {
             EXPECT_DOUBLE_EQ(gps.FieldByName("datum").AsDateTime(), gpsBefore);
         }
@@ -96,21 +97,21 @@ TEST(ExportTcx, WithoutMergingEveryTrackpointHasItsOwnTime) {
 }
 
 TEST(ExportTcx, EmptyHeartRateTableGivesALapWithoutTrackpoints) {
-    ZoneOffset zone(120);
+    const int offset = 120;
     TMemDataSet puls, gps;
     FillPuls(puls, {});
     FillGps(gps, {{At(10, 0, 2), 13.0, 52.0, 40.0, 1.0, 1.0}});
-    EXPECT_TRUE(MatchesFixture(ExportToText(puls, gps, true, 0, 0), "empty.tcx"));
+    EXPECT_TRUE(MatchesFixture(ExportToText(puls, gps, offset, true, 0, 0), "empty.tcx"));
 }
 
 // A table of one point: samples before it get none, the first at or after it gets
 // it, and the later ones none, as with any last point.
 TEST(ExportTcx, SinglePointTableGoesToTheFirstSampleAtOrAfterIt) {
-    ZoneOffset zone(0);
+    const int offset = 0;
     TMemDataSet puls, gps;
     FillPuls(puls, {{At(10, 0, 0), 90}, {At(10, 0, 5), 91}, {At(10, 0, 9), 92}});
     FillGps(gps, {{At(10, 0, 4), 13.0, 52.0, 40.0, 1.0, 1.0}});
-    const std::string tcx = ExportToText(puls, gps, true);
+    const std::string tcx = ExportToText(puls, gps, offset, true);
     EXPECT_EQ(CountOf(tcx, "<Position>"), 1u);
     EXPECT_EQ(CountOf(tcx, "<DistanceMeters>0.000000</DistanceMeters>"), 2u);
     const size_t second = tcx.find("<Trackpoint>", tcx.find("<Trackpoint>") + 1);
@@ -124,7 +125,7 @@ TEST(ExportTcx, SinglePointTableGoesToTheFirstSampleAtOrAfterIt) {
 // The lap's figures come from the heart rates of the table; a sample without
 // one keeps its trackpoint, without a heart rate.
 TEST(ExportTcx, LapFiguresAreRecomputedFromTheHeartRatesOfTheTable) {
-    ZoneOffset zone(0);
+    const int offset = 0;
     TMemDataSet puls, gps;
     FillPuls(puls, {{At(10, 0, 0), 2000000000},
                     {At(10, 0, 1), 150},
@@ -133,7 +134,7 @@ TEST(ExportTcx, LapFiguresAreRecomputedFromTheHeartRatesOfTheTable) {
                     {At(10, 0, 4), 100}});
     FillGps(gps, {});
     // The writer sees the table only; the reader's figures are not its to change.
-    const std::string tcx = ExportToText(puls, gps, false, 0, 0);
+    const std::string tcx = ExportToText(puls, gps, offset, false, 0, 0);
     EXPECT_NE(tcx.find("        <AverageHeartRateBpm>\n          <Value>168</Value>\n"), std::string::npos);
     EXPECT_NE(tcx.find("        <MaximumHeartRateBpm>\n          <Value>255</Value>\n"), std::string::npos);
     EXPECT_EQ(CountOf(tcx, "<Trackpoint>"), 5u);
@@ -145,7 +146,7 @@ TEST(ExportTcx, LapFiguresAreRecomputedFromTheHeartRatesOfTheTable) {
 }
 
 TEST(ExportTcx, LapNumbersKeepTheirForms) {
-    ZoneOffset zone(0);
+    const int offset = 0;
     TMemDataSet puls, gps;
     FillPuls(puls, {{At(10, 0, 0), 90}, {At(11, 0, 0), 91}});
     FillGps(gps, {});
@@ -157,7 +158,7 @@ TEST(ExportTcx, LapNumbersKeepTheirForms) {
     for (const Case& c : {Case{0, 0, "<DistanceMeters>0.0</DistanceMeters>", "<Calories>0</Calories>"},
                           Case{5234, 452, "<DistanceMeters>5234.0</DistanceMeters>", "<Calories>452</Calories>"},
                           Case{-3, 70000, "<DistanceMeters>-3.0</DistanceMeters>", "<Calories>70000</Calories>"}}) {
-        const std::string tcx = ExportToText(puls, gps, false, c.distance, c.calories);
+        const std::string tcx = ExportToText(puls, gps, offset, false, c.distance, c.calories);
         EXPECT_NE(tcx.find(std::string("        ") + c.distanceLine + "\n"), std::string::npos) << c.distanceLine;
         EXPECT_NE(tcx.find(std::string("        ") + c.caloriesLine + "\n"), std::string::npos) << c.caloriesLine;
         // One hour computed from date-times: at or next to 3600.

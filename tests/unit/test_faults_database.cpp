@@ -43,13 +43,13 @@ TEST(FaultsDatabase, ChangedBetweenLoadAndSelection) {
         {"replaced by an empty database", [](const std::string& p) { MakeDb(p, "CREATE TABLE t (x);"); },
          "no such table"},
     };
-    ZoneOffset zone(0);
+    const TDateSettings dates{0, 0};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string path = dir.file("pulsedb.sqlite");
         MakeDb(path, TwoTrainingsSql());
-        Session db;
+        Session db(dates);
         db.Open(path);
         ASSERT_EQ(db.tabTexts.size(), 2u);
         fs::remove(path);

@@ -98,8 +98,8 @@ TEST(FaultsFullFilesystem, WritersKeepTheOldFileAndLeaveNoPartialOne) {
         const char* name;
         std::function<void()> write;
     } writers[] = {
-        {"tcx", [&] { ExportTcxFile(puls, gps, target, true, 0, 0); }},
-        {"gpx", [&] { ExportGpxFile(gps, target); }},
+        {"tcx", [&] { ExportTcxFile(puls, gps, 0, target, true, 0, 0); }},
+        {"gpx", [&] { ExportGpxFile(gps, 0, target); }},
         {"html", [&] { ExportMapPageFile(gps, target); }},
     };
     for (const auto& w : writers) {
@@ -115,7 +115,7 @@ TEST(FaultsFullFilesystem, WritersKeepTheOldFileAndLeaveNoPartialOne) {
     TMemDataSet fewPuls, fewGps;
     FillPuls(fewPuls, {{At(10, 0, 0), 90}});
     FillGps(fewGps, {{At(10, 0, 0), 13.0, 52.0, 40.0, 1.0, 1.0}});
-    ExportGpxFile(fewGps, target);
+    ExportGpxFile(fewGps, 0, target);
     EXPECT_NE(ReadFile(target).find("<gpx"), std::string::npos);
     EXPECT_EQ(ListDir(tmpfs.path()), std::vector<std::string>{"a.out"});
 }
@@ -126,7 +126,7 @@ TEST(FaultsFullFilesystem, CommandLineExportReportsTheCauseAndKeepsTheOldFile) {
     TempDir dir;
     const std::string db = dir.file("pulsedb.sqlite");
     MakeDb(db, LongTrainingSql());
-    ZoneOffset zone(120);
+    const TDateSettings dates{120, 0};
     const std::string single = tmpfs.file("Activity.tcx");
     const std::string all = tmpfs.file("all");
     fs::create_directory(all);
@@ -141,7 +141,7 @@ TEST(FaultsFullFilesystem, CommandLineExportReportsTheCauseAndKeepsTheOldFile) {
     };
     for (const auto& c : calls) {
         SCOPED_TRACE(c.name);
-        const CliRun r = RunCorvela(c.args);
+        const CliRun r = RunCorvela(c.args, dates);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err.rfind("Fehler: ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(std::strerror(ENOSPC)), std::string::npos) << r.err;

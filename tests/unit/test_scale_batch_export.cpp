@@ -74,7 +74,8 @@ std::string TrickyDbSql() {
 
 // --all into one folder, then each training alone into another under the same
 // file name (the GPX track is named after it); every pair must be equal.
-void ExpectAllMatchesOneByOne(const std::string& db, const std::vector<std::string>& options, const TempDir& dir) {
+void ExpectAllMatchesOneByOne(const std::string& db, const std::vector<std::string>& options, const TempDir& dir,
+                              const TDateSettings& dates) {
     SCOPED_TRACE(::testing::PrintToString(options));
     const std::string all = dir.file("all"), one = dir.file("one");
     fs::remove_all(all);
@@ -83,7 +84,7 @@ void ExpectAllMatchesOneByOne(const std::string& db, const std::vector<std::stri
     fs::create_directory(one);
     std::vector<std::string> args = {"export", db, "--all", "--dir", all};
     args.insert(args.end(), options.begin(), options.end());
-    const CliRun r = RunCorvela(args);
+    const CliRun r = RunCorvela(args, dates);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const std::vector<std::string> files = Lines(r.out);
@@ -93,7 +94,7 @@ void ExpectAllMatchesOneByOne(const std::string& db, const std::vector<std::stri
         const std::string single = one + "/" + fs::path(files[k]).filename().string();
         std::vector<std::string> alone = {"export", db, "--training", std::to_string(k + 1), "--out", single};
         alone.insert(alone.end(), options.begin(), options.end());
-        const CliRun s = RunCorvela(alone);
+        const CliRun s = RunCorvela(alone, dates);
         ASSERT_EQ(s.status, 0) << s.err;
         EXPECT_TRUE(ReadFile(files[k]) == ReadFile(single)) << "training " << k + 1 << ": " << files[k];
     }
@@ -125,8 +126,8 @@ std::string Figures(const TfbData& f, const TGpsTrack& g) {
 // Every training selected through the index (twice, so the second comes from
 // the index built by the first) and by its own reads: the same records and
 // figures. Returns whether the index served the selections.
-bool IndexMatchesOwnReads(const std::string& path) {
-    Session db;
+bool IndexMatchesOwnReads(const std::string& path, const TDateSettings& dates) {
+    Session db(dates);
     db.Open(path);
     bool served = true;
     for (int round = 0; round < 2; ++round) {
@@ -161,26 +162,26 @@ const std::vector<std::vector<std::string>> kOptionSets = {
 }  // namespace
 
 TEST(BatchExport, EveryFileOfTheSampleDatabaseIsTheOneTrainingsOwn) {
-    ZoneOffset zone(120);
+    const TDateSettings dates{120, 0};
     TempDir dir;
     const std::string db = SampleDb(dir);
-    EXPECT_TRUE(IndexMatchesOwnReads(db));
-    for (const auto& options : kOptionSets) ExpectAllMatchesOneByOne(db, options, dir);
+    EXPECT_TRUE(IndexMatchesOwnReads(db, dates));
+    for (const auto& options : kOptionSets) ExpectAllMatchesOneByOne(db, options, dir, dates);
 }
 
 TEST(BatchExport, OutOfOrderRowsOverlapsAndSharedStartsLandAsTheirOwnReadsHaveThem) {
-    ZoneOffset zone(-300);
+    const TDateSettings dates{-300, 0};
     TempDir dir;
     const std::string db = dir.file("tricky.sqlite");
     MakeDb(db, TrickyDbSql());
-    EXPECT_TRUE(IndexMatchesOwnReads(db));
-    for (const auto& options : kOptionSets) ExpectAllMatchesOneByOne(db, options, dir);
+    EXPECT_TRUE(IndexMatchesOwnReads(db, dates));
+    for (const auto& options : kOptionSets) ExpectAllMatchesOneByOne(db, options, dir, dates);
 }
 
 // Where the index could deliver other rows or another order than a training's
 // own query, each training is read alone, and the files stay the same.
 TEST(BatchExport, DatabasesThatNeedTheirOwnReadsPerTraining) {
-    ZoneOffset zone(0);
+    const TDateSettings dates{0, 0};
     const struct {
         const char* what;
         std::string extra;
@@ -200,8 +201,8 @@ TEST(BatchExport, DatabasesThatNeedTheirOwnReadsPerTraining) {
         TempDir dir;
         const std::string db = dir.file("db.sqlite");
         MakeDb(db, TrickyDbSql() + c.extra);
-        EXPECT_FALSE(IndexMatchesOwnReads(db));
-        ExpectAllMatchesOneByOne(db, {"--format", "tcx"}, dir);
+        EXPECT_FALSE(IndexMatchesOwnReads(db, dates));
+        ExpectAllMatchesOneByOne(db, {"--format", "tcx"}, dir, dates);
     }
 }
 
@@ -209,11 +210,11 @@ TEST(BatchExport, DatabasesThatNeedTheirOwnReadsPerTraining) {
 // values differ, and the names of the rowid (the index then uses another, or
 // leaves the reads to each training when all three are taken).
 TEST(TrainingIndex, ColumnsNamedLikeComputedValuesChangeNothing) {
-    ZoneOffset zone(60);
+    const TDateSettings dates{60, 0};
     TempDir dir;
     const std::string plain = dir.file("plain.sqlite");
     MakeDb(plain, TrickyDbSql());
-    Session reference;
+    Session reference(dates);
     reference.Open(plain);
     const struct {
         const char* what;
@@ -239,10 +240,10 @@ TEST(TrainingIndex, ColumnsNamedLikeComputedValuesChangeNothing) {
         SCOPED_TRACE(c.what);
         const std::string path = dir.file(std::string(c.what) + ".sqlite");
         MakeDb(path, TrickyDbSql() + c.extra);
-        Session db;
+        Session db(dates);
         db.Open(path);
         EXPECT_EQ(Dump(db.trainings), Dump(reference.trainings));
-        EXPECT_EQ(IndexMatchesOwnReads(path), c.served);
+        EXPECT_EQ(IndexMatchesOwnReads(path, dates), c.served);
         for (int64_t k = 0; k < static_cast<int64_t>(db.tabTexts.size()); ++k) {
             SelectedTraining a, b;
             db.Select(k, a);
@@ -257,11 +258,11 @@ TEST(TrainingIndex, ColumnsNamedLikeComputedValuesChangeNothing) {
 // (also one that keeps its rows in the -wal file), the next selection reads
 // the rows that are there now.
 TEST(TrainingIndex, AChangedFileIsIndexedAgainBeforeTheNextSelection) {
-    ZoneOffset zone(0);
+    const TDateSettings dates{0, 0};
     TempDir dir;
     const std::string path = dir.file("pulsedb.sqlite");
     MakeDb(path, TrickyDbSql());
-    Session db;
+    Session db(dates);
     db.Open(path);
     SelectedTraining first;
     db.Select(1, first);
@@ -343,7 +344,7 @@ void OverwriteKeepingMtime(const std::string& from, const std::string& to) {
 // the -wal), or after a copy changed in place was put over the file with the
 // same size, header and mtime, every selection is what the file holds now.
 TEST(TrainingIndex, EverySelectionAfterAChangeIsWhatTheFileHoldsNow) {
-    ZoneOffset zone(0);
+    const TDateSettings dates{0, 0};
     const std::vector<std::string> before = {"12 71 82 76 | 6 101 106", "12 81 92 86 | 6 201 206",
                                              "12 91 102 96 | 6 301 306", "12 101 112 106 | 6 401 406"};
     const std::string s2 = std::to_string(StateStart(2)), s3 = std::to_string(StateStart(3)),
@@ -406,7 +407,7 @@ TEST(TrainingIndex, EverySelectionAfterAChangeIsWhatTheFileHoldsNow) {
                     ASSERT_EQ(wal, fs::exists(real + "-wal"));
                 }
 
-                Session db;
+                Session db(dates);
                 db.Open(path);
                 for (int k = 0; k < 4; ++k) {
                     SelectedTraining sel;
@@ -428,7 +429,7 @@ TEST(TrainingIndex, EverySelectionAfterAChangeIsWhatTheFileHoldsNow) {
                     EXPECT_TRUE(db.index.LastServed()) << k + 1;
                     EXPECT_EQ(Brief(*sel.puls, sel.trackRecord), kind.after[static_cast<size_t>(k)]) << k + 1;
                     const TTimeSpan w = TrainingSpan(db.trainings);
-                    FixtureDms fresh(path);
+                    FixtureDms fresh(path, dates);
                     TMemDataSet own2, own3;
                     TfbData ownPuls;
                     TGpsTrack ownGps;

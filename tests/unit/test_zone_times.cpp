@@ -68,12 +68,11 @@ TEST(ZoneTimes, EachSampleCountsUntilTheNextCappedAtAPause) {
 }
 
 TEST(ZoneTimes, ZonesFollowTheProfileOfTheDatabase) {
-    const TestYear year(2015);
     TempDir dir;
     const std::string db = dir.file("z.sqlite");
     // Weight 0, gender 1, age 30: HRMax 223 - 27 = 196; bounds 98, 117, 137, 156, 176.
     MakeDb(db, std::string(kCompanionSchema) + InsertConfig("gender", "1") + InsertConfig("yearOfBirth", "1985"));
-    FixtureDms dms(db);
+    FixtureDms dms(db, {0, 2015});
     TMemDataSet puls;
     FillPuls(puls, {{At(10, 0, 0), 97}, {At(10, 0, 1), 98}, {At(10, 0, 2), 176}});
     TfbData zones;
@@ -91,7 +90,6 @@ TEST(ZoneTimes, TextsAreWholeSecondsAsHoursMinutesSeconds) {
 // The milliseconds of the timestamps count, as stored: the table's date-times
 // drop them, so 0.999 s and 1.001 s apart would count 0 s and 2 s.
 TEST(ZoneTimes, EachSampleAtItsOwnMillisecond) {
-    ZoneOffset zone(60);
     TempDir dir;
     const std::string db = dir.file("ms.sqlite");
     const int64_t t0 = UtcMs(2015, 5, 24, 8, 0, 0);
@@ -99,7 +97,7 @@ TEST(ZoneTimes, EachSampleAtItsOwnMillisecond) {
     MakeDb(db, std::string(kCompanionSchema) + InsertSample(t0, 90) + InsertSample(t0 + 2000, 130) +
                    InsertSample(t0 + 999, 110) + InsertSample(t0 + 1500, 4294967446) + InsertSample(t0 + 12500, 150) +
                    InsertSample(t0 + 13250, 170));
-    FixtureDms dms(db);
+    FixtureDms dms(db, {60, 0});
     TMemDataSet puls;
     TfbData reader;
     reader.SetDataSet(dms, puls, 0, 0);
@@ -114,13 +112,12 @@ TEST(ZoneTimes, EachSampleAtItsOwnMillisecond) {
 // The first sample off a whole second keeps its milliseconds too, also when it
 // is the first of the table: 250 ms into a second, then a second later.
 TEST(ZoneTimes, TheFirstSampleKeepsItsMillisecondsToo) {
-    ZoneOffset zone(0);
     TempDir dir;
     const std::string db = dir.file("first.sqlite");
     const int64_t t0 = UtcMs(2015, 5, 24, 8, 0, 0);
     MakeDb(db, std::string(kCompanionSchema) + InsertSample(t0 + 250, 90) + InsertSample(t0 + 1250, 130) +
                    InsertSample(t0 + 2000, 150));
-    FixtureDms dms(db);
+    FixtureDms dms(db, {0, 0});
     TMemDataSet puls;
     TfbData reader;
     reader.SetDataSet(dms, puls, 0, 0);

@@ -1,0 +1,7 @@
+#include "data/DateSettings.h"
+
+#include "data/Conversions.h"
+
+TDateSettings TDateSettings::System() { return {SystemZoneOffsetMinutes(), 0}; }
+
+int TDateSettings::Year() const { return year != 0 ? year : ClockYear(); }
