@@ -13,6 +13,7 @@
 #include "data/Session.h"
 #include "export/ExportFiles.h"
 #include "export/Formats.h"
+#include "view/TrainingView.h"
 
 namespace fs = std::filesystem;
 
@@ -266,7 +267,7 @@ TEST(Session, TwoSessionsReadTheSameFileWithTheirOwnDateSettings) {
         c.session.Select(0, sel);
         sel.samples.First();
         EXPECT_EQ(DateTimeToStr(sel.samples.FieldByName("datum").AsDateTime()), c.sample);
-        EXPECT_EQ(sel.summary.end, c.end);
+        EXPECT_EQ(ViewOf(c.session, sel).summary.end, c.end);
         TStringOutput tcx;
         WriteTCX({.puls = sel.samples, .gps = sel.track, .zoneOffsetMinutes = c.session.dm.Dates.zoneOffsetMinutes},
                  tcx);

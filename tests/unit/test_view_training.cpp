@@ -69,7 +69,7 @@ TEST(TrainingView, FollowsTheSelection) {
                      InsertTraining(kB, 3600, 610, 55, 3.1, 8000) + InsertSample(kB + 60000, 131) +
                      InsertSample(kB + 120000, 99) + InsertPoint(kB + 60000, 13.4, 52.5, 100, 3) +
                      InsertPoint(kB + 120000, 13.42, 52.5, 120, 5));
-    Session db;
+    Session db(TDateSettings{});  // no date is asked for
     db.Open(path);
 
     const struct {
