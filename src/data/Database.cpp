@@ -212,7 +212,6 @@ bool TDMS::ThreadsAllowed() { return sqlite3_threadsafe() != 0; }
 
 TSQLQuery::Storage TSQLRow::StorageOf(int i) const { return storageOf(sqlite3_value_type(values_[i])); }
 
-int64_t TSQLRow::AsLargeInt(int i) const { return sqlite3_value_int64(values_[i]); }
 
 double TSQLRow::AsFloat(int i) const { return sqlite3_value_double(values_[i]); }
 
@@ -227,19 +226,19 @@ void TDMS::VisitRows(const std::string& sql, const TRowVisitor& visitor) const {
         Pass& p = *static_cast<Pass*>(sqlite3_user_data(ctx));
         try {
             p.visitor(TSQLRow(argv, argc));
-            sqlite3_result_int(ctx, 0);
         } catch (...) {
             p.failure = std::current_exception();
             sqlite3_result_error(ctx, "visitor failed", -1);
         }
     };
+    const auto done = [](sqlite3_context* ctx) { sqlite3_result_null(ctx); };
     sqlite3* db = connect(uri_);
     const auto close = qScopeGuard([db] {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close_v2(db);
     });
     // Direct only: no view or trigger of the file can call it.
-    if (sqlite3_create_function_v2(db, "visit", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, &pass, visit, nullptr, nullptr,
+    if (sqlite3_create_function_v2(db, "visit", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, &pass, nullptr, visit, done,
                                    nullptr) != SQLITE_OK)
         throw EDatabaseError(sqlite3_errmsg(db));
     TSQLQuery query;  // finalized before the connection closes

@@ -3,6 +3,8 @@
 // disconnects; reads never overlap.
 #pragma once
 
+#include <sqlite3.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,8 +62,8 @@ public:
     TSQLRow(sqlite3_value** values, int count) : values_(values), count_(count) {}
     int Count() const { return count_; }
     TSQLQuery::Storage StorageOf(int i) const;
-    int64_t AsLargeInt(int i) const;  // as TSQLQuery::AsLargeInt reads it
-    double AsFloat(int i) const;      // as TSQLQuery::AsFloat reads it
+    int64_t AsLargeInt(int i) const { return sqlite3_value_int64(values_[i]); }  // as TSQLQuery::AsLargeInt reads it
+    double AsFloat(int i) const;                                                 // as TSQLQuery::AsFloat reads it
 
 private:
     sqlite3_value** values_;
@@ -88,10 +90,10 @@ public:
     // destructor) ends each.
     void OpenQuery(TSQLQuery& query);
     static void CloseQuery(TSQLQuery& query) { query.close(); }
-    // A pass over every row of a table that hands no row out: sql calls
-    // visit(...) with the values wanted, e.g. "SELECT count(*) FROM fbData
-    // WHERE visit(rowid, timestamp)", and SQLite passes them to visitor from
-    // within its own loop, which is as fast as a statement that filters. It
+    // A pass over every row of a table that hands no row out: sql aggregates
+    // the values wanted with visit(...), e.g. "SELECT visit(rowid, timestamp)
+    // FROM fbData", and SQLite passes them to visitor from within its own
+    // loop, which is as fast as a statement that filters. It
     // runs on a connection of its own onto what the read that OpenSQL1 began
     // sees, so it may run on another thread than the read. Its failures, and
     // the visitor's, are thrown as they are: the caller that ends the read

@@ -16,9 +16,11 @@ public:
     explicit TSpanRouter(const std::vector<TTimeSpan>& spans);
     // False when a bound lies beyond 64 bits (SQLite would compare with a float).
     bool Representable() const { return representable_; }
-    // Calls f(index) for every span whose query selects the timestamp t.
+    // Calls f(index) for every span whose query selects the timestamp t, and
+    // returns the last timestamp up to which, from t on, the same spans and
+    // only they select: a pass may reuse the answer for rows up to it.
     template <typename F>
-    void Route(int64_t t, F&& f);
+    int64_t Route(int64_t t, F&& f);
 
 private:
     struct Range {
@@ -35,7 +37,7 @@ private:
 // Rows come mostly in time order, so the place among the ranges is looked for
 // next to the last one first.
 template <typename F>
-void TSpanRouter::Route(int64_t t, F&& f) {
+int64_t TSpanRouter::Route(int64_t t, F&& f) {
     const size_t n = ranges_.size();
     size_t end;  // ranges_[0, end) begin at or before t
     auto endsAt = [&](size_t e) { return e > 0 && e <= n && ranges_[e - 1].lo <= t && (e == n || ranges_[e].lo > t); };
@@ -48,8 +50,20 @@ void TSpanRouter::Route(int64_t t, F&& f) {
             std::upper_bound(ranges_.begin(), ranges_.end(), t, [](int64_t v, const Range& r) { return v < r.lo; }) -
             ranges_.begin());
     if (end > 0) last_ = end - 1;
+    // Ranges that end before t select nothing later; the next one to begin, or
+    // the first selecting one to end, changes the answer.
+    int64_t same = end < n ? ranges_[end].lo - 1 : INT64_MAX;
     for (size_t j = end; j-- > 0 && maxHi_[j] >= t;)
-        if (ranges_[j].hi >= t) f(ranges_[j].training);
+        if (ranges_[j].hi >= t) {
+            f(ranges_[j].training);
+            same = std::min(same, ranges_[j].hi);
+        }
     for (const Range& r : wide_)
-        if (r.lo <= t && t <= r.hi) f(r.training);
+        if (r.lo <= t && t <= r.hi) {
+            f(r.training);
+            same = std::min(same, r.hi);
+        } else if (r.lo > t) {
+            same = std::min(same, r.lo - 1);
+        }
+    return same;
 }

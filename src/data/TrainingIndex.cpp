@@ -1,6 +1,7 @@
 #include "data/TrainingIndex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdint>
 #include <deque>
@@ -19,6 +20,9 @@
 #include "zones/ZoneTimes.h"
 
 namespace {
+
+// Each table is read in this many stretches of rowids.
+constexpr int kStretches = 8;
 
 // Rows between two runs closer than this are read and skipped rather than sought.
 constexpr uint64_t kRunGap = 4096;
@@ -114,9 +118,12 @@ bool TTrainingIndex::plainTable(TDMS& dm, const char* table, Table& t) {
 // the tally of its heart rates.
 struct TTrainingIndex::Stretch {
     std::optional<int64_t> above, upTo;  // the rowids: above < rowid <= upTo
-    std::vector<std::vector<Run>> runs;
-    std::vector<int64_t> counts, firstRow, lastRow;
-    std::vector<uint32_t> tallier;  // 1 + the span's place in talliers; 0 for none
+    struct Rows {
+        std::vector<Run> runs;
+        int64_t count = 0, first = -1, last = -2;  // the places of its first and last row
+        TPulsTallier* tallier = nullptr;           // in talliers
+    };
+    std::vector<Rows> spans;  // per span of spans_
     std::deque<TPulsTallier> talliers;
     int64_t rows = 0, lastRowid = 0;
     bool usable = true;
@@ -151,55 +158,53 @@ std::vector<TTrainingIndex::Stretch> TTrainingIndex::cut(TDMS& dm, const Table& 
 bool TTrainingIndex::scan(const TDMS& dm, const char* table, const std::string& rowid, Stretch& s, bool tally) const {
     TSpanRouter router(spans_);
     if (!router.Representable()) return s.usable = false;
-    s.runs.assign(spans_.size(), {});
-    s.counts.assign(spans_.size(), 0);
-    s.firstRow.assign(spans_.size(), -1);
-    s.lastRow.assign(spans_.size(), -2);
-    if (tally) s.tallier.assign(spans_.size(), 0);
+    s.spans.assign(spans_.size(), {});
     int64_t seq = -1, lastRowid = 0;  // kept here: a write per row beside the other stretches' would be shared
     bool usable = true;
     const TZoneClock clock(dm.Dates.zoneOffsetMinutes);
+    // The spans of the last timestamp routed, which hold for the rows up to
+    // routedUntil that follow in time, as nearly all do.
+    std::vector<uint32_t> routed;
+    int64_t routedFrom = 1, routedUntil = 0;
     std::string where;
-    if (s.above) where += rowid + " > " + std::to_string(*s.above) + " AND ";
-    if (s.upTo) where += rowid + " <= " + std::to_string(*s.upTo) + " AND ";
+    if (s.above) where = " WHERE " + rowid + " > " + std::to_string(*s.above);
+    if (s.upTo) where += (where.empty() ? " WHERE " : " AND ") + rowid + " <= " + std::to_string(*s.upTo);
     // The heart rate as the reader's column reads it: correctedHr of its select list.
     const std::string values = rowid + ", timestamp" + (tally ? ", correctedHr" : "");
-    dm.VisitRows("SELECT count(*) FROM " + std::string(table) + " WHERE " + where + "visit(" + values + ")",
-                 [&](const TSQLRow& v) {
-                     ++seq;
-                     const int64_t id = v.AsLargeInt(0);
-                     lastRowid = id;
-                     if (!usable) return;
-                     switch (v.StorageOf(1)) {
-                     case TSQLQuery::Storage::Integer: break;
-                     case TSQLQuery::Storage::Null: return;  // no span's query selects it
-                     case TSQLQuery::Storage::Float:
-                         if (v.AsFloat(1) > 0) usable = false;
-                         return;
-                     default: usable = false; return;
-                     }
-                     const int64_t ts = v.AsLargeInt(1);
-                     if (ts <= 0) return;
-                     int64_t hr = 0;
-                     bool hrRead = false;
-                     router.Route(ts, [&](uint32_t k) {
-                         std::vector<Run>& runs = s.runs[k];
-                         if (s.lastRow[k] == seq - 1)
-                             runs.back().last = id;
-                         else
-                             runs.push_back({id, id});
-                         if (s.counts[k]++ == 0) s.firstRow[k] = seq;
-                         s.lastRow[k] = seq;
-                         if (!tally) return;
-                         if (!hrRead) hr = v.AsLargeInt(2), hrRead = true;
-                         uint32_t& place = s.tallier[k];
-                         if (place == 0) {
-                             s.talliers.emplace_back();
-                             place = static_cast<uint32_t>(s.talliers.size());
-                         }
-                         s.talliers[place - 1].Add(clock(ts), hr);
-                     });
-                 });
+    dm.VisitRows("SELECT visit(" + values + ") FROM " + table + where, [&](const TSQLRow& v) {
+        ++seq;
+        const int64_t id = v.AsLargeInt(0);
+        lastRowid = id;
+        if (!usable) return;
+        switch (v.StorageOf(1)) {
+        case TSQLQuery::Storage::Integer: break;
+        case TSQLQuery::Storage::Null: return;  // no span's query selects it
+        case TSQLQuery::Storage::Float:
+            if (v.AsFloat(1) > 0) usable = false;
+            return;
+        default: usable = false; return;
+        }
+        const int64_t ts = v.AsLargeInt(1);
+        if (ts <= 0) return;
+        if (ts < routedFrom || ts > routedUntil) {
+            routed.clear();
+            routedUntil = router.Route(ts, [&](uint32_t k) { routed.push_back(k); });
+            routedFrom = ts;
+        }
+        const int64_t hr = tally && !routed.empty() ? v.AsLargeInt(2) : 0;
+        for (const uint32_t k : routed) {
+            Stretch::Rows& r = s.spans[k];
+            if (r.last == seq - 1)
+                r.runs.back().last = id;
+            else
+                r.runs.push_back({id, id});
+            if (r.count++ == 0) r.first = seq;
+            r.last = seq;
+            if (!tally) continue;
+            if (!r.tallier) r.tallier = &s.talliers.emplace_back();  // a deque keeps its elements in place
+            r.tallier->Add(clock(ts), hr);
+        }
+    });
     s.rows = seq + 1;
     s.lastRowid = lastRowid;
     return s.usable = usable;
@@ -219,45 +224,54 @@ void TTrainingIndex::join(Table& t, std::vector<Stretch>& stretches) const {
         t.rows += s.rows;
         t.lastRowid = s.lastRowid;
         for (size_t k = 0; k < spans_.size(); ++k) {
-            if (s.counts[k] == 0) {
+            Stretch::Rows& r = s.spans[k];
+            if (r.count == 0) {
                 atEnd[k] = 0;
                 continue;
             }
             std::vector<Run>& runs = t.runs[k];
-            auto part = s.runs[k].begin();
-            if (atEnd[k] && s.firstRow[k] == 0) runs.back().last = (part++)->last;
-            runs.insert(runs.end(), part, s.runs[k].end());
-            t.counts[k] += s.counts[k];
-            atEnd[k] = s.lastRow[k] == s.rows - 1;
+            auto part = r.runs.begin();
+            if (atEnd[k] && r.first == 0) runs.back().last = (part++)->last;
+            runs.insert(runs.end(), part, r.runs.end());
+            t.counts[k] += r.count;
+            atEnd[k] = r.last == s.rows - 1;
+            std::vector<Run>().swap(r.runs);
         }
-        std::vector<std::vector<Run>>().swap(s.runs);
     }
 }
 
-// Both tables in stretches, each on a thread of its own but one: the pass is
-// bound by SQLite's work per row, not by the disk. A SQLite built without
-// threads scans them one after the other. The tallies of spans whose rows lie
-// in more than one stretch, or far out of time order, are counted again from
-// their rows once the index is built.
+// Both tables in stretches that a few threads take in turn, the heavier
+// samples first, so that they end at about the same time: the pass is bound
+// by SQLite's work per row, not by the disk. A SQLite built without threads
+// scans them one after the other. The tallies of spans whose rows lie in more
+// than one stretch, or far out of time order, are counted again from their
+// rows once the index is built.
 bool TTrainingIndex::scanBoth(TDMS& dm, bool tally) {
-    const bool threads = TDMS::ThreadsAllowed();
-    const int parts = threads ? static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 2U, 4U)) : 1;
-    std::vector<Stretch> fb = cut(dm, fb_, "fbData", parts), gps = cut(dm, gps_, "gpstrack", parts);
+    std::vector<Stretch> fb = cut(dm, fb_, "fbData", kStretches), gps = cut(dm, gps_, "gpstrack", kStretches);
     std::vector<std::function<bool()>> passes;
     for (Stretch& s : fb)
         passes.emplace_back([this, &dm, &s, tally] { return scan(dm, "fbData", fb_.rowid, s, tally); });
     for (Stretch& s : gps) passes.emplace_back([this, &dm, &s] { return scan(dm, "gpstrack", gps_.rowid, s, false); });
-    bool ok = true;
-    if (!threads) {
-        for (const auto& pass : passes) ok = pass() && ok;
-    } else {
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};  // a stretch that the index cannot serve ends the others' work
+    const auto work = [&] {
+        try {
+            for (size_t i; !failed && (i = next++) < passes.size();)
+                if (!passes[i]()) failed = true;
+        } catch (...) {
+            failed = true;
+            throw;
+        }
+    };
+    const unsigned threads = TDMS::ThreadsAllowed() ? std::clamp(std::thread::hardware_concurrency(), 1U, 8U) : 1;
+    {
         // Each future waits for its thread when it goes, also when a pass throws.
-        std::vector<std::future<bool>> others;
-        for (size_t i = 1; i < passes.size(); ++i) others.push_back(std::async(std::launch::async, passes[i]));
-        ok = passes[0]();
-        for (std::future<bool>& f : others) ok = f.get() && ok;
+        std::vector<std::future<void>> others;
+        for (unsigned i = 1; i < threads; ++i) others.push_back(std::async(std::launch::async, work));
+        work();
+        for (std::future<void>& f : others) f.get();
     }
-    if (!ok) return false;
+    if (failed) return false;
     join(fb_, fb);
     join(gps_, gps);
     tallies_.assign(tally ? spans_.size() : 0, TPulsTally());
@@ -266,7 +280,7 @@ bool TTrainingIndex::scanBoth(TDMS& dm, bool tally) {
         TPulsTallier* only = nullptr;
         int in = 0;
         for (Stretch& s : fb)
-            if (s.tallier[k] != 0) ++in, only = &s.talliers[s.tallier[k] - 1];
+            if (s.spans[k].tallier) ++in, only = s.spans[k].tallier;
         // A span without rows keeps the empty tally.
         if (in == 1 && only->Ordered())
             tallies_[k] = only->Finish();

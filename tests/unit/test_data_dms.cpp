@@ -284,7 +284,7 @@ TEST_F(DmsTest, AVisitingPassSeesTheReadsRowsAsStored) {
     dms.OpenSQL1();
     std::vector<int> hr;
     std::vector<TSQLQuery::Storage> stored;
-    dms.VisitRows("SELECT count(*) FROM fbData WHERE visit(correctedHr, timestamp)", [&](const TSQLRow& v) {
+    dms.VisitRows("SELECT visit(correctedHr, timestamp) FROM fbData", [&](const TSQLRow& v) {
         ASSERT_EQ(v.Count(), 2);
         hr.push_back(static_cast<int>(v.AsLargeInt(0)));
         stored.push_back(v.StorageOf(1));
@@ -295,9 +295,9 @@ TEST_F(DmsTest, AVisitingPassSeesTheReadsRowsAsStored) {
     using S = TSQLQuery::Storage;
     EXPECT_EQ(std::vector<S>(stored.end() - 4, stored.end()), (std::vector<S>{S::Integer, S::Float, S::Text, S::Null}));
 
-    EXPECT_THROW(dms.VisitRows("SELECT count(*) FROM fbData WHERE visit(timestamp)",
-                               [](const TSQLRow&) { throw std::range_error("stop"); }),
-                 std::range_error);
+    EXPECT_THROW(
+        dms.VisitRows("SELECT visit(timestamp) FROM fbData", [](const TSQLRow&) { throw std::range_error("stop"); }),
+        std::range_error);
     EXPECT_THROW(dms.VisitRows("DELETE FROM fbData WHERE visit(timestamp)", [](const TSQLRow&) {}), EDatabaseError);
     dms.CloseSQL1();
     EXPECT_EQ(folderState(userDir), before);
