@@ -298,7 +298,10 @@ std::string DateTimeToStr(double dt) {
     const TDateTimeParts p = DecodeDateTime(dt);
     const int64_t yy = ((p.year % 100) + 100) % 100;
     std::string s = std::to_string(p.day) + "-" + std::to_string(p.month) + "-" + pad(yy, 2);
-    if (p.hour != 0 || p.minute != 0 || p.second != 0 || p.msec != 0) s += " " + TimeToStr(dt);
+    if (p.hour != 0 || p.minute != 0 || p.second != 0 || p.msec != 0) {
+        s += ' ';
+        s += TimeToStr(dt);
+    }
     return s;
 }
 
