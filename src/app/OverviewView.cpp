@@ -259,7 +259,7 @@ void TOverviewDock::rebuild() {
     for (size_t k = 0; k < trainings_.size(); ++k) {
         const TPeriod period = PeriodOf(LocalDay(trainings_[k].start), kind_);
         const auto it = std::lower_bound(periods.begin(), periods.end(), period.firstDay,
-                                         [](const TPeriodTotals& p, const QDate& d) { return p.period.firstDay < d; });
+                                         [](const TPeriodTotals& p, const TDay& d) { return p.period.firstDay < d; });
         if (it != periods.end()) periodOf_[k] = static_cast<int>(it - periods.begin());
     }
     chart_->SetPeriods(periods, axisTitle(kind_));

@@ -1,11 +1,10 @@
 #include "cli/Cli.h"
 
-#include <QCommandLineParser>
-#include <QStringList>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <climits>
+#include <optional>
 #include <ostream>
 
 #include "data/Conversions.h"
@@ -58,11 +57,6 @@ const TCliCommand* FindCommand(const std::string& name) {
     return nullptr;
 }
 
-// Arguments travel as Latin-1 through the parser: every byte of a file name
-// comes back as it was, whatever its encoding.
-QString Q(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
-std::string S(const QString& s) { return s.toLatin1().toStdString(); }
-
 // The parser takes the word after an option with a value as that value, even
 // another option: a forgotten value must not turn "--all" into a file name.
 // "--out=--all" gives such a value on purpose, and after "--" every word is an
@@ -83,52 +77,125 @@ void RefuseOptionsAsValues(const TCliCommand& c, const std::vector<std::string>&
     }
 }
 
+// A call read word by word: "--name", "--name=value", "--name value", the
+// short -h, alone or in a cluster such as "-hh", and "--" before arguments
+// only. Reading goes on past a mistake, as the mistake reported is the first
+// unknown option if there is one, else the last other one.
+struct TReading {
+    std::vector<std::string> positional;
+    std::vector<std::string> unknown;                   // names as given, without dashes
+    std::vector<std::pair<size_t, std::string>> given;  // index in the table (the help last), value
+    std::string error;
+};
+
+TReading Read(const TCliCommand& c, const std::vector<std::string>& args) {
+    const size_t help = c.options.size();
+    auto find = [&](const std::string& name) -> std::optional<size_t> {
+        if (name == "h" || name == "help") return help;
+        for (size_t i = 0; i < c.options.size(); ++i)
+            if (c.options[i].name == name) return i;
+        return std::nullopt;
+    };
+    auto takesValue = [&](size_t i) { return i != help && !c.options[i].value.empty(); };
+    TReading r;
+    bool onlyArguments = false;
+    for (size_t k = 0; k < args.size(); ++k) {
+        const std::string& word = args[k];
+        if (onlyArguments || word.size() < 2 || word[0] != '-') {
+            r.positional.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            onlyArguments = true;
+            continue;
+        }
+        const size_t assign = word.find('=');
+        // The option that the word names last, and where its "=value" starts.
+        std::optional<size_t> option;
+        if (word[1] == '-') {
+            const std::string name = word.substr(2, assign == std::string::npos ? std::string::npos : assign - 2);
+            option = find(name);
+            if (!option) {
+                r.unknown.push_back(name);
+                continue;
+            }
+        } else {
+            bool valueFound = false;
+            for (size_t pos = 1; pos < word.size(); ++pos) {
+                const std::string name = word.substr(pos, 1);
+                option = find(name);
+                if (!option) {
+                    r.unknown.push_back(name);
+                    continue;
+                }
+                if (takesValue(*option)) {
+                    if (pos + 1 < word.size()) {
+                        r.given.emplace_back(*option, word.substr(word[pos + 1] == '=' ? pos + 2 : pos + 1));
+                        valueFound = true;
+                    }
+                    break;
+                }
+                if (pos + 1 < word.size() && word[pos + 1] == '=') break;
+                r.given.emplace_back(*option, std::string());
+            }
+            if (valueFound || !option) continue;
+            if (!takesValue(*option)) {
+                // The switches are taken above; "-h=x" is left to refuse.
+                if (assign != std::string::npos) r.error = "unexpected value after '" + word.substr(0, assign) + "'";
+                continue;
+            }
+        }
+        if (takesValue(*option)) {
+            if (assign != std::string::npos) {
+                r.given.emplace_back(*option, word.substr(assign + 1));
+            } else if (k + 1 < args.size()) {
+                r.given.emplace_back(*option, args[++k]);
+            } else {
+                r.error = "missing value after '" + word + "'";
+            }
+        } else if (assign != std::string::npos) {
+            r.error = "unexpected value after '" + word.substr(0, assign) + "'";
+        } else {
+            r.given.emplace_back(*option, std::string());
+        }
+    }
+    return r;
+}
+
 // Reads args (after the command's name) against its table; true when help was asked for.
 bool Parse(const TCliCommand& c, const std::vector<std::string>& args, Args& call) {
     RefuseOptionsAsValues(c, args);
-    QCommandLineParser parser;
-    const QCommandLineOption help(QStringList{"h", "help"});
-    parser.addOption(help);
-    for (const TCliOption& o : c.options) {
-        QCommandLineOption option(Q(o.name));
-        if (!o.value.empty()) option.setValueName(Q(o.value));
-        parser.addOption(option);
-    }
-    QStringList list{"corvela"};
-    for (const std::string& a : args) list << Q(a);
+    TReading r = Read(c, args);
     // A wrong call stays wrong beside --help: the help must not hide the mistake.
-    if (!parser.parse(list)) {
-        const QStringList unknown = parser.unknownOptionNames();
-        if (!unknown.isEmpty()) {
-            // The parser gives the name alone; "--x" and the "x" of "-xy" are told apart by the call.
-            const std::string name = S(unknown.front());
-            const bool spelledLong =
-                name.size() > 1 || std::any_of(args.begin(), args.end(), [&](const std::string& a) {
-                    return a == "--" + name || a.rfind("--" + name + "=", 0) == 0;
-                });
-            throw UsageError("unknown option \"" + std::string(spelledLong ? "--" : "-") + name + "\"");
-        }
-        // Qt's own text, e.g. "Missing value after '--out'.", in the tool's style.
-        std::string text = S(parser.errorText());
-        if (!text.empty() && text.back() == '.') text.pop_back();
-        if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-        throw UsageError(text);
+    if (!r.unknown.empty()) {
+        // "--x" and the "x" of "-xy" are told apart by the call.
+        const std::string& name = r.unknown.front();
+        const bool spelledLong = name.size() > 1 || std::any_of(args.begin(), args.end(), [&](const std::string& a) {
+                                     return a == "--" + name || a.rfind("--" + name + "=", 0) == 0;
+                                 });
+        throw UsageError("unknown option \"" + std::string(spelledLong ? "--" : "-") + name + "\"");
     }
-    if (parser.isSet(help)) return true;
-    std::vector<std::string> positional;
-    for (const QString& p : parser.positionalArguments()) positional.push_back(S(p));
+    if (!r.error.empty()) throw UsageError(r.error);
+    auto isGiven = [&](size_t i) {
+        return std::any_of(r.given.begin(), r.given.end(), [&](const auto& g) { return g.first == i; });
+    };
+    if (isGiven(c.options.size())) return true;
+    std::vector<std::string>& positional = r.positional;
     if (positional.size() < c.arguments.size()) throw UsageError(c.name + " needs " + c.arguments[positional.size()]);
     if (positional.size() > c.arguments.size())
         throw UsageError("unexpected argument \"" + positional[c.arguments.size()] + "\"");
     std::vector<std::pair<std::string, std::string>> values;
     std::vector<std::string> switches;
-    for (const TCliOption& o : c.options) {
-        if (!parser.isSet(Q(o.name))) {
+    for (size_t i = 0; i < c.options.size(); ++i) {
+        const TCliOption& o = c.options[i];
+        if (!isGiven(i)) {
             if (o.required) throw UsageError(c.name + " needs --" + o.name + " " + o.value);
         } else if (o.value.empty()) {
             switches.push_back(o.name);
         } else {
-            values.emplace_back(o.name, S(parser.values(Q(o.name)).constLast()));
+            const auto last =
+                std::find_if(r.given.rbegin(), r.given.rend(), [&](const auto& g) { return g.first == i; });
+            values.emplace_back(o.name, last->second);
         }
     }
     call = Args(std::move(positional), std::move(values), std::move(switches));

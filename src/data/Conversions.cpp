@@ -289,6 +289,10 @@ double EncodeDateTime(int64_t year, int month, int day, int hour, int minute, in
     return static_cast<double>(days) + static_cast<double>(ms) / static_cast<double>(kMsPerDay);
 }
 
+int64_t DaysFromCivil(int64_t year, int month, int day) { return daysFromCivil(year, month, day); }
+
+void CivilFromDays(int64_t days, int64_t& year, int& month, int& day) { civilFromDays(days, year, month, day); }
+
 std::string TimeToStr(double dt) {
     const TDateTimeParts p = DecodeDateTime(dt);
     return pad(p.hour, 2) + ":" + pad(p.minute, 2) + ":" + pad(p.second, 2);

@@ -52,6 +52,9 @@ struct TDateTimeParts {
 };
 TDateTimeParts DecodeDateTime(double dt);
 double EncodeDateTime(int64_t year, int month, int day, int hour = 0, int minute = 0, int second = 0, int msec = 0);
+// Days since 1970-01-01 and the proleptic Gregorian date, year 0 the one before 1.
+int64_t DaysFromCivil(int64_t year, int month, int day);
+void CivilFromDays(int64_t days, int64_t& year, int& month, int& day);
 
 // --- Texts under the fixed format settings -----------------------------------
 std::string DateTimeToStr(double dt);  // 24-5-15 10:15:30; date only at midnight

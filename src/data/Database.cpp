@@ -2,8 +2,8 @@
 
 #include <sqlite3.h>
 
-#include <QScopeGuard>
 #include <exception>
+#include <memory>
 
 #include "data/Errors.h"
 
@@ -212,7 +212,6 @@ bool TDMS::ThreadsAllowed() { return sqlite3_threadsafe() != 0; }
 
 TSQLQuery::Storage TSQLRow::StorageOf(int i) const { return storageOf(sqlite3_value_type(values_[i])); }
 
-
 double TSQLRow::AsFloat(int i) const { return sqlite3_value_double(values_[i]); }
 
 void TDMS::VisitRows(const std::string& sql, const TRowVisitor& visitor) const {
@@ -233,10 +232,11 @@ void TDMS::VisitRows(const std::string& sql, const TRowVisitor& visitor) const {
     };
     const auto done = [](sqlite3_context* ctx) { sqlite3_result_null(ctx); };
     sqlite3* db = connect(uri_);
-    const auto close = qScopeGuard([db] {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close_v2(db);
-    });
+    const auto closeDb = [](sqlite3* c) {
+        sqlite3_exec(c, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(c);
+    };
+    const std::unique_ptr<sqlite3, decltype(closeDb)> close(db, closeDb);
     // Direct only: no view or trigger of the file can call it.
     if (sqlite3_create_function_v2(db, "visit", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, &pass, nullptr, visit, done,
                                    nullptr) != SQLITE_OK)

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QByteArray>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -261,7 +260,22 @@ void RemoveStale() {
 }
 
 std::string FileUri(const std::string& path) {
-    return "file://" + QByteArray::fromStdString(path).toPercentEncoding("/").toStdString();
+    // Every byte but the unreserved characters of RFC 3986 and "/" as %XX.
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    uri.reserve(uri.size() + path.size() * 3);
+    for (const char ch : path) {
+        const auto b = static_cast<unsigned char>(ch);
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '.' ||
+            b == '_' || b == '~' || b == '/') {
+            uri += ch;
+        } else {
+            uri += '%';
+            uri += hex[b >> 4];
+            uri += hex[b & 15];
+        }
+    }
+    return uri;
 }
 
 }  // namespace snapshot

@@ -184,9 +184,9 @@ TEST_F(ChartCommand, TheHelperIsFoundBesideTheProgramItself) {
     EXPECT_FALSE(fs::exists(db.file("a.png")));
 }
 
-// Qt Gui and the D-Bus libraries it brings cost a run most of its start-up:
-// only chart loads them.
-TEST_F(ChartCommand, OnlyChartLoadsQtGui) {
+// Qt, with the D-Bus, ICU and other libraries it brings, costs a run most of
+// its start-up: only chart loads it.
+TEST_F(ChartCommand, OnlyChartLoadsQt) {
 #ifdef __APPLE__
     const std::string trace = "DYLD_PRINT_LIBRARIES=1";
 #else
@@ -194,13 +194,15 @@ TEST_F(ChartCommand, OnlyChartLoadsQtGui) {
 #endif
     const struct {
         std::vector<std::string> args;
-        bool gui;
+        bool qt;
     } cases[] = {
         {{"list", db.path()}, false},
         {{"show", db.path(), "--training", "2"}, false},
         {{"samples", db.path(), "--out", db.file("s.csv")}, false},
         {{"export", db.path(), "--format", "tcx", "--out", db.file("t.tcx")}, false},
+        {{"summary", db.path(), "--by", "week"}, false},
         {{"help", "chart"}, false},
+        {{"--version"}, false},
         {{"chart", db.path(), "--out", db.file("c.png")}, true},
     };
     for (const auto& c : cases) {
@@ -210,10 +212,14 @@ TEST_F(ChartCommand, OnlyChartLoadsQtGui) {
         const ProcessResult r = RunProcess(call, {trace, "QT_QPA_PLATFORM=offscreen"});
         EXPECT_EQ(r.status, 0) << r.err;
         // The loader's own report: libQt6Gui.so.6 on Linux, QtGui.framework on macOS.
-        const bool gui = r.err.find("Qt6Gui") != std::string::npos || r.err.find("QtGui") != std::string::npos;
-        EXPECT_EQ(gui, c.gui);
-        if (!c.gui) {
+        auto loaded = [&](const char* so, const char* framework) {
+            return r.err.find(so) != std::string::npos || r.err.find(framework) != std::string::npos;
+        };
+        EXPECT_EQ(loaded("Qt6Gui", "QtGui"), c.qt);
+        EXPECT_EQ(loaded("Qt6Core", "QtCore"), c.qt);
+        if (!c.qt) {
             EXPECT_EQ(r.err.find("dbus"), std::string::npos);
+            EXPECT_EQ(r.err.find("libicu"), std::string::npos);
         }
     }
 }

@@ -282,6 +282,63 @@ TEST_F(CliOptions, AValueNeverSwallowsTheNextOption) {
     }
 }
 
+// The grammar of a call: clusters of short options, values after "=", "--"
+// and "-" as arguments, and which of several mistakes is reported: the first
+// unknown option, else the last other one.
+TEST_F(CliOptions, TheCallsGrammar) {
+    struct Case {
+        std::vector<std::string> call;  // after the command's name and DB
+        std::string err;                // the first line of standard error
+    };
+    const std::vector<std::pair<std::string, std::vector<Case>>> commands = {
+        {"list",
+         {
+             {{"-hx"}, "corvela: unknown option \"-x\""},
+             {{"-xh"}, "corvela: unknown option \"-x\""},
+             {{"-x", "--x"}, "corvela: unknown option \"--x\""},
+             {{"--x=1"}, "corvela: unknown option \"--x\""},
+             {{"--=x"}, "corvela: unknown option \"--\""},
+             {{"-h=1"}, "corvela: unexpected value after '-h'"},
+             {{"-h="}, "corvela: unexpected value after '-h'"},
+             {{"--help=1"}, "corvela: unexpected value after '--help'"},
+             {{"-"}, "corvela: unexpected argument \"-\""},
+             {{"--", "--help"}, "corvela: unexpected argument \"--help\""},
+             {{"--", "--", "-h"}, "corvela: unexpected argument \"--\""},
+         }},
+        {"export",
+         {
+             {{"--all=x", "--format=tcx", "--help=y"}, "corvela: unexpected value after '--help'"},
+             {{"--help=y", "--format=tcx", "--all=x"}, "corvela: unexpected value after '--all'"},
+             {{"--all=x", "--bogus"}, "corvela: unknown option \"--bogus\""},
+             {{"--all=x", "--format"}, "corvela: missing value after '--format'"},
+             {{"--format=a=b"}, "corvela: --format takes tcx, gpx, html or fit, not \"a=b\""},
+         }},
+    };
+    for (const auto& [command, cases] : commands) {
+        for (const Case& c : cases) {
+            std::vector<std::string> args = {command, db_};
+            args.insert(args.end(), c.call.begin(), c.call.end());
+            SCOPED_TRACE(testing::PrintToString(args));
+            const CliRun r = RunCorvela(args);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err);
+            EXPECT_EQ(r.out, "");
+        }
+    }
+    // The help, whichever way it is asked for.
+    const std::string help = RunCorvela({"help", "list"}).out;
+    for (const std::vector<std::string>& call :
+         std::vector<std::vector<std::string>>{{"list", db_, "-hh"}, {"list", "-h", "-"}, {"list", "-h", db_, "x"}}) {
+        const CliRun r = RunCorvela(call);
+        EXPECT_EQ(r.status, 0) << testing::PrintToString(call);
+        EXPECT_EQ(r.out, help);
+    }
+    // The last value of an option counts, and a value may hold "=".
+    const CliRun gpx = RunCorvela({"export", db_, "--format", "fit", "--format=gpx", "--out=-"});
+    EXPECT_EQ(gpx.status, 0) << gpx.err;
+    EXPECT_NE(gpx.out.find("<gpx"), std::string::npos);
+}
+
 // The program's version is the project's, as CMake states it.
 TEST_F(CliOptions, VersionComesFromTheBuild) {
     std::ifstream lists(CORVELA_SOURCE_DIR "/CMakeLists.txt");

@@ -11,7 +11,7 @@
 #include "data/Periods.h"
 
 namespace {
-QDate Day(const char* iso) { return QDate::fromString(QString::fromLatin1(iso), Qt::ISODate); }
+TDay Day(const char* iso) { return TDay::FromDate(std::stoi(iso), std::stoi(iso + 5), std::stoi(iso + 8)); }
 }  // namespace
 
 TEST(Periods, PeriodOfADay) {
@@ -54,7 +54,7 @@ TEST(Periods, PeriodOfADay) {
         EXPECT_EQ(DayText(p.firstDay), c.first);
         EXPECT_EQ(DayText(p.lastDay), c.last);
     }
-    EXPECT_EQ(DayText(QDate(12345, 6, 7)), "12345-06-07");
+    EXPECT_EQ(DayText(TDay::FromDate(12345, 6, 7)), "12345-06-07");
 }
 
 // The day the tab text shows: a start in the last half millisecond of a day
