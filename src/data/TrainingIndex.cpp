@@ -126,7 +126,6 @@ struct TTrainingIndex::Stretch {
     std::vector<Rows> spans;  // per span of spans_
     std::deque<TPulsTallier> talliers;
     int64_t rows = 0, lastRowid = 0;
-    bool usable = true;
 };
 
 // A table cut into stretches of about equal rowid ranges, for passes on
@@ -157,7 +156,7 @@ std::vector<TTrainingIndex::Stretch> TTrainingIndex::cut(TDMS& dm, const Table& 
 // order from within its own loop.
 bool TTrainingIndex::scan(const TDMS& dm, const char* table, const std::string& rowid, Stretch& s, bool tally) const {
     TSpanRouter router(spans_);
-    if (!router.Representable()) return s.usable = false;
+    if (!router.Representable()) return false;
     s.spans.assign(spans_.size(), {});
     int64_t seq = -1, lastRowid = 0;  // kept here: a write per row beside the other stretches' would be shared
     bool usable = true;
@@ -207,7 +206,7 @@ bool TTrainingIndex::scan(const TDMS& dm, const char* table, const std::string& 
     });
     s.rows = seq + 1;
     s.lastRowid = lastRowid;
-    return s.usable = usable;
+    return usable;
 }
 
 // The stretches' runs as one pass over the whole table would have found them:
@@ -244,9 +243,9 @@ void TTrainingIndex::join(Table& t, std::vector<Stretch>& stretches) const {
 // samples first, so that they end at about the same time: the pass is bound
 // by SQLite's work per row, not by the disk. A SQLite built without threads
 // scans them one after the other. The tallies of spans whose rows lie in more
-// than one stretch, or far out of time order, are counted again from their
-// rows once the index is built.
-bool TTrainingIndex::scanBoth(TDMS& dm, bool tally) {
+// than one stretch, or far out of time order, are left in recount, to be
+// counted again from their rows once the index is built.
+bool TTrainingIndex::scanBoth(TDMS& dm, bool tally, std::vector<size_t>& recount) {
     std::vector<Stretch> fb = cut(dm, fb_, "fbData", kStretches), gps = cut(dm, gps_, "gpstrack", kStretches);
     std::vector<std::function<bool()>> passes;
     for (Stretch& s : fb)
@@ -275,7 +274,6 @@ bool TTrainingIndex::scanBoth(TDMS& dm, bool tally) {
     join(fb_, fb);
     join(gps_, gps);
     tallies_.assign(tally ? spans_.size() : 0, TPulsTally());
-    recount_.assign(tallies_.size(), 0);
     for (size_t k = 0; k < tallies_.size(); ++k) {
         TPulsTallier* only = nullptr;
         int in = 0;
@@ -285,7 +283,7 @@ bool TTrainingIndex::scanBoth(TDMS& dm, bool tally) {
         if (in == 1 && only->Ordered())
             tallies_[k] = only->Finish();
         else if (in > 0)
-            recount_[k] = 1;
+            recount.push_back(k);
     }
     return true;
 }
@@ -313,12 +311,11 @@ void TTrainingIndex::build(TDMS& dm, bool tally) {
         dm.OpenQuery(q);
         (void)TGpsTrack::Columns(q);
         TDMS::CloseQuery(q);
-        if (plainTable(dm, "fbData", fb_) && plainTable(dm, "gpstrack", gps_) && scanBoth(dm, tally)) {
+        std::vector<size_t> recount;
+        if (plainTable(dm, "fbData", fb_) && plainTable(dm, "gpstrack", gps_) && scanBoth(dm, tally, recount)) {
             state_ = State::Built;
             bool sorted = tally;
-            for (size_t k = 0; k < recount_.size(); ++k)
-                if (recount_[k]) sorted = sorted && tallySorted(dm, k);
-            std::vector<char>().swap(recount_);
+            for (const size_t k : recount) sorted = sorted && tallySorted(dm, k);
             tallied_ = sorted;
         }
     } catch (const std::exception&) {

@@ -81,7 +81,7 @@ private:
     static std::vector<Stretch> cut(TDMS& dm, const Table& t, const char* table, int parts);
     bool scan(const TDMS& dm, const char* table, const std::string& rowid, Stretch& s, bool tally) const;
     void join(Table& t, std::vector<Stretch>& stretches) const;
-    bool scanBoth(TDMS& dm, bool tally);
+    bool scanBoth(TDMS& dm, bool tally, std::vector<size_t>& recount);
     bool tallySorted(TDMS& dm, size_t k);
     void tallyEach(TDMS& dm);
 
@@ -95,7 +95,6 @@ private:
     int builds_ = 0;
     std::vector<TPulsTally> tallies_;  // per span of spans_, where tallied_
     bool tallied_ = false;
-    std::vector<char> recount_;  // per span of spans_ while building: its tally is counted from its rows
     uint64_t tallyGeneration_ = 0;
     bool tallyInPass_ = true;
 };

@@ -67,6 +67,11 @@ class TestOverview : public QObject {
     static void choose(TfmForm& w, const char* button) {
         w.findChild<QToolButton*>(QString::fromLatin1(button))->click();
     }
+    // The dock opened on a window shown with the database.
+    static void openOverview(TfmForm& w) {
+        dockOf(w).toggleViewAction()->trigger();
+        w.FormActivate();
+    }
 
 private slots:
     void initTestCase() {
@@ -121,8 +126,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QStringList, expected);
         Probe w(dates_, {Q(db_)});
-        dockOf(w).toggleViewAction()->trigger();
-        w.FormActivate();
+        openOverview(w);
         choose(w, qPrintable(button));
         QCOMPARE(rows(tableOf(w), 0, 4), expected);
         const QAbstractItemModel& m = *tableOf(w).model();
@@ -149,8 +153,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QStringList, expected);
         Probe w(dates_, {Q(db_)});
-        dockOf(w).toggleViewAction()->trigger();
-        w.FormActivate();
+        openOverview(w);
         choose(w, qPrintable(button));
         QCOMPARE(rows(tableOf(w), 5, 10), expected);
     }
@@ -158,8 +161,7 @@ private slots:
     // An own maximum heart rate of the window moves the zone bounds of the totals too.
     void zonesFollowTheWindowsMaximum() {
         Probe w(dates_, {Q(db_)});
-        dockOf(w).toggleViewAction()->trigger();
-        w.FormActivate();
+        openOverview(w);
         choose(w, "OverviewYears");
         // 200: zones from 100, 120, 140, 160 and 180.
         w.SetHRMaxOverride(200);
@@ -177,8 +179,7 @@ private slots:
     // Every cell as the tool prints it, for each kind of period.
     void sameAsTheTool() {
         Probe w(dates_, {Q(db_)});
-        dockOf(w).toggleViewAction()->trigger();
-        w.FormActivate();
+        openOverview(w);
         for (const auto& [button, by] : {std::pair{"OverviewWeeks", "week"}, std::pair{"OverviewMonths", "month"},
                                          std::pair{"OverviewYears", "year"}}) {
             choose(w, button);
