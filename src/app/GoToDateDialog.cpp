@@ -7,19 +7,27 @@
 #include <QVBoxLayout>
 #include <limits>
 
+namespace {
+// The widget's dates meet the program's days here, by their Julian day, which
+// no numbering of years changes (QDate has no year 0).
+constexpr int64_t kJulianDay1970 = 2440588;
+}  // namespace
+
 QDate TrainingDay(const TTrainingRow& row) {
-    if (row.year < -9999 || row.year > 9999) return {};
-    return {static_cast<int>(row.year), row.month, row.day};
+    const int64_t year = row.day.Year();
+    if (!row.day.IsValid() || year < -9999 || year > 9999) return {};
+    return QDate::fromJulianDay(row.day.DaysSince1970() + kJulianDay1970);
 }
 
 int64_t NearestTraining(const std::vector<TTrainingRow>& rows, QDate day) {
-    if (!day.isValid()) return -1;
-    const int64_t target = DayNumber(day.year(), day.month(), day.day());
+    const TDay target = day.isValid() ? TDay::FromDays(day.toJulianDay() - kJulianDay1970) : TDay();
+    if (!target.IsValid()) return -1;
     int64_t best = -1;
     uint64_t bestDistance = std::numeric_limits<uint64_t>::max();
     for (size_t k = 0; k < rows.size(); ++k) {
         const TTrainingRow& r = rows[k];
-        const int64_t d = DayNumber(r.year, r.month, r.day) - target;
+        if (!r.day.IsValid()) continue;
+        const int64_t d = r.day.DaysSince1970() - target.DaysSince1970();
         const uint64_t distance = d < 0 ? 0 - static_cast<uint64_t>(d) : static_cast<uint64_t>(d);
         const bool earlier = best >= 0 && r.start < rows[static_cast<size_t>(best)].start;
         if (distance < bestDistance || (distance == bestDistance && earlier)) {

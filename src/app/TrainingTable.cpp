@@ -1,6 +1,5 @@
 #include "app/TrainingTable.h"
 
-#include <QDate>
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
@@ -37,10 +36,6 @@ double meanZone(const std::array<int64_t, 6>& seconds) {
 
 }  // namespace
 
-int64_t DayNumber(int64_t year, int month, int day) {
-    return static_cast<int64_t>(std::floor(EncodeDateTime(year, month, day)));
-}
-
 std::vector<TTrainingRow> TrainingRows(TMemDataSet& mds1, const std::vector<TPulsFigures>& figures) {
     std::vector<TTrainingRow> rows;
     if (!mds1.Active() || mds1.RecordCount() == 0) return rows;
@@ -52,10 +47,7 @@ std::vector<TTrainingRow> TrainingRows(TMemDataSet& mds1, const std::vector<TPul
     for (int64_t k = 0; mds1.MoveTo(k); ++k) {
         TTrainingRow r;
         r.start = datum >= 0 ? mds1.AsFloat(datum) : 0.0;
-        const TDateTimeParts p = DecodeDateTime(r.start);
-        r.year = p.year;
-        r.month = p.month;
-        r.day = p.day;
+        r.day = LocalDay(r.start);
         if (duration < 0 || !TryStrToDuration(mds1.AsString(duration), r.durationSeconds)) r.durationSeconds = 0;
         r.distance = distance >= 0 ? mds1.AsFloat(distance) : 0.0;
         r.calories = calories >= 0 ? mds1.AsFloat(calories) : 0.0;
@@ -94,17 +86,17 @@ void TTrainingTableModel::SetGps(const std::vector<int>& gps) {
 }
 
 void TTrainingTableModel::prepare(size_t k) {
-    static const char* const kWeekdays[] = {"Sa", "So", "Mo", "Di", "Mi", "Do", "Fr"};  // day 0 was a Saturday
+    static const char* const kWeekdays[] = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
     const TTrainingRow& r = rows_[k];
     std::array<QString, ColumnCount>& t = texts_[k];
     std::array<double, ColumnCount>& v = keys_[k];
-    const int64_t dayNumber = DayNumber(r.year, r.month, r.day);
+    const TDate date = r.day.Date();
     const TDateTimeParts p = DecodeDateTime(r.start);
 
     t[Nr] = QString::number(k + 1);
     v[Nr] = static_cast<double>(k);
-    t[Datum] = QString::fromLatin1(kWeekdays[((dayNumber % 7) + 7) % 7]) + QLatin1Char(' ') + two(r.day) +
-               QLatin1Char('.') + two(r.month) + QLatin1Char('.') + QString::fromStdString(YearText(r.year));
+    t[Datum] = QString::fromLatin1(kWeekdays[r.day.DayOfWeek() - 1]) + QLatin1Char(' ') + two(date.day) +
+               QLatin1Char('.') + two(date.month) + QLatin1Char('.') + QString::fromStdString(YearText(date.year));
     v[Datum] = orderable(r.start);
     t[Start] = two(p.hour) + QLatin1Char(':') + two(p.minute);
     v[Start] = p.hour * 3600.0 + p.minute * 60.0 + p.second + p.msec / 1000.0;
@@ -175,22 +167,30 @@ QVariant TTrainingTableModel::headerData(int section, Qt::Orientation orientatio
 // --- Filter and sort ------------------------------------------------------------
 
 TTrainingFilter TTrainingFilter::Parse(const QString& line) {
-    static const QRegularExpression year(QStringLiteral("^(\\d{4})$"));
-    static const QRegularExpression monthYear(QStringLiteral("^(\\d{1,2})\\.(\\d{4})$"));
-    static const QRegularExpression yearMonth(QStringLiteral("^(\\d{4})-(\\d{1,2})$"));
-    static const QRegularExpression isoWeek(QStringLiteral("^(\\d{4})-[Ww](\\d{1,2})$"));
+    // A year as the overview's periods write it (YearText): four digits, or
+    // ISO 8601's expanded form with its sign, -0001 or +10000.
+    static const QString y = QStringLiteral("(\\d{4}|[+-]\\d{4,})");
+    static const QRegularExpression year(QStringLiteral("^%1$").arg(y));
+    static const QRegularExpression monthYear(QStringLiteral("^(\\d{1,2})\\.%1$").arg(y));
+    static const QRegularExpression yearMonth(QStringLiteral("^%1-(\\d{1,2})$").arg(y));
+    static const QRegularExpression isoWeek(QStringLiteral("^%1-[Ww](\\d{1,2})$").arg(y));
     TTrainingFilter f;
     const QString s = line.trimmed();
     if (s.isEmpty()) return f;
+    // A year of the calendar, or the line is a text.
+    const auto yearOf = [&f](const QRegularExpressionMatch& m, int at) {
+        bool ok = false;
+        f.year = m.captured(at).toLongLong(&ok);
+        return ok && f.year >= -TDay::kLastYear && f.year <= TDay::kLastYear;
+    };
     QRegularExpressionMatch m;
-    if ((m = year.match(s)).hasMatch()) {
+    if ((m = year.match(s)).hasMatch() && yearOf(m, 1)) {
         f.kind = Kind::Year;
-        f.year = m.captured(1).toLongLong();
         return f;
     }
-    if ((m = isoWeek.match(s)).hasMatch() && m.captured(2).toInt() >= 1 && m.captured(2).toInt() <= 53) {
+    if ((m = isoWeek.match(s)).hasMatch() && m.captured(2).toInt() >= 1 && m.captured(2).toInt() <= 53 &&
+        yearOf(m, 1)) {
         f.kind = Kind::Week;
-        f.year = m.captured(1).toLongLong();
         f.week = m.captured(2).toInt();
         return f;
     }
@@ -203,12 +203,12 @@ TTrainingFilter TTrainingFilter::Parse(const QString& line) {
         yearAt = 1;
     }
     const int month = monthAt ? m.captured(monthAt).toInt() : 0;
-    if (month >= 1 && month <= 12) {
+    if (month >= 1 && month <= 12 && yearOf(m, yearAt)) {
         f.kind = Kind::Month;
         f.month = month;
-        f.year = m.captured(yearAt).toLongLong();
         return f;
     }
+    f = TTrainingFilter();
     f.kind = Kind::Text;
     f.text = s.toLower();
     return f;
@@ -231,12 +231,12 @@ bool TTrainingProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) co
     const TTrainingRow& r = table()->Rows()[static_cast<size_t>(sourceRow)];
     switch (filter_.kind) {
     case TTrainingFilter::Kind::All: return true;
-    case TTrainingFilter::Kind::Year: return r.year == filter_.year;
-    case TTrainingFilter::Kind::Month: return r.year == filter_.year && r.month == filter_.month;
+    case TTrainingFilter::Kind::Year: return r.day.Year() == filter_.year;
+    case TTrainingFilter::Kind::Month: return r.day.Year() == filter_.year && r.day.Month() == filter_.month;
     case TTrainingFilter::Kind::Week: {
-        int weekYear = 0;
-        const int week = QDate(static_cast<int>(r.year), r.month, r.day).weekNumber(&weekYear);
-        return week == filter_.week && weekYear == filter_.year;
+        int64_t isoYear = 0;
+        const int week = r.day.WeekNumber(&isoYear);
+        return week == filter_.week && isoYear == filter_.year;
     }
     case TTrainingFilter::Kind::Text: return table()->SearchText(sourceRow).contains(filter_.text);
     }

@@ -10,14 +10,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/Calendar.h"
+
 class TMemDataSet;
 struct TPulsFigures;
 
 // One training as the list shows it.
 struct TTrainingRow {
     double start = 0;  // local start date-time, as MDS1's datum
-    int64_t year = 0;  // its calendar day
-    int month = 0, day = 0;
+    TDay day;          // its calendar day
     int64_t durationSeconds = 0;
     double distance = 0;  // metres
     double calories = 0;
@@ -30,10 +31,6 @@ struct TTrainingRow {
 // The trainings of MDS1 in table order (row k is the tab at position k), with
 // figures where there is one per training; MDS1's cursor is left where it was.
 std::vector<TTrainingRow> TrainingRows(TMemDataSet& mds1, const std::vector<TPulsFigures>& figures);
-
-// The number of the day a local date-time falls on, counted as date-times
-// count them (0 is 30 December 1899): trainings compare by it.
-int64_t DayNumber(int64_t year, int month, int day);
 
 class TTrainingTableModel : public QAbstractTableModel {
     Q_OBJECT

@@ -7,29 +7,6 @@
 namespace {
 constexpr int64_t kMsPerDay = 86400000;
 
-// Days since 1970-01-01 to a civil date, valid for every int64 day count in range.
-void civilFromDays(int64_t z, int64_t& y, int& m, int& d) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    y = yoe + era * 400;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    if (m <= 2) ++y;
-}
-
-int64_t daysFromCivil(int64_t y, int m, int d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
 std::string pad(int64_t v, int width) {
     std::string s = std::to_string(v < 0 ? -v : v);
     if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<size_t>(width) - s.size(), '0');
@@ -190,13 +167,6 @@ size_t formatStamp(double dt, char* out, bool expandedYear) {
 size_t DateTime2GPS(double dt, char* out) { return formatStamp(dt, out, false); }
 size_t DateTime2ISO(double dt, char* out) { return formatStamp(dt, out, true); }
 
-std::string YearText(int64_t year) {
-    char buf[24];
-    char* o = buf;
-    if (year > 9999) *o++ = '+';
-    return std::string(buf, putPadded(o, year, 4));
-}
-
 std::string DateTime2GPS(double dt) {
     char buf[kGpsStampChars];
     return std::string(buf, DateTime2GPS(dt, buf));
@@ -265,8 +235,13 @@ std::string TimestampCondition(int64_t fromSeconds, int64_t toSeconds) {
     return " WHERE " + TimestampSpan(fromSeconds, toSeconds);
 }
 
+// Beyond any calendar we print; well inside TDay's, so that every date-time
+// decodes to a day.
+constexpr double kDateTimeLimit = 3.0e12;
+static_assert(kDateTimeLimit / 365 < static_cast<double>(TDay::kLastYear));
+
 TDateTimeParts DecodeDateTime(double dt) {
-    if (!std::isfinite(dt) || std::fabs(dt) > 3.0e12) dt = 0.0;  // beyond any calendar we print
+    if (!std::isfinite(dt) || std::fabs(dt) > kDateTimeLimit) dt = 0.0;
     const double dayf = std::floor(dt);
     int64_t day = static_cast<int64_t>(dayf);
     int64_t ms = std::llround((dt - dayf) * static_cast<double>(kMsPerDay));
@@ -275,7 +250,10 @@ TDateTimeParts DecodeDateTime(double dt) {
         ms -= kMsPerDay;
     }
     TDateTimeParts p{};
-    civilFromDays(day - static_cast<int64_t>(UnixDateDelta), p.year, p.month, p.day);
+    const TDate date = TDay::FromDays(day - static_cast<int64_t>(UnixDateDelta)).Date();
+    p.year = date.year;
+    p.month = date.month;
+    p.day = date.day;
     p.hour = static_cast<int>(ms / 3600000);
     p.minute = static_cast<int>(ms / 60000 % 60);
     p.second = static_cast<int>(ms / 1000 % 60);
@@ -284,14 +262,17 @@ TDateTimeParts DecodeDateTime(double dt) {
 }
 
 double EncodeDateTime(int64_t year, int month, int day, int hour, int minute, int second, int msec) {
-    const int64_t days = daysFromCivil(year, month, day) + static_cast<int64_t>(UnixDateDelta);
+    const TDay date = TDay::FromDate(year, month, day);
+    if (!date.IsValid()) return 0.0;
+    const int64_t days = date.DaysSince1970() + static_cast<int64_t>(UnixDateDelta);
     const int64_t ms = ((static_cast<int64_t>(hour) * 60 + minute) * 60 + second) * 1000 + msec;
     return static_cast<double>(days) + static_cast<double>(ms) / static_cast<double>(kMsPerDay);
 }
 
-int64_t DaysFromCivil(int64_t year, int month, int day) { return daysFromCivil(year, month, day); }
-
-void CivilFromDays(int64_t days, int64_t& year, int& month, int& day) { civilFromDays(days, year, month, day); }
+TDay LocalDay(double localDateTime) {
+    const TDateTimeParts p = DecodeDateTime(localDateTime);
+    return TDay::FromDate(p.year, p.month, p.day);
+}
 
 std::string TimeToStr(double dt) {
     const TDateTimeParts p = DecodeDateTime(dt);
@@ -356,10 +337,7 @@ bool TryStrToDateTime(const std::string& text, double& dt, int currentYear) {
         year += (threshold / 100) * 100;
         if (year < threshold) year += 100;
     }
-    if (month < 1 || month > 12 || day < 1) return false;
-    static const int mdays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    if (day > mdays[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
+    if (!TDay::FromDate(year, static_cast<int>(month), static_cast<int>(day)).IsValid()) return false;
     double t = 0;
     skipBlanks(text, pos);
     if (pos < text.size()) {

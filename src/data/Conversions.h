@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/Calendar.h"
+
 // --- The clock ------------------------------------------------------------------
 int SystemZoneOffsetMinutes();  // the operating system's offset now, in whole minutes
 int ClockYear();                // the local year now
@@ -28,8 +30,6 @@ size_t DateTime2GPS(double dt, char* out);  // out holds kGpsStampChars
 // its sign, +292278994-08-17T07:12:55.000Z. XML Schema's dateTime, which the
 // TCX and GPX files use, has no "+": DateTime2GPS writes what it allows.
 size_t DateTime2ISO(double dt, char* out);  // out holds kGpsStampChars
-// The year as that form writes it: 2015, 0005, -0005, +10000.
-std::string YearText(int64_t year);
 constexpr size_t kFixedChars = 512;
 size_t FormatFixed(double value, int decimals, char* out);  // out holds kFixedChars
 size_t FloatToStr(double value, char* out);                 // out holds kFixedChars
@@ -51,10 +51,11 @@ struct TDateTimeParts {
     int month, day, hour, minute, second, msec;
 };
 TDateTimeParts DecodeDateTime(double dt);
+// A date of the calendar (TDay::FromDate); any other gives 0.
 double EncodeDateTime(int64_t year, int month, int day, int hour = 0, int minute = 0, int second = 0, int msec = 0);
-// Days since 1970-01-01 and the proleptic Gregorian date, year 0 the one before 1.
-int64_t DaysFromCivil(int64_t year, int month, int day);
-void CivilFromDays(int64_t days, int64_t& year, int& month, int& day);
+// The calendar day of a local date-time, the day its texts show: a time in
+// the last half millisecond of a day is the next day's midnight.
+TDay LocalDay(double localDateTime);
 
 // --- Texts under the fixed format settings -----------------------------------
 std::string DateTimeToStr(double dt);  // 24-5-15 10:15:30; date only at midnight

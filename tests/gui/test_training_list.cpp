@@ -48,9 +48,7 @@ void MakeListDb(const std::string& path) {
 TTrainingRow FigureRow(double start, int32_t avg, int32_t max, std::array<int64_t, 6> zones) {
     TTrainingRow r;
     r.start = start;
-    r.year = 2015;
-    r.month = 1;
-    r.day = 1;
+    r.day = TDay::FromDate(2015, 1, 1);
     r.figures = true;
     r.pulsAvg = avg;
     r.pulsMax = max;
@@ -321,6 +319,50 @@ private slots:
         QCOMPARE(tabs(*w)->currentIndex(), 0);
         QCOMPARE(selectedNr(*w), nrs.contains("1") ? QStringLiteral("1") : QString());
         QVERIFY(w->messages.isEmpty());
+    }
+
+    // The rows' days, weekdays and weeks are the overview's: its labels, years
+    // outside 1 to 9999 included, filter the rows of their period.
+    void filterByTheOverviewsLabels() {
+        const auto row = [](int64_t year, int month, int day) {
+            TTrainingRow r;
+            r.day = TDay::FromDate(year, month, day);
+            return r;
+        };
+        TTrainingTableModel model;
+        model.SetRows({row(0, 1, 1), row(-1, 12, 31), row(10000, 1, 3), row(9999, 12, 31), row(1969, 12, 28),
+                       row(2015, 12, 31), row(2016, 1, 3), row(2016, 1, 4)});
+        QCOMPARE(QStringList({model.index(0, TTrainingTableModel::Datum).data().toString(),
+                              model.index(1, TTrainingTableModel::Datum).data().toString(),
+                              model.index(2, TTrainingTableModel::Datum).data().toString(),
+                              model.index(4, TTrainingTableModel::Datum).data().toString()}),
+                 (QStringList{"Sa 01.01.0000", "Fr 31.12.-0001", "Mo 03.01.+10000", "So 28.12.1969"}));
+        TTrainingProxyModel proxy;
+        proxy.setSourceModel(&model);
+        const struct {
+            const char* line;
+            QStringList nrs;
+        } cases[] = {
+            {"0000", {"1"}},
+            {"-0001", {"2"}},
+            {"-0001-W52", {"1", "2"}},
+            {"+10000", {"3"}},
+            {"+10000-01", {"3"}},
+            {"+10000-W01", {"3"}},
+            {"9999-W52", {"4"}},
+            {"1969-W52", {"5"}},
+            {"2015-W53", {"6", "7"}},
+            {"2016-W01", {"8"}},
+            {"2016-W53", {}},
+            {"2016", {"7", "8"}},
+            {"+99999999999999999999", {}},  // no year of the calendar: a text, not year 0
+        };
+        for (const auto& c : cases) {
+            proxy.SetFilterLine(QString::fromLatin1(c.line));
+            QStringList nrs;
+            for (int r = 0; r < proxy.rowCount(); ++r) nrs << proxy.index(r, TTrainingTableModel::Nr).data().toString();
+            QVERIFY2(nrs == c.nrs, c.line);
+        }
     }
 
     // A period clicked in the overview filters the list, shown again if hidden.

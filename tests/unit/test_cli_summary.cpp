@@ -153,6 +153,60 @@ TEST_F(CliSummary, PeriodsFollowTheOneZoneOffsetOfTheRun) {
     }
 }
 
+// Years outside 1 to 9999 as show writes them, in ISO 8601's numbering: year 0
+// (1 BC) exists, -1 is 2 BC, and a year past 9999 carries its "+". A training
+// counts in the year that show gives its start.
+TEST_F(CliSummary, YearsOutside1To9999AsShowWritesThem) {
+    std::string sql = kCompanionSchema;
+    for (const int64_t ms : {
+             -62161992000000LL,  // 0000-03-01 12:00 UTC
+             -62167222800000LL,  // -0001-12-31 23:00
+             253402297200000LL,  // 9999-12-31 23:00
+             253402300800000LL,  // +10000-01-01 00:00
+         })
+        sql += InsertTraining(ms, 600);
+    MakeDb(db_, sql);
+    const TDateSettings utc{0, 2015};
+    const CliRun show = RunCorvela({"show", db_, "--all", "--format", "csv"}, utc);
+    ASSERT_EQ(show.status, 0) << show.err;
+    std::vector<std::string> starts;
+    for (const std::string& line : Lines(show.out))
+        starts.push_back(QString::fromStdString(line).section(',', 2, 2).toStdString());
+    EXPECT_EQ(starts, (std::vector<std::string>{"start", "0000-03-01T12:00:00+00:00", "-0001-12-31T23:00:00+00:00",
+                                                "9999-12-31T23:00:00+00:00", "+10000-01-01T00:00:00+00:00"}));
+
+    const struct {
+        const char* by;
+        std::vector<std::string> periods;  // label, first and last day, trainings
+    } cases[] = {
+        {"year",
+         {"-0001,-0001-01-01,-0001-12-31,1", "0000,0000-01-01,0000-12-31,1", "9999,9999-01-01,9999-12-31,1",
+          "+10000,+10000-01-01,+10000-12-31,1"}},
+        {"month",
+         {"-0001-12,-0001-12-01,-0001-12-31,1", "0000-03,0000-03-01,0000-03-31,1", "9999-12,9999-12-01,9999-12-31,1",
+          "+10000-01,+10000-01-01,+10000-01-31,1"}},
+        {"week",
+         {"-0001-W52,-0001-12-27,0000-01-02,1", "0000-W09,0000-02-28,0000-03-05,1",
+          "9999-W52,9999-12-27,+10000-01-02,2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.by);
+        const CliRun r = RunCorvela({"summary", db_, "--by", c.by, "--format", "csv"}, utc);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> periods;
+        for (const std::string& line : Lines(r.out))
+            periods.push_back(QString::fromStdString(line).section(',', 0, 3).toStdString());
+        ASSERT_FALSE(periods.empty());
+        EXPECT_EQ(periods.front(), "period,first_day,last_day,trainings");
+        EXPECT_EQ(std::vector<std::string>(periods.begin() + 1, periods.end()), c.periods);
+    }
+    // The aligned table writes the same labels.
+    const CliRun text = RunCorvela({"summary", db_, "--by", "year"}, utc);
+    std::vector<std::string> labels;
+    for (const std::string& line : Lines(text.out)) labels.push_back(line.substr(0, line.find(' ')));
+    EXPECT_EQ(labels, (std::vector<std::string>{"Zeitraum", "-0001", "0000", "9999", "+10000"}));
+}
+
 // The program takes the computer's zone at start-up: midnight of New Year in
 // Berlin, winter or summer time, is still the old year in UTC.
 TEST_F(CliSummary, TheProgramCountsInTheComputersZone) {

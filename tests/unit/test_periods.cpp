@@ -1,5 +1,5 @@
-// Totals per week, month and year: the period of a day, the day of a start,
-// and how trainings add up.
+// Totals per week, month and year: the day of a start, and how trainings add
+// up (the period of a day: test_calendar).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,53 +9,6 @@
 
 #include "data/Conversions.h"
 #include "data/Periods.h"
-
-namespace {
-TDay Day(const char* iso) { return TDay::FromDate(std::stoi(iso), std::stoi(iso + 5), std::stoi(iso + 8)); }
-}  // namespace
-
-TEST(Periods, PeriodOfADay) {
-    struct Case {
-        const char* day;
-        TPeriodKind kind;
-        const char *label, *first, *last;
-    };
-    const Case cases[] = {
-        // ISO 8601 weeks: Monday to Sunday, in the ISO year of their Thursday.
-        {"2015-12-31", TPeriodKind::Week, "2015-W53", "2015-12-28", "2016-01-03"},
-        {"2016-01-01", TPeriodKind::Week, "2015-W53", "2015-12-28", "2016-01-03"},
-        {"2016-01-03", TPeriodKind::Week, "2015-W53", "2015-12-28", "2016-01-03"},
-        {"2016-01-04", TPeriodKind::Week, "2016-W01", "2016-01-04", "2016-01-10"},
-        {"2014-12-29", TPeriodKind::Week, "2015-W01", "2014-12-29", "2015-01-04"},
-        {"2014-12-28", TPeriodKind::Week, "2014-W52", "2014-12-22", "2014-12-28"},
-        {"2021-01-01", TPeriodKind::Week, "2020-W53", "2020-12-28", "2021-01-03"},
-        {"2022-01-01", TPeriodKind::Week, "2021-W52", "2021-12-27", "2022-01-02"},
-        {"2015-03-04", TPeriodKind::Week, "2015-W10", "2015-03-02", "2015-03-08"},
-        // Months, leap years included.
-        {"2015-03-01", TPeriodKind::Month, "2015-03", "2015-03-01", "2015-03-31"},
-        {"2015-03-31", TPeriodKind::Month, "2015-03", "2015-03-01", "2015-03-31"},
-        {"2015-04-30", TPeriodKind::Month, "2015-04", "2015-04-01", "2015-04-30"},
-        {"2015-02-28", TPeriodKind::Month, "2015-02", "2015-02-01", "2015-02-28"},
-        {"2016-02-29", TPeriodKind::Month, "2016-02", "2016-02-01", "2016-02-29"},
-        {"2000-02-10", TPeriodKind::Month, "2000-02", "2000-02-01", "2000-02-29"},
-        {"1900-02-10", TPeriodKind::Month, "1900-02", "1900-02-01", "1900-02-28"},
-        {"2015-12-31", TPeriodKind::Month, "2015-12", "2015-12-01", "2015-12-31"},
-        {"2016-01-01", TPeriodKind::Month, "2016-01", "2016-01-01", "2016-01-31"},
-        // Calendar years, not ISO years.
-        {"2015-12-31", TPeriodKind::Year, "2015", "2015-01-01", "2015-12-31"},
-        {"2016-01-01", TPeriodKind::Year, "2016", "2016-01-01", "2016-12-31"},
-        {"2014-12-29", TPeriodKind::Year, "2014", "2014-01-01", "2014-12-31"},
-        {"0987-06-05", TPeriodKind::Year, "0987", "0987-01-01", "0987-12-31"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.day) + " " + c.label);
-        const TPeriod p = PeriodOf(Day(c.day), c.kind);
-        EXPECT_EQ(p.label, c.label);
-        EXPECT_EQ(DayText(p.firstDay), c.first);
-        EXPECT_EQ(DayText(p.lastDay), c.last);
-    }
-    EXPECT_EQ(DayText(TDay::FromDate(12345, 6, 7)), "12345-06-07");
-}
 
 // The day the tab text shows: a start in the last half millisecond of a day
 // is shown, and counted, as the next day's midnight.
