@@ -7,8 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
+#include <QMainWindow>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSplitter>
@@ -18,7 +17,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/TfmForm.h"
+#include "app/ShownTraining.h"
 #include "app/ZoneChart.h"
 #include "data/Conversions.h"
 #include "data/Session.h"
@@ -99,7 +98,8 @@ QString axisTitle(TPeriodKind kind) {
 }
 }  // namespace
 
-TOverviewDock::TOverviewDock(TfmForm& form) : QDockWidget(QStringLiteral("Übersicht"), &form), form_(form) {
+TOverviewDock::TOverviewDock(TShownTraining& shown, QWidget* parent)
+    : QDockWidget(QStringLiteral("Übersicht"), parent), shown_(shown) {
     setObjectName(QStringLiteral("OverviewDock"));
     auto* body = new QWidget(this);
     auto* column = new QVBoxLayout(body);
@@ -167,12 +167,12 @@ TOverviewDock::TOverviewDock(TfmForm& form) : QDockWidget(QStringLiteral("Übers
     connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (visible && stale_) Refresh();
     });
-    connect(&form_, &TfmForm::databaseLoaded, this, [this] {
+    connect(&shown_, &TShownTraining::databaseLoaded, this, [this] {
         stale_ = true;
         Refresh();
     });
     // A load sets the maximum before it shows a training: one reading after it is enough.
-    connect(&form_, &TfmForm::hrMaxChanged, this, [this] {
+    connect(&shown_, &TShownTraining::settingsChanged, this, [this] {
         stale_ = true;
         QMetaObject::invokeMethod(
             this,
@@ -181,22 +181,12 @@ TOverviewDock::TOverviewDock(TfmForm& form) : QDockWidget(QStringLiteral("Übers
             },
             Qt::QueuedConnection);
     });
-    connect(&form_, &TfmForm::trainingShown, this, [this](int64_t index) { followTraining(index); });
+    connect(&shown_, &TShownTraining::trainingShown, this, [this](int64_t index) { followTraining(index); });
+    // The list, wherever it is, shows the trainings of the period.
+    connect(this, &TOverviewDock::periodActivated, &shown_, &TShownTraining::SetFilter);
 
-    form.addDockWidget(Qt::BottomDockWidgetArea, this);
-    hide();
     QAction* toggle = toggleViewAction();
     toggle->setObjectName(QStringLiteral("OverviewToggle"));
-    // Beside the other dock's switch, where there is one.
-    QMenu* menu = form.ViewMenu();
-    const QList<QAction*> entries = menu->actions();
-    qsizetype at = -1;
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        if (entries[i]->objectName() == QLatin1String("MN_LIST")) at = i + 1;
-    if (at > 0 && at < entries.size())
-        menu->insertAction(entries[at], toggle);
-    else
-        menu->addAction(toggle);
     // Opened by the user, not when the docks of the last run are put back at
     // the height the user left them; measured once the dock is laid out.
     connect(toggle, &QAction::triggered, this, [this](bool open) {
@@ -210,12 +200,14 @@ TOverviewDock::~TOverviewDock() = default;
 // chart, and the window above it has no height to spare: the window grows
 // downwards, or upwards where the screen ends, as far as the screen allows.
 void TOverviewDock::makeRoom() {
-    const QScreen* screen = form_.screen();
-    if (!screen || form_.isMaximized() || form_.isFullScreen() || isHidden() || isFloating() ||
-        form_.dockWidgetArea(this) != Qt::BottomDockWidgetArea || height() >= kOpenHeight)
+    auto* window = qobject_cast<QMainWindow*>(parentWidget());
+    if (!window) return;
+    const QScreen* screen = window->screen();
+    if (!screen || window->isMaximized() || window->isFullScreen() || isHidden() || isFloating() ||
+        window->dockWidgetArea(this) != Qt::BottomDockWidgetArea || height() >= kOpenHeight)
         return;
     const QRect free = screen->availableGeometry();
-    QRect frame = form_.frameGeometry();
+    QRect frame = window->frameGeometry();
     // The dock has taken its first height from the client area: the window
     // grows by the dock's whole height, so that the chart gets it back.
     const int grow = std::min(kOpenHeight, free.height() - frame.height());
@@ -223,9 +215,9 @@ void TOverviewDock::makeRoom() {
     const int dockHeight = std::max(height(), grow);
     frame.setHeight(frame.height() + grow);
     if (frame.bottom() > free.bottom()) frame.moveBottom(free.bottom());
-    form_.move(frame.topLeft());
-    form_.resize(form_.width(), form_.height() + grow);
-    form_.resizeDocks({this}, {dockHeight}, Qt::Vertical);
+    window->move(frame.topLeft());
+    window->resize(window->width(), window->height() + grow);
+    window->resizeDocks({this}, {dockHeight}, Qt::Vertical);
 }
 
 void TOverviewDock::SetKind(TPeriodKind kind) {
@@ -244,7 +236,7 @@ void TOverviewDock::Refresh() {
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        trainings_ = SessionTotals(form_.CurrentSession(), form_.HRMaxOverride());
+        trainings_ = SessionTotals(shown_.CurrentSession(), shown_.HRMax());
     } catch (const std::exception& e) {
         trainings_.clear();
         error_ = QStringLiteral("Fehler: ") + QString::fromUtf8(e.what());
@@ -270,12 +262,12 @@ void TOverviewDock::rebuild() {
     }
     if (!error_.isEmpty())
         note_->setText(error_);
-    else if (form_.HRMaxOverride() > 0)
-        note_->setText(QStringLiteral("Zonen für eine maximale Herzfrequenz von %1 /min").arg(form_.HRMaxOverride()));
+    else if (shown_.HRMax() > 0)
+        note_->setText(QStringLiteral("Zonen für eine maximale Herzfrequenz von %1 /min").arg(shown_.HRMax()));
     else
         note_->clear();
     table_->scrollToBottom();
-    followTraining(form_.ShownIndex());
+    followTraining(shown_.Index());
 }
 
 void TOverviewDock::choose(int row) {

@@ -1,7 +1,8 @@
 // "Übersicht": the totals of the trainings per week, month or year beside the
 // window, as a table and as a chart of the time in each heart-rate zone. The
 // figures are those of "corvela summary": the same totals of the same
-// trainings, their zones for the window's maximum heart rate.
+// trainings, their zones for the maximum heart rate of the training shown's
+// settings.
 #pragma once
 
 #include <QDockWidget>
@@ -13,19 +14,18 @@
 
 class QAbstractButton;
 class QLabel;
-class QMenu;
 class QSplitter;
 class QTableView;
-class Session;
 class TPeriodModel;
+class TShownTraining;
 class TZoneChart;
-class TfmForm;
 
 class TOverviewDock : public QDockWidget {
     Q_OBJECT
 public:
-    // Docks itself at the bottom of form, hidden, its toggle in "Ansicht".
-    explicit TOverviewDock(TfmForm& form);
+    // The trainings of shown's session; a period chosen becomes shown's
+    // filter. Opened by the user in a main window, it makes room for itself.
+    explicit TOverviewDock(TShownTraining& shown, QWidget* parent = nullptr);
     ~TOverviewDock() override;
 
     TPeriodKind Kind() const { return kind_; }
@@ -44,7 +44,7 @@ private:
     void choose(int row);
     void followTraining(int64_t index);
 
-    TfmForm& form_;
+    TShownTraining& shown_;
     TPeriodKind kind_ = TPeriodKind::Month;
     std::vector<TTrainingTotals> trainings_;
     std::vector<int> periodOf_;  // per training, its row

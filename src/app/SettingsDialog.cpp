@@ -10,6 +10,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/ShownTraining.h"
+#include "data/Session.h"
+
 TSettingsDialog::TSettingsDialog(int32_t profileHRMax, int32_t hrMax, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("SettingsDialog"));
     setWindowTitle(QStringLiteral("Einstellungen"));
@@ -51,6 +54,9 @@ TSettingsDialog::TSettingsDialog(int32_t profileHRMax, int32_t hrMax, QWidget* p
     column->addStretch(1);
     column->addWidget(Buttons);
 }
+
+TSettingsDialog::TSettingsDialog(const TShownTraining& shown, QWidget* parent)
+    : TSettingsDialog(shown.CurrentSession().hrMax, shown.HRMax(), parent) {}
 
 int32_t TSettingsDialog::HRMax() const { return OwnValue->isChecked() ? HRMaxBox->value() : 0; }
 

@@ -10,12 +10,15 @@
 class QDialogButtonBox;
 class QRadioButton;
 class QSpinBox;
+class TShownTraining;
 
 class TSettingsDialog : public QDialog {
     Q_OBJECT
 public:
     // profileHRMax: the profile's figure; hrMax: the one in use, 0 for the profile's.
     TSettingsDialog(int32_t profileHRMax, int32_t hrMax, QWidget* parent = nullptr);
+    // The figures of shown: its session's profile and its own maximum.
+    explicit TSettingsDialog(const TShownTraining& shown, QWidget* parent = nullptr);
 
     // The own values taken: what a heart can reach, from a child to an old man.
     static constexpr int kLowestHRMax = 100;

@@ -24,6 +24,7 @@
 
 class QAction;
 class QCheckBox;
+class QDockWidget;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -32,7 +33,9 @@ class QPainter;
 class QPushButton;
 class QStatusBar;
 class TLabeledEdit;
+class TShownTraining;
 class TTabStrip;
+class TTrainingTableModel;
 struct TExportFormat;
 class TfoEllSet;
 
@@ -94,6 +97,9 @@ public:
     void ApplyZoneLabels(int32_t hrMax);
     // The menu "Ansicht" of the docks, made at the first call.
     QMenu* ViewMenu();
+    // What the docks share: the training shown, with the session and the
+    // settings, which the window keeps in step with what it shows.
+    TShownTraining& Shown() const { return *shownTraining_; }
     // The maximum heart rate the zones of the window follow; 0: the profile's.
     int32_t HRMaxOverride() const { return hrMaxOverride_; }
     void SetHRMaxOverride(int32_t hrMax);
@@ -162,6 +168,10 @@ private:
     void layOutNow();  // places every widget before the window is first shown
     void keepFiguresWhole();
     void fitToScreen();
+
+    // --- The docks and their models (TfmFormDocks.cpp) -------------------------
+    void buildDocks();
+    QDockWidget* addTrainingList();
 
     // --- Start-up and loading ---------------------------------------------------
     void FormCreate();
@@ -266,4 +276,6 @@ private:
     int64_t shownIndex_ = -1;  // the training shown, -1 for none
     int32_t hrMaxOverride_ = 0;
     int32_t profileHRMax_ = 0;  // the profile's, of the training shown
+    TShownTraining* shownTraining_ = nullptr;
+    TTrainingTableModel* trainings_ = nullptr;  // every training, for the docks that list them
 };

@@ -16,11 +16,9 @@
 #include <utility>
 
 #include "app/LabeledEdit.h"
-#include "app/OverviewView.h"
 #include "app/TabStrip.h"
 #include "app/TfmForm.h"
 #include "app/TfmFormCommon.h"
-#include "app/TrainingList.h"
 #include "charts/ChartSizes.h"
 #include "data/cl_fbData.h"
 
@@ -170,16 +168,7 @@ TfmForm::TfmForm(QStringList args, QString executablePath, const TDateSettings& 
     // Only the desktop's requests to open documents reach FormDropFiles.
     setAcceptDrops(false);
     buildComponents();
-    AddTrainingList(*this);
-    // A period clicked in the overview becomes the list's filter.
-    auto* overview = new TOverviewDock(*this);
-    auto* listDock = findChild<QDockWidget*>(QStringLiteral("TrainingListDock"));
-    if (auto* list = listDock ? listDock->findChild<TTrainingList*>() : nullptr)
-        connect(overview, &TOverviewDock::periodActivated, list, [listDock, list](const QString& period) {
-            list->SetFilterText(period);
-            listDock->show();
-            listDock->raise();
-        });
+    buildDocks();
     qApp->installEventFilter(this);
     FormCreate();
 }

@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDockWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,8 +13,8 @@
 #include <QTextEdit>
 
 #include "app/GoToDateDialog.h"
-#include "app/TfmForm.h"
-#include "app/TrainingList.h"
+#include "app/ShownTraining.h"
+#include "app/TrainingTable.h"
 
 int64_t StepTarget(TStep step, int64_t shown, const std::vector<double>& starts) {
     const int64_t count = static_cast<int64_t>(starts.size());
@@ -56,13 +55,10 @@ bool editsText(const QWidget* w) {
 
 }  // namespace
 
-TTrainingKeys::TTrainingKeys(TfmForm& form, TTrainingList& list, QDockWidget& dock)
-    : QObject(&form), form_(form), list_(list) {
-    Menu = form.ViewMenu();
-
-    QAction* showList = dock.toggleViewAction();
-    showList->setObjectName(QStringLiteral("MN_LIST"));
-    Menu->addAction(showList);
+TTrainingKeys::TTrainingKeys(QMenu& menu, QWidget& window, const TTrainingTableModel& trainings,
+                             TShownTraining& shown)
+    : QObject(&window), window_(window), trainings_(trainings), shown_(shown) {
+    Menu = &menu;
     Menu->addSeparator();
     GoToDate = addAction(Menu, "MN_GOTODATE", QStringLiteral("Gehe zu Datum …"), {QKeySequence(Qt::CTRL | Qt::Key_G)});
     Menu->addSeparator();
@@ -86,40 +82,41 @@ TTrainingKeys::TTrainingKeys(TfmForm& form, TTrainingList& list, QDockWidget& do
     connect(FirstTraining, &QAction::triggered, this, [this] { step(TStep::First); });
     connect(LastTraining, &QAction::triggered, this, [this] { step(TStep::Last); });
     connect(NewestTraining, &QAction::triggered, this, [this] { step(TStep::Newest); });
-    connect(&form, &TfmForm::databaseLoaded, this, [this] { databaseLoaded(); });
-    databaseLoaded();
+    // Other trainings come as a whole.
+    connect(&trainings, &QAbstractItemModel::modelReset, this, [this] { enable(); });
+    enable();
     qApp->installEventFilter(this);
 }
 
-void TTrainingKeys::databaseLoaded() {
-    const bool any = !list_.Model().Rows().empty();
+void TTrainingKeys::enable() {
+    const bool any = !trainings_.Rows().empty();
     for (QAction* a : {GoToDate, PreviousTraining, NextTraining, FirstTraining, LastTraining, NewestTraining})
         a->setEnabled(any);
 }
 
 void TTrainingKeys::step(TStep step) {
     std::vector<double> starts;
-    for (const TTrainingRow& r : list_.Model().Rows()) starts.push_back(r.start);
-    const int64_t target = StepTarget(step, form_.ShownIndex(), starts);
-    if (target >= 0) form_.SelectTraining(target);
+    for (const TTrainingRow& r : trainings_.Rows()) starts.push_back(r.start);
+    const int64_t target = StepTarget(step, shown_.Index(), starts);
+    if (target >= 0) shown_.Show(target);
 }
 
 void TTrainingKeys::goToDate() {
-    const std::vector<TTrainingRow>& rows = list_.Model().Rows();
-    const int64_t shown = form_.ShownIndex();
+    const std::vector<TTrainingRow>& rows = trainings_.Rows();
+    const int64_t shown = shown_.Index();
     const QDate shownDay = shown >= 0 && shown < static_cast<int64_t>(rows.size())
                                ? TrainingDay(rows[static_cast<size_t>(shown)])
                                : QDate();
-    TGoToDateDialog dialog(rows, shownDay, &form_);
+    TGoToDateDialog dialog(rows, shownDay, &window_);
     if (dialog.exec() != QDialog::Accepted) return;
-    const int64_t target = NearestTraining(list_.Model().Rows(), dialog.SelectedDate());
-    if (target >= 0) form_.SelectTraining(target);
+    const int64_t target = NearestTraining(trainings_.Rows(), dialog.SelectedDate());
+    if (target >= 0) shown_.Show(target);
 }
 
 bool TTrainingKeys::inWindow(const QObject* object) const {
-    // A floating list is a window of its own, still the form's child.
+    // A floating list is a window of its own, still the window's child.
     for (const QObject* o = object; o; o = o->parent())
-        if (o == &form_) return true;
+        if (o == &window_) return true;
     return false;
 }
 

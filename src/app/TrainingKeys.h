@@ -1,5 +1,5 @@
-// The menu "Ansicht": the training list shown or hidden, "Gehe zu Datum …",
-// and the keys that step from training to training wherever the focus is.
+// The menu "Ansicht": "Gehe zu Datum …" and the keys that step from training
+// to training wherever the focus is in the window.
 #pragma once
 
 #include <QObject>
@@ -7,10 +7,10 @@
 #include <vector>
 
 class QAction;
-class QDockWidget;
 class QMenu;
-class TTrainingList;
-class TfmForm;
+class QWidget;
+class TShownTraining;
+class TTrainingTableModel;
 
 enum class TStep { Previous, Next, First, Last, Newest };
 
@@ -23,7 +23,10 @@ int64_t StepTarget(TStep step, int64_t shown, const std::vector<double>& starts)
 class TTrainingKeys : public QObject {
     Q_OBJECT
 public:
-    TTrainingKeys(TfmForm& form, TTrainingList& list, QDockWidget& dock);
+    // Adds its entries to menu; the keys count in window and its children, a
+    // floating dock among them. The steps go through the rows of trainings and
+    // ask shown for their training.
+    TTrainingKeys(QMenu& menu, QWidget& window, const TTrainingTableModel& trainings, TShownTraining& shown);
 
     QMenu* Menu;
     QAction* GoToDate;
@@ -41,9 +44,10 @@ protected:
 private:
     void step(TStep step);
     void goToDate();
-    void databaseLoaded();
+    void enable();
     bool inWindow(const QObject* object) const;
 
-    TfmForm& form_;
-    TTrainingList& list_;
+    QWidget& window_;
+    const TTrainingTableModel& trainings_;
+    TShownTraining& shown_;
 };

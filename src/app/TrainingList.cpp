@@ -1,25 +1,19 @@
 #include "app/TrainingList.h"
 
-#include <QDockWidget>
 #include <QHeaderView>
-#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
-#include "app/TfmForm.h"
-#include "app/TrainingKeys.h"
-#include "data/Session.h"
+#include "app/ShownTraining.h"
 #include "data/cl_fbData.h"
 
 namespace {
-constexpr int kDockMin = 240;    // the date and a few figures
-constexpr int kClientMin = 700;  // below this the figures take more rows than the chart can spare
+constexpr int kLeastWidth = 240;  // the date and a few figures
 
 // Rows are what the list is made of: Home and End go to the first and the
 // last row, in the column the cursor is in, not along the row.
@@ -61,8 +55,10 @@ void TZoneBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->restore();
 }
 
-TTrainingList::TTrainingList(QWidget* parent) : QWidget(parent) {
+TTrainingList::TTrainingList(TTrainingTableModel& trainings, TShownTraining& shown, QWidget* parent)
+    : QWidget(parent), model_(trainings), shownTraining_(shown) {
     setObjectName(QStringLiteral("TrainingList"));
+    setMinimumWidth(kLeastWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
@@ -73,13 +69,16 @@ TTrainingList::TTrainingList(QWidget* parent) : QWidget(parent) {
     filter_->setClearButtonEnabled(true);
     column->addWidget(filter_);
 
-    model_ = new TTrainingTableModel(this);
     proxy_ = new TTrainingProxyModel(this);
-    proxy_->setSourceModel(model_);
+    proxy_->setSourceModel(&model_);
+    // Before the table's selection model, which moves the current row as rows go.
+    holdWhileModelChanges();
 
     table_ = new TRowTable(this);
     table_->setObjectName(QStringLiteral("TrainingTable"));
     table_->setModel(proxy_);
+    // After the selection model, which forgets the selection in a reset.
+    releaseWhenModelChanged();
     table_->setItemDelegateForColumn(TTrainingTableModel::Zonen, new TZoneBarDelegate(table_));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -101,7 +100,7 @@ TTrainingList::TTrainingList(QWidget* parent) : QWidget(parent) {
     const char* samples[TTrainingTableModel::ColumnCount] = {"0000", "Mo 00.00.0000", "00:00", "00:00:00", "000,00",
                                                              "0000", "000",           "000",   "",         "✓"};
     for (int c = 0; c < TTrainingTableModel::ColumnCount; ++c) {
-        const QString title = model_->headerData(c, Qt::Horizontal).toString();
+        const QString title = model_.headerData(c, Qt::Horizontal).toString();
         // Room for the sort arrow beside the title.
         int w = std::max(fm.horizontalAdvance(QString::fromUtf8(samples[c])) + 10, hm.horizontalAdvance(title) + 18);
         if (c == TTrainingTableModel::Zonen) w = std::max(w, 72);
@@ -114,6 +113,31 @@ TTrainingList::TTrainingList(QWidget* parent) : QWidget(parent) {
     connect(filter_, &QLineEdit::textChanged, this, [this](const QString& line) { filterChanged(line); });
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { currentRowChanged(current); });
+    connect(&shown, &TShownTraining::trainingShown, this, [this](int64_t index) { ShowTraining(index); });
+    connect(&shown, &TShownTraining::filterChanged, this, [this](const QString& line) {
+        if (filter_->text() != line) SetFilterText(line);
+    });
+    filter_->setText(shown.Filter());
+    ShowTraining(shown.Index());
+}
+
+void TTrainingList::holdWhileModelChanges() {
+    auto hold = [this] { ++syncing_; };
+    connect(proxy_, &QAbstractItemModel::rowsAboutToBeRemoved, this, hold);
+    connect(proxy_, &QAbstractItemModel::rowsAboutToBeInserted, this, hold);
+    connect(proxy_, &QAbstractItemModel::layoutAboutToBeChanged, this, hold);
+    connect(proxy_, &QAbstractItemModel::modelAboutToBeReset, this, hold);
+}
+
+void TTrainingList::releaseWhenModelChanged() {
+    auto release = [this] { --syncing_; };
+    connect(proxy_, &QAbstractItemModel::rowsRemoved, this, release);
+    connect(proxy_, &QAbstractItemModel::rowsInserted, this, release);
+    connect(proxy_, &QAbstractItemModel::layoutChanged, this, release);
+    // Other trainings: the one shown now is the one loaded with them.
+    connect(proxy_, &QAbstractItemModel::modelReset, this, [this] {
+        if (--syncing_ == 0) ShowTraining(shownTraining_.Index());
+    });
 }
 
 void TTrainingList::SetFilterText(const QString& line) { filter_->setText(line); }
@@ -125,49 +149,11 @@ int TTrainingList::PreferredWidth() const {
     return w + table_->verticalScrollBar()->sizeHint().width() + 2 * table_->frameWidth();
 }
 
-void TTrainingList::Fill(Session& session, int64_t shown) {
-    std::vector<TTrainingRow> rows;
-    if (session.IsOpen()) {
-        std::vector<TPulsFigures> figures;
-        // The list goes without heart rates rather than the load failing for them.
-        try {
-            figures = session.Figures();
-        } catch (const std::exception&) {
-        }
-        rows = TrainingRows(session.trainings, figures);
-        for (size_t k = 0; k < rows.size() && k < session.spans.size(); ++k) {
-            const int64_t points = session.index.GpsPoints(session.spans[k]);
-            rows[k].gps = points < 0 ? -1 : points > 0 ? 1 : 0;
-        }
-    }
-    syncing_ = true;
-    model_->SetRows(std::move(rows));
-    syncing_ = false;
-    ShowTraining(shown);
-}
-
-void TTrainingList::UpdateGps(Session& session) {
-    const std::vector<TTrainingRow>& rows = model_->Rows();
-    if (!session.IsOpen() || session.spans.size() != rows.size()) return;
-    std::vector<int> gps(rows.size());
-    bool changed = false;
-    for (size_t k = 0; k < rows.size(); ++k) {
-        const int64_t points = session.index.GpsPoints(session.spans[k]);
-        gps[k] = points < 0 ? -1 : points > 0 ? 1 : 0;
-        changed = changed || gps[k] != rows[k].gps;
-    }
-    if (!changed) return;
-    syncing_ = true;
-    model_->SetGps(gps);
-    syncing_ = false;
-    ShowTraining(shown_);
-}
-
 void TTrainingList::ShowTraining(int64_t index) {
     shown_ = index;
-    syncing_ = true;
-    const bool known = index >= 0 && index < model_->rowCount();
-    const QModelIndex row = known ? proxy_->mapFromSource(model_->index(static_cast<int>(index), 0)) : QModelIndex();
+    ++syncing_;
+    const bool known = index >= 0 && index < model_.rowCount();
+    const QModelIndex row = known ? proxy_->mapFromSource(model_.index(static_cast<int>(index), 0)) : QModelIndex();
     QItemSelectionModel* selection = table_->selectionModel();
     if (row.isValid()) {
         if (selection->currentIndex().row() != row.row() || !selection->isRowSelected(row.row()))
@@ -176,22 +162,25 @@ void TTrainingList::ShowTraining(int64_t index) {
     } else {
         selection->clear();
     }
-    syncing_ = false;
+    --syncing_;
 }
 
 void TTrainingList::currentRowChanged(const QModelIndex& current) {
-    if (syncing_ || !current.isValid()) return;
+    if (syncing_ > 0 || !current.isValid()) return;
     const int64_t index = proxy_->mapToSource(current).row();
     if (index == shown_) return;
-    emit trainingChosen(index);
+    shownTraining_.Show(index);
+    // A training that could not be shown leaves the one shown before.
+    ShowTraining(shownTraining_.Index());
 }
 
 void TTrainingList::filterChanged(const QString& line) {
     // Rows that go would move the current row to another training.
-    syncing_ = true;
+    ++syncing_;
     proxy_->SetFilterLine(line);
-    syncing_ = false;
+    --syncing_;
     ShowTraining(shown_);
+    shownTraining_.SetFilter(line);
 }
 
 TDockedWidths DockedWidths(int clientWidth, int separator, int dockWant, int dockMin, int screenWidth, int clientMin) {
@@ -205,47 +194,4 @@ TDockedWidths DockedWidths(int clientWidth, int separator, int dockWant, int doc
     // The client area gives way, its figures wrapping, as far as clientMin.
     if (screenWidth - separator - least >= clientMin) return {screenWidth, least};
     return {clientWidth, 0};
-}
-
-void AddTrainingList(TfmForm& form) {
-    auto* dock = new QDockWidget(QStringLiteral("Trainings"), &form);
-    dock->setObjectName(QStringLiteral("TrainingListDock"));
-    dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-    auto* list = new TTrainingList(dock);
-    list->setMinimumWidth(kDockMin);
-    dock->setWidget(list);
-    form.addDockWidget(Qt::LeftDockWidgetArea, dock);
-
-    // The client area keeps the width it had without the list.
-    const int clientWidth = form.width();
-    const int separator = form.style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, &form);
-    const QScreen* screen = form.screen();
-    const TDockedWidths widths = DockedWidths(clientWidth, separator, list->PreferredWidth(), kDockMin,
-                                              screen ? screen->availableGeometry().width() : 0, kClientMin);
-    form.resize(widths.window, form.height());
-    if (widths.dock > 0)
-        form.resizeDocks({dock}, {widths.dock}, Qt::Horizontal);
-    else
-        dock->hide();
-    // Laid out now, so that what is drawn before the window shows has its width.
-    form.layout()->activate();
-    // The dock's own margins are known only now; they come off the list, not the client area.
-    const int short_ = clientWidth - form.centralWidget()->width();
-    if (widths.dock > 0 && short_ > 0) {
-        form.resizeDocks({dock}, {widths.dock - short_}, Qt::Horizontal);
-        form.layout()->activate();
-    }
-
-    QObject::connect(&form, &TfmForm::databaseLoaded, list,
-                     [&form, list] { list->Fill(form.CurrentSession(), form.ShownIndex()); });
-    QObject::connect(&form, &TfmForm::trainingShown, list, [&form, list](int64_t index) {
-        list->UpdateGps(form.CurrentSession());
-        list->ShowTraining(index);
-    });
-    QObject::connect(list, &TTrainingList::trainingChosen, &form, [&form, list](int64_t index) {
-        form.SelectTraining(index);
-        // A selection that failed leaves the training shown before.
-        list->ShowTraining(form.ShownIndex());
-    });
-    new TTrainingKeys(form, *list, *dock);
 }

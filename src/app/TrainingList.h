@@ -11,8 +11,7 @@
 
 class QLineEdit;
 class QTableView;
-class Session;
-class TfmForm;
+class TShownTraining;
 
 // Time in the six zones as one bar in the zone colours.
 class TZoneBarDelegate : public QStyledItemDelegate {
@@ -25,35 +24,33 @@ public:
 class TTrainingList : public QWidget {
     Q_OBJECT
 public:
-    explicit TTrainingList(QWidget* parent = nullptr);
+    // Shows the rows of trainings, whoever fills them; follows the training
+    // shown and the filter of shown, and asks shown for a training chosen.
+    TTrainingList(TTrainingTableModel& trainings, TShownTraining& shown, QWidget* parent = nullptr);
 
-    // Every training of the session, the one at shown selected.
-    void Fill(Session& session, int64_t shown);
-    // GPS flags the session has learnt since the fill (its index is built by
-    // the first selection).
-    void UpdateGps(Session& session);
     // Selects the row of the training at tab position index (-1: none) without
     // choosing it again.
     void ShowTraining(int64_t index);
 
-    const TTrainingTableModel& Model() const { return *model_; }
+    const TTrainingTableModel& Model() const { return model_; }
     // As if typed into the filter line.
     void SetFilterText(const QString& line);
     int PreferredWidth() const;  // every column in full
 
-signals:
-    void trainingChosen(int64_t index);
-
 private:
     void currentRowChanged(const QModelIndex& current);
     void filterChanged(const QString& line);
+    // Rows that come, go or move while the model changes choose nothing.
+    void holdWhileModelChanges();
+    void releaseWhenModelChanged();
 
+    TTrainingTableModel& model_;
+    TShownTraining& shownTraining_;
     QLineEdit* filter_;
     QTableView* table_;
-    TTrainingTableModel* model_;
     TTrainingProxyModel* proxy_;
     int64_t shown_ = -1;
-    bool syncing_ = false;  // the selection follows the window, or rows come and go
+    int syncing_ = 0;  // the selection follows the window, or rows come and go
 };
 
 // The widths of a window that gains the list beside its client area, which
@@ -66,8 +63,3 @@ struct TDockedWidths {
     int dock = 0;
 };
 TDockedWidths DockedWidths(int clientWidth, int separator, int dockWant, int dockMin, int screenWidth, int clientMin);
-
-// The list in a dock "Trainings" on the window's left, with the menu "Ansicht"
-// (showing the list, "Gehe zu Datum …", the training keys), and the window
-// widened for it where the screen has room.
-void AddTrainingList(TfmForm& form);

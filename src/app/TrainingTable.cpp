@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <utility>
 
@@ -62,6 +63,32 @@ std::vector<TTrainingRow> TrainingRows(TMemDataSet& mds1, const std::vector<TPul
     }
     if (before >= 0) mds1.MoveTo(before);
     return rows;
+}
+
+std::vector<TTrainingRow> SessionRows(Session& session) {
+    std::vector<TTrainingRow> rows;
+    if (!session.IsOpen()) return rows;
+    std::vector<TPulsFigures> figures;
+    // The list goes without heart rates rather than the load failing for them.
+    try {
+        figures = session.Figures();
+    } catch (const std::exception&) {
+    }
+    rows = TrainingRows(session.trainings, figures);
+    const std::vector<int> gps = SessionGps(session);
+    for (size_t k = 0; k < rows.size() && k < gps.size(); ++k) rows[k].gps = gps[k];
+    return rows;
+}
+
+std::vector<int> SessionGps(const Session& session) {
+    std::vector<int> gps;
+    if (!session.IsOpen()) return gps;
+    gps.reserve(session.spans.size());
+    for (const TTimeSpan& span : session.spans) {
+        const int64_t points = session.index.GpsPoints(span);
+        gps.push_back(points < 0 ? -1 : points > 0 ? 1 : 0);
+    }
+    return gps;
 }
 
 // --- The model ------------------------------------------------------------------

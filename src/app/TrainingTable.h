@@ -12,6 +12,7 @@
 
 #include "base/Calendar.h"
 
+class Session;
 class TMemDataSet;
 struct TPulsFigures;
 
@@ -31,6 +32,13 @@ struct TTrainingRow {
 // The trainings of MDS1 in table order (row k is the tab at position k), with
 // figures where there is one per training; MDS1's cursor is left where it was.
 std::vector<TTrainingRow> TrainingRows(TMemDataSet& mds1, const std::vector<TPulsFigures>& figures);
+
+// The rows of every training of a session, none when it is closed: heart-rate
+// figures where they can be read, GPS flags as far as its index knows them.
+std::vector<TTrainingRow> SessionRows(Session& session);
+// The GPS flags of every training in table order (see TTrainingRow::gps), as
+// far as the session's index knows them; it is built by the first selection.
+std::vector<int> SessionGps(const Session& session);
 
 class TTrainingTableModel : public QAbstractTableModel {
     Q_OBJECT

@@ -206,10 +206,9 @@ void TWindowSettings::fillRecentMenu() {
 }
 
 void TWindowSettings::ShowSettingsDialog() {
-    Session& session = form_.CurrentSession();
     const QString db = loadedDatabase();
     if (db.isEmpty()) return;
-    TSettingsDialog dialog(session.hrMax, form_.HRMaxOverride(), &form_);
+    TSettingsDialog dialog(form_.Shown(), &form_);
     if (!(ExecuteDialog ? ExecuteDialog(dialog) : dialog.exec() == QDialog::Accepted)) return;
     const int32_t hrMax = dialog.HRMax();
     if (hrMax > 0)
