@@ -21,6 +21,7 @@
 #include "app/TfmForm.h"
 #include "app/ZoneChart.h"
 #include "data/Conversions.h"
+#include "data/ErrorTexts.h"
 #include "data/Session.h"
 #include "export/PeriodTable.h"
 #include "export/TrainingTable.h"
@@ -247,7 +248,7 @@ void TOverviewDock::Refresh() {
         trainings_ = SessionTotals(form_.CurrentSession(), form_.HRMaxOverride());
     } catch (const std::exception& e) {
         trainings_.clear();
-        error_ = QStringLiteral("Fehler: ") + QString::fromUtf8(e.what());
+        error_ = QStringLiteral("Fehler: ") + QString::fromStdString(ExceptionText(e));
     }
     rebuild();
 }
