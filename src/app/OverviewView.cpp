@@ -20,6 +20,7 @@
 #include "app/ShownTraining.h"
 #include "app/ZoneChart.h"
 #include "data/Conversions.h"
+#include "data/ErrorTexts.h"
 #include "data/Session.h"
 #include "export/PeriodTable.h"
 #include "export/TrainingTable.h"
@@ -239,7 +240,7 @@ void TOverviewDock::Refresh() {
         trainings_ = SessionTotals(shown_.CurrentSession(), shown_.HRMax());
     } catch (const std::exception& e) {
         trainings_.clear();
-        error_ = QStringLiteral("Fehler: ") + QString::fromUtf8(e.what());
+        error_ = QStringLiteral("Fehler: ") + QString::fromStdString(ExceptionText(e));
     }
     rebuild();
 }

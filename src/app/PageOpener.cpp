@@ -18,6 +18,8 @@
 #include <cstring>
 #include <vector>
 
+#include "data/ErrorTexts.h"
+
 extern char** environ;
 
 namespace {
@@ -96,7 +98,7 @@ QString TPageOpener::Open(const QString& fileName) {
         if (err == ENOENT && QDesktopServices::openUrl(QUrl::fromLocalFile(fileName))) return {};
         return QStringLiteral("%1 kann nicht gestartet werden: %2")
             .arg(Command.first(),
-                 err == ENOENT ? QStringLiteral("nicht gefunden") : QString::fromLocal8Bit(strerror(err)));
+                 err == ENOENT ? QStringLiteral("nicht gefunden") : QString::fromStdString(ErrnoText(err)));
     }
     watch(pid, errorFd, fileName);
     return {};

@@ -11,6 +11,7 @@
 #include "app/TfmForm.h"
 #include "app/TfmFormCommon.h"
 #include "data/Conversions.h"
+#include "data/ErrorTexts.h"
 #include "data/Errors.h"
 #include "data/FileIdentity.h"
 
@@ -41,7 +42,7 @@ void TfmForm::runGuarded(const std::function<void()>& action) {
     try {
         action();
     } catch (const std::exception& e) {
-        ShowMessage(QString::fromUtf8(e.what()), true);
+        ShowMessage(QString::fromStdString(ExceptionText(e)), true);
     } catch (...) {
         ShowMessage(QStringLiteral("Unbekannter Fehler"), true);
     }
@@ -159,7 +160,7 @@ void TfmForm::Anzeige() {
         tcxButton_->setEnabled(true);
         profileButton_->setEnabled(true);
     } catch (const std::exception& e) {
-        SetSimpleText(QStringLiteral("Fehler: ") + QString::fromUtf8(e.what()));
+        SetSimpleText(QStringLiteral("Fehler: ") + QString::fromStdString(ExceptionText(e)));
         if (!session_.IsOpen()) emit databaseLoaded();
     } catch (...) {
         SetSimpleText(QStringLiteral("Fehler: Unbekannter Fehler"));

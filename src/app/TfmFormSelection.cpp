@@ -15,6 +15,7 @@
 #include "app/TfmForm.h"
 #include "app/TfmFormCommon.h"
 #include "data/Conversions.h"
+#include "data/ErrorTexts.h"
 #include "data/Errors.h"
 #include "data/Selection.h"
 #include "data/cl_fbData.h"
@@ -81,7 +82,7 @@ TFileChange TfmForm::refreshShown(int64_t& index) {
         // A file that cannot be read any more closes the session: nothing of it stays.
         if (!session_.IsOpen()) {
             clearDatabase();
-            SetSimpleText(QStringLiteral("Fehler: ") + QString::fromUtf8(e.what()));
+            SetSimpleText(QStringLiteral("Fehler: ") + QString::fromStdString(ExceptionText(e)));
         }
         throw;
     }

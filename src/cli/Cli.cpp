@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "data/Conversions.h"
+#include "data/ErrorTexts.h"
 #include "data/Errors.h"
 #include "export/ExportFiles.h"
 
@@ -351,7 +352,7 @@ int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
         return 2;
     } catch (const std::exception& e) {
         // Names in a message may hold a line feed; the message stays one line.
-        err << "Fehler: " << OneLineText(e.what()) << "\n";
+        err << "Fehler: " << OneLineText(ExceptionText(e)) << "\n";
         return 1;
     }
 }

@@ -17,6 +17,7 @@
 
 #include "cli/Cli.h"
 #include "data/Conversions.h"
+#include "data/ErrorTexts.h"
 #include "export/ExportFiles.h"
 
 #ifdef __APPLE__
@@ -65,8 +66,7 @@ std::vector<std::string> ChartCall(const Args& args) {
 // corvela-chart takes the offset at its own start-up, a moment after this program.
 int CmdChart(const Args& args, std::ostream& out, std::ostream& err, const TDateSettings&) {
     const std::string program = ProgramPath();
-    if (program.empty())
-        throw std::runtime_error("Der Pfad des Programms ist unbekannt: " + std::string(std::strerror(errno)));
+    if (program.empty()) throw std::runtime_error("Der Pfad des Programms ist unbekannt: " + ErrnoText(errno));
     const std::string helper = program.substr(0, program.rfind('/') + 1) + "corvela-chart";
     std::vector<std::string> call = ChartCall(args);
     call.insert(call.begin(), helper);
@@ -76,5 +76,5 @@ int CmdChart(const Args& args, std::ostream& out, std::ostream& err, const TDate
     out.flush();
     err.flush();
     ::execv(helper.c_str(), argv.data());
-    throw std::runtime_error(OneLineText(helper) + " kann nicht gestartet werden: " + std::strerror(errno));
+    throw std::runtime_error(OneLineText(helper) + " kann nicht gestartet werden: " + ErrnoText(errno));
 }

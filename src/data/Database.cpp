@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 
+#include "data/ErrorTexts.h"
 #include "data/Errors.h"
 
 namespace {
@@ -25,7 +26,7 @@ TSQLQuery::Storage storageOf(int type) {
 TSQLQuery::~TSQLQuery() { close(); }
 
 void TSQLQuery::checkActive() const {
-    if (!stmt_) throw EDatabaseError("Operation cannot be performed on an inactive dataset");
+    if (!stmt_) throw EDatabaseError(kNotOpenText);
 }
 
 void TSQLQuery::open(sqlite3* db) {
@@ -33,7 +34,7 @@ void TSQLQuery::open(sqlite3* db) {
     db_ = db;
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db, SQL.c_str(), static_cast<int>(SQL.size()), &stmt_, &tail) != SQLITE_OK || !stmt_) {
-        const std::string msg = sqlite3_errmsg(db);
+        const std::string msg = SqliteErrorText(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
         throw EDatabaseError(msg);
@@ -41,7 +42,7 @@ void TSQLQuery::open(sqlite3* db) {
     if (!sqlite3_stmt_readonly(stmt_)) {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
-        throw EDatabaseError("Only reading statements are run on the companion database");
+        throw EDatabaseError("Auf der Datenbank laufen nur lesende Abfragen");
     }
     names_.clear();
     const int n = sqlite3_column_count(stmt_);
@@ -73,7 +74,7 @@ void TSQLQuery::Next() {
     if (rc == SQLITE_ROW) return;
     eof_ = true;
     if (rc != SQLITE_DONE) {
-        const std::string msg = sqlite3_errmsg(db_);
+        const std::string msg = SqliteErrorText(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
         if (owner_) owner_->checkFailure(msg);
         throw EDatabaseError(msg);
     }
@@ -83,7 +84,7 @@ int TSQLQuery::FieldIndex(const std::string& name) const {
     checkActive();
     for (size_t i = 0; i < names_.size(); ++i)
         if (sqlite3_stricmp(names_[i].c_str(), name.c_str()) == 0) return static_cast<int>(i);
-    throw EDatabaseError("Field not found: \"" + name + "\"");
+    throw EDatabaseError(MissingColumnText(name));
 }
 
 int64_t TSQLQuery::AsLargeInt(int column) const {
@@ -172,7 +173,8 @@ sqlite3* TDMS::connect(const std::string& uri) const {
     // One thread uses a connection at a time, so SQLite's own locking is spared.
     const int rc = sqlite3_open_v2(uri.c_str(), &db, mode | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
+        const std::string msg =
+            SqliteErrorText(db ? sqlite3_extended_errcode(db) : rc, db ? sqlite3_errmsg(db) : nullptr);
         sqlite3_close_v2(db);
         throw EDatabaseError(msg);
     }
@@ -180,7 +182,7 @@ sqlite3* TDMS::connect(const std::string& uri) const {
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     char* err = nullptr;
     if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, &err) != SQLITE_OK) {
-        const std::string msg = err ? err : sqlite3_errmsg(db);
+        const std::string msg = SqliteErrorText(sqlite3_extended_errcode(db), err ? err : sqlite3_errmsg(db));
         sqlite3_free(err);
         sqlite3_close_v2(db);
         throw EDatabaseError(msg);
@@ -215,7 +217,7 @@ TSQLQuery::Storage TSQLRow::StorageOf(int i) const { return storageOf(sqlite3_va
 double TSQLRow::AsFloat(int i) const { return sqlite3_value_double(values_[i]); }
 
 void TDMS::VisitRows(const std::string& sql, const TRowVisitor& visitor) const {
-    if (!SQLC_) throw EDatabaseError("Operation cannot be performed on an inactive dataset");
+    if (!SQLC_) throw EDatabaseError(kNotOpenText);
     struct Pass {
         const TRowVisitor& visitor;
         std::exception_ptr failure;
@@ -240,7 +242,7 @@ void TDMS::VisitRows(const std::string& sql, const TRowVisitor& visitor) const {
     // Direct only: no view or trigger of the file can call it.
     if (sqlite3_create_function_v2(db, "visit", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, &pass, nullptr, visit, done,
                                    nullptr) != SQLITE_OK)
-        throw EDatabaseError(sqlite3_errmsg(db));
+        throw EDatabaseError(SqliteErrorText(sqlite3_extended_errcode(db), sqlite3_errmsg(db)));
     TSQLQuery query;  // finalized before the connection closes
     query.SQL = sql;
     try {
@@ -253,7 +255,7 @@ void TDMS::VisitRows(const std::string& sql, const TRowVisitor& visitor) const {
 }
 
 void TDMS::OpenQuery(TSQLQuery& query) {
-    if (!SQLC_) throw EDatabaseError("Operation cannot be performed on an inactive dataset");
+    if (!SQLC_) throw EDatabaseError(kNotOpenText);
     try {
         query.open(SQLC_);
     } catch (const EDatabaseError& e) {

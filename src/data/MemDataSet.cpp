@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "data/Conversions.h"
+#include "data/ErrorTexts.h"
 #include "data/Errors.h"
 
 namespace {
@@ -52,7 +53,7 @@ void TMemDataSet::Close() {
 }
 
 void TMemDataSet::Open() {
-    if (fields_.empty()) throw EDatabaseError("Dataset has no field definitions");
+    if (fields_.empty()) throw EDatabaseError("Der Datenbestand hat keine Felder");
     active_ = true;
     First();
 }
@@ -79,13 +80,13 @@ void TMemDataSet::Swap(TMemDataSet& other) noexcept {
 }
 
 void TMemDataSet::ClearFields() {
-    if (active_) throw EDatabaseError("Operation cannot be performed on an active dataset");
+    if (active_) throw EDatabaseError("Der Datenbestand ist schon geöffnet");
     Clear();
     fields_.clear();
 }
 
 void TMemDataSet::AddField(const std::string& name, TFieldType type, int size) {
-    if (active_) throw EDatabaseError("Operation cannot be performed on an active dataset");
+    if (active_) throw EDatabaseError("Der Datenbestand ist schon geöffnet");
     fields_.push_back({name, type, size});
 }
 
@@ -101,12 +102,12 @@ TMemDataSet::Slot* TMemDataSet::slot(int64_t rec, int index) const {
 }
 
 void TMemDataSet::checkActive() const {
-    if (!active_) throw EDatabaseError("Operation cannot be performed on an inactive dataset");
+    if (!active_) throw EDatabaseError(kNotOpenText);
 }
 
 void TMemDataSet::checkIndex(int index) const {
     if (index < 0 || index >= static_cast<int>(fields_.size()))
-        throw EDatabaseError("Field index out of range: " + std::to_string(index));
+        throw EDatabaseError("Feldnummer außerhalb des Bereichs: " + std::to_string(index));
 }
 
 TMemDataSet::Slot* TMemDataSet::currentSlot(int index) const {
@@ -140,7 +141,7 @@ void TMemDataSet::SetDateTime(int index, double v) { SetFloat(index, v); }
 
 void TMemDataSet::SetFloat(int index, double v) {
     Slot* s = currentSlot(index);
-    if (!s) throw EDatabaseError("Dataset has no current record");
+    if (!s) throw EDatabaseError("Der Datenbestand hat keinen aktuellen Satz");
     if (fields_[index].DataType == TFieldType::ftInteger)
         s->i = roundToInt32(v);
     else if (fields_[index].DataType == TFieldType::ftString)
@@ -151,7 +152,7 @@ void TMemDataSet::SetFloat(int index, double v) {
 
 void TMemDataSet::SetInteger(int index, int64_t v) {
     Slot* s = currentSlot(index);
-    if (!s) throw EDatabaseError("Dataset has no current record");
+    if (!s) throw EDatabaseError("Der Datenbestand hat keinen aktuellen Satz");
     switch (fields_[index].DataType) {
     case TFieldType::ftInteger: s->i = static_cast<int32_t>(v); break;
     case TFieldType::ftString: SetString(index, std::to_string(v)); break;
@@ -161,9 +162,9 @@ void TMemDataSet::SetInteger(int index, int64_t v) {
 
 void TMemDataSet::SetString(int index, const std::string& v) {
     Slot* s = currentSlot(index);
-    if (!s) throw EDatabaseError("Dataset has no current record");
+    if (!s) throw EDatabaseError("Der Datenbestand hat keinen aktuellen Satz");
     if (fields_[index].DataType != TFieldType::ftString)
-        throw EDatabaseError("Field " + fields_[index].Name + " is not a text field");
+        throw EDatabaseError("Das Feld " + fields_[index].Name + " ist kein Textfeld");
     std::string text = fields_[index].Size > 0 && static_cast<int>(v.size()) > fields_[index].Size
                            ? v.substr(0, static_cast<size_t>(fields_[index].Size))
                            : v;
@@ -217,7 +218,7 @@ void TMemDataSet::Prior() {
 bool TMemDataSet::Locate(const std::string& fieldName, double value) {
     checkActive();
     const int index = FieldIndex(fieldName);
-    if (index < 0) throw EDatabaseError("Field not found: \"" + fieldName + "\"");
+    if (index < 0) throw EDatabaseError(MissingColumnText(fieldName));
     const TFieldType type = fields_[index].DataType;
     // Date-times are compared to the millisecond: a value read back from its text
     // may differ from the stored one in the last bits.
@@ -256,7 +257,7 @@ bool TMemDataSet::MoveTo(int64_t recNo) {
 bool TMemDataSet::LocateText(const std::string& fieldName, const std::string& value) {
     checkActive();
     const int index = FieldIndex(fieldName);
-    if (index < 0) throw EDatabaseError("Field not found: \"" + fieldName + "\"");
+    if (index < 0) throw EDatabaseError(MissingColumnText(fieldName));
     const int64_t keep = cur_;
     for (int64_t r = 0; r < count_; ++r) {
         cur_ = r;  // AsString reads the current record
@@ -272,7 +273,7 @@ bool TMemDataSet::LocateText(const std::string& fieldName, const std::string& va
 
 TField TMemDataSet::FieldByName(const std::string& name) const {
     const int index = FieldIndex(name);
-    if (index < 0) throw EDatabaseError("Field not found: \"" + name + "\"");
+    if (index < 0) throw EDatabaseError(MissingColumnText(name));
     return TField(*this, index);
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "cleanup/Cleanup.h"
+#include "data/ErrorTexts.h"
 #include "data/Errors.h"
 
 namespace snapshot {
@@ -61,7 +62,7 @@ std::string readHead(const std::string& path, size_t n, FileIdentity& id) {
 }
 
 [[noreturn]] void copyFailed(int err) {
-    throw EDatabaseError(std::string("Die Kopie der Datenbank kann nicht geschrieben werden: ") + std::strerror(err));
+    throw EDatabaseError(std::string("Die Kopie der Datenbank kann nicht geschrieben werden: ") + ErrnoText(err));
 }
 
 bool writeAll(int fd, const char* p, size_t left) {
@@ -120,7 +121,7 @@ bool copyFile(const std::string& from, const FileIdentity& expected, const std::
             const int err = errno;
             ::close(in);
             ::close(out);
-            throw EDatabaseError(std::string("Die Datenbank kann nicht gelesen werden: ") + std::strerror(err));
+            throw EDatabaseError(std::string("Die Datenbank kann nicht gelesen werden: ") + ErrnoText(err));
         }
         if (n == 0) break;
         if (!writeAll(out, buf.data(), static_cast<size_t>(n))) {
@@ -160,11 +161,11 @@ void throwIfNoFile(const FileIdentity& id, const std::string& path) {
 std::string Resolve(const std::string& path) {
     char* real = ::realpath(path.c_str(), nullptr);
     if (!real && (errno == EACCES || errno == EPERM)) throw EPermissionError(path);
-    if (!real) throw EDatabaseError("unable to open database file");
+    if (!real) throw EDatabaseError(CannotOpenText(errno));
     std::string r(real);
     std::free(real);
     const FileIdentity id = IdentityOf(r);
-    if (!id.exists) throw EDatabaseError("unable to open database file");
+    if (!id.exists) throw EDatabaseError(CannotOpenText(ENOENT));
     throwIfNoFile(id, path);
     return r;
 }
@@ -203,7 +204,7 @@ std::unique_ptr<Copy> Copy::take(const std::string& realPath, const std::functio
         if (attempt > 0) ::usleep(static_cast<useconds_t>(std::min(attempt, 20) * 1000));
         const SourceState before = StateOf(realPath);
         RequireReadable(before, realPath);
-        if (!before.db.exists) throw EDatabaseError("unable to open database file");
+        if (!before.db.exists) throw EDatabaseError(CannotOpenText(ENOENT));
         throwIfNoFile(before.db, realPath);
         throwIfNoFile(before.wal, realPath + "-wal");
         throwIfNoFile(before.journal, realPath + "-journal");

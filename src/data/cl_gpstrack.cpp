@@ -25,7 +25,7 @@ double levelToAltitude(const std::string& level) {
     double v = 0;
     auto r = std::from_chars(first, last, v, std::chars_format::general);
     if (first == last || r.ec != std::errc() || r.ptr != last || !std::isfinite(v))
-        throw EConvertError("\"" + level + "\" is an invalid float");
+        throw EConvertError("\"" + level + "\" ist keine gültige Zahl");
     return v;
 }
 }  // namespace

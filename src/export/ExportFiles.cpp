@@ -12,6 +12,7 @@
 
 #include "cleanup/Cleanup.h"
 #include "data/Conversions.h"
+#include "data/ErrorTexts.h"
 #include "data/Errors.h"
 
 #ifdef __APPLE__
@@ -289,8 +290,7 @@ void TFileOutput::abandon() noexcept {
 
 void TFileOutput::fail(int err) {
     abandon();
-    throw EFileError("Die Datei \"" + OneLineText(fileName_) +
-                     "\" kann nicht geschrieben werden: " + std::strerror(err));
+    throw EFileError("Die Datei \"" + OneLineText(fileName_) + "\" kann nicht geschrieben werden: " + ErrnoText(err));
 }
 
 bool NamesStandardOutput(const std::string& fileName) { return heldDescriptor(fileName) == STDOUT_FILENO; }

@@ -66,8 +66,8 @@ private slots:
         QTest::addColumn<int>("change");
         QTest::addColumn<QString>("message");
         QTest::newRow("deleted") << 0 << "Die Datenbank ist nicht mehr da: ";
-        QTest::newRow("replaced by a text file") << 1 << "file is not a database";
-        QTest::newRow("replaced by an empty database") << 2 << "no such table";
+        QTest::newRow("replaced by a text file") << 1 << "Die Datei ist keine SQLite-Datenbank";
+        QTest::newRow("replaced by an empty database") << 2 << "Tabelle fehlt: ";
     }
 
     // Nothing of the file loaded is shown as current once it is gone, and the

@@ -93,13 +93,14 @@ private slots:
             w.chart()->repaint();
             QCoreApplication::processEvents();
             for (const QString& m : w.messages) {
-                if (m.startsWith(changeText) && !m.contains("unable to open"))
+                if (m.startsWith(changeText) && !m.contains("kann nicht geöffnet werden"))
                     ++changed;
                 else
                     wrong << step + ": " + m;
             }
             w.resetCounts();
-            if (w.SimpleText().startsWith("Fehler: " + changeText) && !w.SimpleText().contains("unable to open")) {
+            if (w.SimpleText().startsWith("Fehler: " + changeText) &&
+                !w.SimpleText().contains("kann nicht geöffnet werden")) {
                 ++changed;  // a load that failed so: its tabs may stand without figures until the next load
                 return;
             }

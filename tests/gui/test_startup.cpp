@@ -378,7 +378,7 @@ private slots:
         Probe w({Q(notDb_)});
         w.FormActivate();
         QVERIFY(w.SimpleText().startsWith("Fehler: "));
-        QVERIFY2(w.SimpleText().contains("not a database"), qPrintable(w.SimpleText()));
+        QCOMPARE(w.SimpleText(), QStringLiteral("Fehler: Die Datei ist keine SQLite-Datenbank"));
         QVERIFY(w.messages.isEmpty());
         QCOMPARE(w.tabs()->count(), 0);
         QVERIFY(!w.button("BTN_TCX")->isEnabled());

@@ -56,25 +56,25 @@ TEST_F(BadInput, FilesThatAreNoCompanionDatabase) {
     };
     const std::string schemaWithout = "CREATE TABLE config (confName TEXT, confVal TEXT);";
     const Case cases[] = {
-        {"not SQLite", "SQLite format 2\nnothing here\n", "", "Fehler: file is not a database\n",
-         "Fehler: file is not a database\n"},
-        {"zero bytes", "", "", "Fehler: no such table: config\n", "Fehler: no such table: config\n"},
-        {"a truncated database", "SQLite format 3", "", "Fehler: file is not a database\n",
-         "Fehler: file is not a database\n"},
-        {"no fbData", "", std::string(kCompanionSchema) + "DROP TABLE fbData;", "", "Fehler: no such table: fbData\n"},
+        {"not SQLite", "SQLite format 2\nnothing here\n", "", "Fehler: Die Datei ist keine SQLite-Datenbank\n",
+         "Fehler: Die Datei ist keine SQLite-Datenbank\n"},
+        {"zero bytes", "", "", "Fehler: Tabelle fehlt: config\n", "Fehler: Tabelle fehlt: config\n"},
+        {"a truncated database", "SQLite format 3", "", "Fehler: Die Datei ist keine SQLite-Datenbank\n",
+         "Fehler: Die Datei ist keine SQLite-Datenbank\n"},
+        {"no fbData", "", std::string(kCompanionSchema) + "DROP TABLE fbData;", "", "Fehler: Tabelle fehlt: fbData\n"},
         {"no trainingevent", "", std::string(kCompanionSchema) + "DROP TABLE trainingevent;",
-         "Fehler: no such table: trainingevent\n", "Fehler: no such table: trainingevent\n"},
+         "Fehler: Tabelle fehlt: trainingevent\n", "Fehler: Tabelle fehlt: trainingevent\n"},
         {"config without confVal", "", std::string(kCompanionSchema) + "ALTER TABLE config DROP COLUMN confVal;",
-         "Fehler: no such column: confVal\n", "Fehler: no such column: confVal\n"},
+         "Fehler: Spalte fehlt: confVal\n", "Fehler: Spalte fehlt: confVal\n"},
         {"trainingevent without distance", "",
          std::string(kCompanionSchema) + "ALTER TABLE trainingevent DROP COLUMN distance;",
-         "Fehler: Field not found: \"distance\"\n", "Fehler: Field not found: \"distance\"\n"},
+         "Fehler: Spalte fehlt: distance\n", "Fehler: Spalte fehlt: distance\n"},
         {"fbData without correctedHr", "",
          std::string(kCompanionSchema) + "ALTER TABLE fbData DROP COLUMN correctedHr;", "",
-         "Fehler: no such column: correctedHr\n"},
+         "Fehler: Spalte fehlt: correctedHr\n"},
         {"gpstrack without timestamp", "",
          std::string(kCompanionSchema) + "ALTER TABLE gpstrack DROP COLUMN timestamp;", "",
-         "Fehler: no such column: timestamp\n"},
+         "Fehler: Spalte fehlt: timestamp\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

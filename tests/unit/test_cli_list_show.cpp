@@ -229,10 +229,10 @@ TEST_F(CliTest, FailuresGiveOneErrorLineAndStatusOne) {
         {{"show", dir_.file("missing.sqlite")}, "Fehler: Datei nicht gefunden: "},
         {{"show", dir_.file("two\nlines.sqlite")}, "Fehler: Datei nicht gefunden: "},
         {{"list", dir_.path()}, "Fehler: Keine Datei: "},
-        {{"list", notDb}, "Fehler: file is not a database\n"},
-        {{"show", notDb}, "Fehler: file is not a database\n"},
-        {{"show", noGps}, "Fehler: no such table: gpstrack\n"},
-        {{"show", noColumn}, "Fehler: Field not found: \"longnitude\"\n"},
+        {{"list", notDb}, "Fehler: Die Datei ist keine SQLite-Datenbank\n"},
+        {{"show", notDb}, "Fehler: Die Datei ist keine SQLite-Datenbank\n"},
+        {{"show", noGps}, "Fehler: Tabelle fehlt: gpstrack\n"},
+        {{"show", noColumn}, "Fehler: Spalte fehlt: longnitude\n"},
         {{"show", db_, "--training", "3"}, "Fehler: Training 3 gibt es nicht (1 bis 2)\n"},
     };
     for (const Case& c : cases) {

@@ -234,7 +234,7 @@ TEST_F(ConfigTest, AFailedReadLeavesTheListEmptyAndPassesTheError) {
         config.FillData();
         FAIL() << "no error";
     } catch (const EDatabaseError& e) {
-        EXPECT_NE(std::string(e.what()).find("no such table: config"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Tabelle fehlt: config"), std::string::npos) << e.what();
     }
     EXPECT_TRUE(config.Pairs.empty());
     EXPECT_THROW(config.GetCaptionText(), EDatabaseError);  // the getter tries again

@@ -131,7 +131,7 @@ TEST_F(DmsTest, EachReadOpensTheFileNamedThen) {
         reader.SetDataSet(dms, mds2, 0, 0);
         FAIL() << "no error";
     } catch (const EDatabaseError& e) {
-        EXPECT_NE(std::string(e.what()).find("file is not a database"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Die Datei ist keine SQLite-Datenbank"), std::string::npos) << e.what();
     }
     dms.DBFileName = a;
     EXPECT_EQ(pulsesVia(dms), (std::vector<int>{61, 61}));

@@ -189,7 +189,7 @@ TEST_F(FbDataTest, AMissingTableFailsWithTheTableEmptiedAndDefined) {
         reader.SetDataSet(dms, mds2_, 0, 0);
         FAIL() << "no error";
     } catch (const EDatabaseError& e) {
-        EXPECT_NE(std::string(e.what()).find("no such table: fbData"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Tabelle fehlt: fbData"), std::string::npos) << e.what();
     }
     EXPECT_TRUE(mds2_.Active());
     EXPECT_EQ(mds2_.FieldCount(), 2);

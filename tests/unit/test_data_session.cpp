@@ -171,9 +171,9 @@ TEST(Session, AFileThatCannotBeReadAnyMoreClosesTheSession) {
              fs::remove(p);
              WriteFile(p, "not a database\n" + std::string(600, 'x'));
          },
-         "file is not a database"},
+         "Die Datei ist keine SQLite-Datenbank"},
         {"its trainings dropped in place", [](const std::string& p) { ExecDb(p, "DROP TABLE trainingevent;"); },
-         "no such table: trainingevent"},
+         "Tabelle fehlt: trainingevent"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -121,10 +121,10 @@ TEST(ExportFiles, FailuresCarryTheFileLayersMessage) {
         std::string message;
     };
     const Case cases[] = {
-        {dir.file("missing/a.tcx"), std::strerror(ENOENT)},
-        {dir.file("plain/a.tcx"), std::strerror(ENOTDIR)},
+        {dir.file("missing/a.tcx"), "Datei oder Ordner nicht gefunden"},
+        {dir.file("plain/a.tcx"), "Ein Teil des Pfads ist kein Ordner"},
         {"/proc/corvela-export-test.tcx", ""},
-        {"", std::strerror(ENOENT)},
+        {"", "Datei oder Ordner nicht gefunden"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -147,7 +147,7 @@ TEST(ExportFiles, WriteFailingMidwayLeavesTheOldFileAndNoTemporary) {
         FileSizeLimit limit(64 * 1024);
         msg = ErrorOf([&] { WriteText(target, big); });
     }
-    EXPECT_NE(msg.find(std::strerror(EFBIG)), std::string::npos) << msg;
+    EXPECT_EQ(msg, "Die Datei \"" + target + "\" kann nicht geschrieben werden: Datei zu groß");
     EXPECT_EQ(ReadFile(target), "previous export\n");
     EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"a.tcx"});
 }
@@ -155,9 +155,14 @@ TEST(ExportFiles, WriteFailingMidwayLeavesTheOldFileAndNoTemporary) {
 // The data reach the disk before the name: a sync that fails is an error, the
 // old file stays under its name and the temporary goes.
 TEST(ExportFiles, SyncFailingBeforeTheRenameLeavesTheOldFile) {
-    for (const auto& [err, failing] : {std::pair{EIO, &FailingSync<EIO>}, std::pair{ENOSPC, &FailingSync<ENOSPC>}}) {
-        SCOPED_TRACE(err);
-        const auto sync = failing;  // clang 14 captures no structured binding
+    const struct {
+        int (*sync)(int);
+        const char* why;
+    } cases[] = {{&FailingSync<EIO>, "Ein-/Ausgabefehler"},
+                 {&FailingSync<ENOSPC>, "Kein Platz mehr auf dem Datenträger"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const auto sync = c.sync;
         TempDir dir;
         const std::string target = dir.file("a.fit");
         WriteFile(target, "previous export\n");
@@ -167,7 +172,7 @@ TEST(ExportFiles, SyncFailingBeforeTheRenameLeavesTheOldFile) {
             FileOutputTestSeam::SetSync(file, sync);
             file.Commit();
         });
-        EXPECT_EQ(msg, "Die Datei \"" + target + "\" kann nicht geschrieben werden: " + std::strerror(err));
+        EXPECT_EQ(msg, "Die Datei \"" + target + "\" kann nicht geschrieben werden: " + c.why);
         EXPECT_EQ(ReadFile(target), "previous export\n");
         EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"a.fit"});
     }
@@ -204,7 +209,8 @@ TEST(ExportFiles, NoPermissionLeavesFilesAsTheyWere) {
         int failures = 0;
         if (setgid(65534) != 0 || setuid(65534) != 0) return 100;
         for (const std::string& target : {closed + "/new.tcx", open + "/b.tcx"}) {
-            if (ErrorOf([&] { WriteText(target, "new\n"); }).find(std::strerror(EACCES)) == std::string::npos)
+            if (ErrorOf([&] { WriteText(target, "new\n"); }) !=
+                "Die Datei \"" + target + "\" kann nicht geschrieben werden: Keine Berechtigung")
                 ++failures;
         }
         if (ErrorOf([&] { WriteText(closed + "/a.tcx", "new\n"); }) != "(no EFileError)") ++failures;
@@ -229,7 +235,9 @@ TEST(ExportFiles, WritersPassTheErrorOnAndLeaveNothing) {
         [&] { ExportGpxFile(gps, 0, path); },
         [&] { ExportMapPageFile(gps, path); },
     };
-    for (const auto& w : writers) EXPECT_NE(ErrorOf(w).find(std::strerror(ENOENT)), std::string::npos);
+    for (const auto& w : writers)
+        EXPECT_EQ(ErrorOf(w),
+                  "Die Datei \"" + path + "\" kann nicht geschrieben werden: Datei oder Ordner nicht gefunden");
     EXPECT_TRUE(Entries(dir.path()).empty());
 }
 

@@ -228,8 +228,8 @@ TEST_F(ExportTargets, NonRegularTargetsAreWrittenDirectlyOrRefused) {
         fs::create_directory(outDir_ + "/folder.gpx");
         const ProcessResult r = Run({"--out", outDir_ + "/folder.gpx"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "Fehler: Die Datei \"" + outDir_ +
-                             "/folder.gpx\" kann nicht geschrieben werden: " + std::strerror(EISDIR) + "\n");
+        EXPECT_EQ(r.err,
+                  "Fehler: Die Datei \"" + outDir_ + "/folder.gpx\" kann nicht geschrieben werden: Ist ein Ordner\n");
         EXPECT_TRUE(ListDir(outDir_ + "/folder.gpx").empty());
         fs::remove(outDir_ + "/folder.gpx");
     }
@@ -266,7 +266,8 @@ TEST_F(ExportTargets, ReadOnlyFolderWithAWritableFileIsWrittenInPlace) {
     // A new file there stays refused, with the reason.
     const ProcessResult refused = Run({"--out", outDir_ + "/new.gpx"}, nobody);
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find(std::strerror(EACCES)), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err,
+              "Fehler: Die Datei \"" + outDir_ + "/new.gpx\" kann nicht geschrieben werden: Keine Berechtigung\n");
     EXPECT_EQ(ListDir(outDir_), std::vector<std::string>{"kept.gpx"});
 }
 
@@ -282,5 +283,5 @@ TEST_F(ExportTargets, NamesWithLineBreaksStayOnOneLine) {
     const ProcessResult bad = Run({"--out", missing});
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err, "Fehler: Die Datei \"" + outDir_ +
-                           "/no\\nfolder/x.gpx\" kann nicht geschrieben werden: " + std::strerror(ENOENT) + "\n");
+                           "/no\\nfolder/x.gpx\" kann nicht geschrieben werden: Datei oder Ordner nicht gefunden\n");
 }

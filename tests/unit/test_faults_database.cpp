@@ -36,12 +36,13 @@ TEST(FaultsDatabase, ChangedBetweenLoadAndSelection) {
         std::function<void(const std::string&)> change;
         const char* message;
     } cases[] = {
-        {"deleted", [](const std::string&) {}, "unable to open database file"},
+        {"deleted", [](const std::string&) {},
+         "Die Datenbank kann nicht geöffnet werden: Datei oder Ordner nicht gefunden"},
         {"replaced by a text file",
          [](const std::string& p) { WriteFile(p, "not a database\n" + std::string(600, 'x')); },
-         "file is not a database"},
+         "Die Datei ist keine SQLite-Datenbank"},
         {"replaced by an empty database", [](const std::string& p) { MakeDb(p, "CREATE TABLE t (x);"); },
-         "no such table"},
+         "Tabelle fehlt: "},
     };
     const TDateSettings dates{0, 0};
     for (const auto& c : cases) {

@@ -106,7 +106,8 @@ TEST(FaultsFullFilesystem, WritersKeepTheOldFileAndLeaveNoPartialOne) {
         SCOPED_TRACE(w.name);
         WriteFile(target, kOld);
         const std::string msg = ErrorOf(w.write);
-        EXPECT_NE(msg.find(std::strerror(ENOSPC)), std::string::npos) << msg;
+        EXPECT_NE(msg.find("\" kann nicht geschrieben werden: Kein Platz mehr auf dem Datenträger"), std::string::npos)
+            << msg;
         EXPECT_NE(msg.find(target), std::string::npos) << msg;
         EXPECT_EQ(ReadFile(target), kOld);
         EXPECT_EQ(ListDir(tmpfs.path()), std::vector<std::string>{"a.out"});
@@ -144,7 +145,9 @@ TEST(FaultsFullFilesystem, CommandLineExportReportsTheCauseAndKeepsTheOldFile) {
         const CliRun r = RunCorvela(c.args, dates);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err.rfind("Fehler: ", 0), 0u) << r.err;
-        EXPECT_NE(r.err.find(std::strerror(ENOSPC)), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("\" kann nicht geschrieben werden: Kein Platz mehr auf dem Datenträger\n"),
+                  std::string::npos)
+            << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(ReadFile(single), kOld);
         EXPECT_EQ(ListDir(tmpfs.path()), (std::vector<std::string>{"Activity.tcx", "all"}));
@@ -179,7 +182,8 @@ TEST(FaultsFullFilesystem, ChartKeepsTheOldPictureAndReportsOnce) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("Fehler: ", 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_NE(r.err.find(std::strerror(ENOSPC)), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\" kann nicht geschrieben werden: Kein Platz mehr auf dem Datenträger\n"), std::string::npos)
+        << r.err;
     EXPECT_EQ(ReadFile(png), "the previous picture\n");
     EXPECT_EQ(ListDir(tmpfs.path()), (std::vector<std::string>{"chart.png", "filler"}));
 }
