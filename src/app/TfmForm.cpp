@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "app/TabStrip.h"
 #include "app/TfmForm.h"
@@ -14,6 +15,9 @@
 #include "data/ErrorTexts.h"
 #include "data/Errors.h"
 #include "data/FileIdentity.h"
+
+#include <exception>
+#include <utility>
 
 using namespace form;
 
@@ -41,6 +45,8 @@ void TfmForm::runGuarded(const std::function<void()>& action) {
     // in a message box and the window stays usable.
     try {
         action();
+    } catch (const ECopyCancelled&) {
+        // The user's own wish: the window shows what it showed before.
     } catch (const std::exception& e) {
         ShowMessage(QString::fromStdString(ExceptionText(e)), true);
     } catch (...) {
@@ -121,6 +127,12 @@ bool TfmForm::eventFilter(QObject* watched, QEvent* event) {
 void TfmForm::flushOpenRequests() {
     openFlushQueued_ = false;
     if (FirstActivation) return;  // the first activation takes them as its argument
+    if (reading_) {
+        // A copy of the database is under way: the load follows once it is over.
+        openFlushQueued_ = true;
+        QTimer::singleShot(100, this, [this] { runGuarded([this] { flushOpenRequests(); }); });
+        return;
+    }
     const QStringList files = openRequests_;
     openRequests_.clear();
     FormDropFiles(files);
@@ -133,6 +145,7 @@ void TfmForm::FormDropFiles(const QStringList& fileNames) {
 }
 
 void TfmForm::Anzeige() {
+    const QString statusBefore = SimpleText();
     SetSimpleText(QStringLiteral("File: ") + DBFileName);
     const QFileInfo info(DBFileName);
     if (!info.isFile()) {
@@ -143,13 +156,36 @@ void TfmForm::Anzeige() {
             SetSimpleText(QStringLiteral("Fehler: ") + QFile::decodeName(EPermissionError(dbPath()).what()));
         return;
     }
+    // A cancelled copy of the new file leaves the window as it was: the file
+    // shown before is loaded again, with its training.
+    const QString before = session_.IsOpen() ? QFile::decodeName(QByteArray::fromStdString(session_.path)) : QString();
+    const int64_t shownBefore = shownIndex_;
+    std::exception_ptr failed;
+    try {
+        TBusyCursor busy;
+        const std::string path = dbPath();
+        readOffThread([this, &path] { session_.Open(path); });
+    } catch (const ECopyCancelled& e) {
+        reopenAt_ = -1;
+        if (before.isEmpty()) {
+            SetSimpleText(statusBefore);
+        } else if (before == DBFileName) {
+            // The file loaded changed meanwhile: what was shown of it is gone.
+            clearDatabase();
+            SetSimpleText(QStringLiteral("Fehler: ") + QString::fromUtf8(e.what()));
+        } else {
+            DBFileName = before;
+            reopenAt_ = shownBefore;
+            Anzeige();
+        }
+        return;
+    } catch (...) {
+        failed = std::current_exception();
+    }
     try {
         clearTabs();
         shownIndex_ = -1;
-        {
-            TBusyCursor busy;
-            session_.Open(dbPath());
-        }
+        if (failed) std::rethrow_exception(failed);
         // From here on nothing of the file shown before stays.
         clearShown();
         GetConfig();
@@ -160,9 +196,11 @@ void TfmForm::Anzeige() {
         tcxButton_->setEnabled(true);
         profileButton_->setEnabled(true);
     } catch (const std::exception& e) {
+        reopenAt_ = -1;
         SetSimpleText(QStringLiteral("Fehler: ") + QString::fromStdString(ExceptionText(e)));
         if (!session_.IsOpen()) emit databaseLoaded();
     } catch (...) {
+        reopenAt_ = -1;
         SetSimpleText(QStringLiteral("Fehler: Unbekannter Fehler"));
         if (!session_.IsOpen()) emit databaseLoaded();
     }
@@ -208,6 +246,7 @@ void TfmForm::elideHeadline() {
 
 void TfmForm::GetEvents() {
     int64_t first = OnTrainingsRead ? OnTrainingsRead() : 0;
+    if (reopenAt_ >= 0) first = std::exchange(reopenAt_, -1);
     if (first < 0 || first >= static_cast<int64_t>(session_.tabTexts.size())) first = 0;
     fillTabs(first);
     showTraining(first, true);

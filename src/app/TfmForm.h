@@ -109,6 +109,9 @@ public:
     // Runs once a load has read the trainings, before one is shown; gives the
     // one to show (out of range: the first).
     std::function<int64_t()> OnTrainingsRead;
+    // Called on the reading thread at each step of a private copy of the
+    // database, before the step is counted: a test holds the copy there.
+    std::function<void()> OnCopyStep;
 
     // --- Start-up and the desktop's requests -----------------------------------
     void FormActivate();  // the first activation chooses and loads the database
@@ -182,6 +185,11 @@ private:
     static QString AboutText();
     void flushOpenRequests();
     void runGuarded(const std::function<void()>& action);
+    // Runs read on a thread of its own and waits for it. A private copy of the
+    // database taken meanwhile keeps the window's events going, with its
+    // progress shown and a way to cancel it; input to the window waits. Throws
+    // what read threw, ECopyCancelled when the user cancelled.
+    void readOffThread(const std::function<void()>& read);
     std::string dbPath() const;
     void GetConfig();
     void SetHeadline(const QString& text);  // as plain text on one line
@@ -274,6 +282,8 @@ private:
     bool openFlushQueued_ = false;
     bool shownOnce_ = false;
     int64_t shownIndex_ = -1;  // the training shown, -1 for none
+    bool reading_ = false;     // readOffThread is waiting for a read
+    int64_t reopenAt_ = -1;    // the training to show again after a cancelled load
     int32_t hrMaxOverride_ = 0;
     int32_t profileHRMax_ = 0;  // the profile's, of the training shown
     TShownTraining* shownTraining_ = nullptr;

@@ -77,7 +77,7 @@ bool TfmForm::showTraining(int64_t index, bool select) {
 TFileChange TfmForm::refreshShown(int64_t& index) {
     TFileChange change = TFileChange::None;
     try {
-        change = session_.Refresh(index);
+        readOffThread([this, &change, &index] { change = session_.Refresh(index); });
     } catch (const std::exception& e) {
         // A file that cannot be read any more closes the session: nothing of it stays.
         if (!session_.IsOpen()) {
@@ -106,7 +106,7 @@ TFileChange TfmForm::refreshShown(int64_t& index) {
 void TfmForm::selectShown(int64_t index) {
     SelectedTraining next;
     try {
-        session_.Select(index, next);
+        readOffThread([this, index, &next] { session_.Select(index, next); });
     } catch (const EDatabaseChanged&) {
         throw;  // showTraining keeps the training shown before
     } catch (...) {

@@ -7,13 +7,18 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 
 #include "app/OverviewView.h"
 #include "app/SettingsDialog.h"
 #include "app/TfmForm.h"
+#include "app/TfmFormCommon.h"
 
 namespace {
 const QString kGeometry = QStringLiteral("window/geometry");  // frame top left, client size
@@ -50,8 +55,57 @@ QRect PlaceSavedGeometry(const QRect& saved, const QList<QRect>& screens, const 
             size.width(), size.height()};
 }
 
+QString DefaultSettingsFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+           QCoreApplication::organizationName() + QLatin1Char('/') + QCoreApplication::applicationName() +
+           QStringLiteral(".conf");
+}
+
+namespace {
+// A regular file, or nothing at all yet (a link that leads nowhere is something).
+bool usableSettingsFile(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() || (!info.exists() && !info.isSymLink());
+}
+}  // namespace
+
+struct TWindowSettings::Store {
+    std::unique_ptr<QTemporaryDir> ownFolder;
+    std::unique_ptr<QSettings> settings;
+};
+
+TWindowSettings::Store TWindowSettings::storeAt(const QString& path) {
+    Store store;
+    if (usableSettingsFile(path)) {
+        store.settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    } else {
+        store.ownFolder = std::make_unique<QTemporaryDir>();
+        store.settings = std::make_unique<QSettings>(store.ownFolder->filePath(QStringLiteral("settings.ini")),
+                                                     QSettings::IniFormat);
+    }
+    return store;
+}
+
+TWindowSettings::TWindowSettings(TfmForm& form, const QString& path) : TWindowSettings(form, storeAt(path)) {
+    if (!ownFolder_) return;
+    const QString text = QStringLiteral(
+                             "Die Einstellungen in %1 sind keine Datei; das Programm startet mit den "
+                             "Grundeinstellungen und speichert keine.")
+                             .arg(path);
+    // Once the window runs, so that it shows above it.
+    QTimer::singleShot(0, this, [this, text] {
+        if (Notify)
+            Notify(text);
+        else
+            QMessageBox::warning(&form_, form::kCaption, text);
+    });
+}
+
 TWindowSettings::TWindowSettings(TfmForm& form, std::unique_ptr<QSettings> settings)
-    : form_(form), settings_(std::move(settings)) {
+    : TWindowSettings(form, Store{nullptr, std::move(settings)}) {}
+
+TWindowSettings::TWindowSettings(TfmForm& form, Store store)
+    : form_(form), ownFolder_(std::move(store.ownFolder)), settings_(std::move(store.settings)) {
     auto* file = form_.findChild<QMenu*>(QStringLiteral("MM_FILE"));
     QAction* open = form_.findChild<QAction*>(QStringLiteral("MN_FILE"));
     const QList<QAction*> entries = file->actions();

@@ -16,6 +16,7 @@
 class QAction;
 class QMenu;
 class QSettings;
+class QTemporaryDir;
 class TSettingsDialog;
 class TfmForm;
 
@@ -24,12 +25,22 @@ class TfmForm;
 // and centred on the primary screen. An empty rectangle when none was saved.
 QRect PlaceSavedGeometry(const QRect& saved, const QList<QRect>& screens, const QRect& primary);
 
+// Where the window keeps its settings unless told otherwise: the user's
+// configuration folder, as QSettings names it for the program.
+QString DefaultSettingsFile();
+
 class TWindowSettings : public QObject {
     Q_OBJECT
 public:
     // Puts the window back where it was at once, before it is shown; adds
     // "Zuletzt geöffnet" and "Einstellungen …" to its menu "Datei".
     TWindowSettings(TfmForm& form, std::unique_ptr<QSettings> settings);
+    // The settings in the INI file at path, read and written only while it is
+    // a regular file or none yet. Anything else there (a FIFO would block the
+    // window, a device never end, a folder, a link to one of them) is left
+    // alone: the run starts with the defaults, keeps its settings for itself
+    // and says so once, through Notify.
+    TWindowSettings(TfmForm& form, const QString& path);
     ~TWindowSettings() override;
 
     static constexpr int kRecentFiles = 5;
@@ -45,6 +56,8 @@ public:
 
     // Runs the dialog; true when confirmed. A test answers it instead of a person.
     std::function<bool(TSettingsDialog&)> ExecuteDialog;
+    // Shows a notice once the window runs; a message box unless a test answers it.
+    std::function<void(const QString&)> Notify;
 
     QMenu* RecentMenu() const { return recent_; }
     QAction* SettingsAction() const { return settingsAction_; }
@@ -53,6 +66,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Store;
+    static Store storeAt(const QString& path);
+    TWindowSettings(TfmForm& form, Store store);
     void restoreWindow();
     void databaseLoaded();
     void trainingShown(int64_t index);
@@ -62,6 +78,7 @@ private:
     QString loadedDatabase() const;                // full path of the database shown, or empty
 
     TfmForm& form_;
+    std::unique_ptr<QTemporaryDir> ownFolder_;  // holds the run's own settings when the file cannot be used
     std::unique_ptr<QSettings> settings_;
     QMenu* recent_;
     QAction* settingsAction_;

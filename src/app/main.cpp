@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QSettings>
 #include <QStringList>
 #include <memory>
 
@@ -42,7 +41,7 @@ int main(int argc, char** argv) {
         TfmForm form(args, QApplication::applicationFilePath(), TDateSettings::System());
         // A picture for a script shows the window as built, whatever the user's settings hold.
         std::unique_ptr<TWindowSettings> settings;
-        if (screenshot.isEmpty()) settings = std::make_unique<TWindowSettings>(form, std::make_unique<QSettings>());
+        if (screenshot.isEmpty()) settings = std::make_unique<TWindowSettings>(form, DefaultSettingsFile());
         form.show();
         if (screenshot.isEmpty()) {
             rc = QApplication::exec();

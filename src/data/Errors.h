@@ -28,6 +28,13 @@ public:
     using EDatabaseError::EDatabaseError;
 };
 
+// A private copy of the database stopped by the user. As after a read that met
+// a writer, nothing was read and what was loaded before stays.
+class ECopyCancelled : public EDatabaseChanged {
+public:
+    ECopyCancelled() : EDatabaseChanged("Die Kopie der Datenbank wurde abgebrochen") {}
+};
+
 // A file the user may not read, or a folder on its path they may not enter.
 // Reading again cannot help, so no retry waits for it.
 class EPermissionError : public EDatabaseError {

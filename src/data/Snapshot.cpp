@@ -4,9 +4,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -65,75 +68,162 @@ std::string readHead(const std::string& path, size_t n, FileIdentity& id) {
     throw EDatabaseError(std::string("Die Kopie der Datenbank kann nicht geschrieben werden: ") + ErrnoText(err));
 }
 
-bool writeAll(int fd, const char* p, size_t left) {
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
+thread_local const CopyProgress* watching = nullptr;
+
+// A size as people read it, with "." as decimal point whatever the locale.
+std::string sizeText(uint64_t bytes) {
+    struct Unit {
+        uint64_t size;
+        const char* name;
+    };
+    for (const Unit u : {Unit{1000000000, "GB"}, Unit{1000000, "MB"}, Unit{1000, "kB"}}) {
+        if (bytes < u.size) continue;
+        const uint64_t tenths = bytes / (u.size / 10) + (bytes % (u.size / 10) >= u.size / 20 ? 1 : 0);
+        return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " + u.name;
     }
+    return std::to_string(bytes) + " Bytes";
+}
+
+uint64_t freeBytesIn(const std::string& folder) {
+    struct statvfs v {};
+    // Unknown: the copy finds out by writing.
+    if (::statvfs(folder.c_str(), &v) != 0) return UINT64_MAX;
+    return static_cast<uint64_t>(v.f_bavail) * static_cast<uint64_t>(v.f_frsize);
+}
+
+struct Extent {
+    off_t at, length;
+};
+
+// The stretches of a file that hold data, up to size; between them lie holes,
+// which read as zeros and take no room. A filesystem that cannot tell gives
+// the whole file.
+std::vector<Extent> dataExtents(int fd, off_t size) {
+    if (size <= 0) return {};
+#if defined(SEEK_DATA) && defined(SEEK_HOLE)
+    std::vector<Extent> extents;
+    off_t at = 0;
+    while (at < size) {
+        const off_t data = ::lseek(fd, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO) break;  // a hole up to the end
+        if (data < 0) return {{0, size}};
+        if (data >= size) break;
+        off_t hole = ::lseek(fd, data, SEEK_HOLE);
+        if (hole < 0) return {{0, size}};
+        hole = std::min(hole, size);
+        if (hole <= data) return {{0, size}};
+        extents.push_back({data, hole - data});
+        at = hole;
+    }
+    return extents;
+#else
+    (void)fd;
+    return {{0, size}};
+#endif
+}
+
+// A source file opened and measured, and where its copy goes.
+struct Source {
+    int fd = -1;
+    std::string to;
+    off_t size = 0;
+    std::vector<Extent> data;
+    Source() = default;
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+    ~Source() {
+        if (fd >= 0) ::close(fd);
+    }
+    uint64_t dataBytes() const {
+        uint64_t n = 0;
+        for (const Extent& e : data) n += static_cast<uint64_t>(e.length);
+        return n;
+    }
+};
+
+// False when the source is no longer the file that was looked at.
+bool openSource(const std::string& from, const FileIdentity& expected, const std::string& to, Source& s) {
+    FileIdentity id;
+    s.fd = openRegular(from, id);
+    if (s.fd < 0 || !(id == expected)) return false;
+    s.to = to;
+    s.size = static_cast<off_t>(id.size);
+    s.data = dataExtents(s.fd, s.size);
     return true;
 }
 
-// False when the source is no longer the file that was looked at.
-bool copyFile(const std::string& from, const FileIdentity& expected, const std::string& to) {
-    FileIdentity id;
-    const int in = openRegular(from, id);
-    if (in < 0) return false;
-    if (!(id == expected)) {
-        ::close(in);
-        return false;
+// Tells progress after each step; a step is small enough that a stop is felt at once.
+class Progress {
+public:
+    Progress(const CopyProgress* progress, uint64_t total) : progress_(progress), total_(total) { advance(0); }
+    void advance(uint64_t n) {
+        done_ += n;
+        if (progress_ && *progress_ && !(*progress_)(done_, total_)) throw ECopyCancelled();
     }
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
-        const int err = errno;
-        ::close(in);
-        copyFailed(err);
-    }
+    static constexpr size_t kStep = size_t{8} << 20;
+
+private:
+    const CopyProgress* progress_;
+    uint64_t total_, done_ = 0;
+};
+
+// Copies the data stretches to the same places of a new file of the same size,
+// whose holes stay holes.
+void copyData(const Source& s, Progress& progress) {
+    const int out = ::open(s.to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) copyFailed(errno);
+    bool closed = false;
+    struct CloseOnThrow {
+        const int& fd;
+        const bool& closed;
+        ~CloseOnThrow() {
+            if (!closed) ::close(fd);
+        }
+    } guard{out, closed};
 #ifdef __linux__
-    // In the kernel, without a trip through our memory (and shared where the filesystem can).
-    for (;;) {
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
-        if (n > 0) continue;
-        if (n == 0) {
-            ::close(in);
-            if (::close(out) != 0) copyFailed(errno);
-            return true;
-        }
-        if (errno == EINTR) continue;
-        if (errno == ENOSPC || errno == EDQUOT || errno == EIO) {
-            const int err = errno;
-            ::close(in);
-            ::close(out);
-            copyFailed(err);
-        }
-        break;  // not offered here: the plain loop continues from where it stopped
-    }
+    bool inKernel = true;  // until the kernel declines
 #endif
-    std::vector<char> buf(1 << 20);
-    for (;;) {
-        const ssize_t n = ::read(in, buf.data(), buf.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(in);
-            ::close(out);
-            throw EDatabaseError(std::string("Die Datenbank kann nicht gelesen werden: ") + ErrnoText(err));
-        }
-        if (n == 0) break;
-        if (!writeAll(out, buf.data(), static_cast<size_t>(n))) {
-            const int err = errno;
-            ::close(in);
-            ::close(out);
-            copyFailed(err);
+    std::vector<char> buf;
+    for (const Extent& e : s.data) {
+        off_t at = e.at;
+        const off_t end = e.at + e.length;
+        while (at < end) {
+            const size_t want = static_cast<size_t>(std::min<off_t>(end - at, static_cast<off_t>(Progress::kStep)));
+            ssize_t n = -1;
+#ifdef __linux__
+            if (inKernel) {
+                // In the kernel, without a trip through our memory (and shared where the filesystem can).
+                loff_t from = at, to = at;
+                n = ::copy_file_range(s.fd, &from, out, &to, want, 0);
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EIO)) copyFailed(errno);
+                if (n < 0) inKernel = false;  // not offered here: the plain loop goes on from here
+            }
+#endif
+            if (n < 0) {
+                if (buf.empty()) buf.resize(Progress::kStep);
+                n = ::pread(s.fd, buf.data(), want, at);
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0)
+                    throw EDatabaseError(std::string("Die Datenbank kann nicht gelesen werden: ") +
+                                         ErrnoText(errno));
+                for (ssize_t put = 0; put < n;) {
+                    const ssize_t w = ::pwrite(out, buf.data() + put, static_cast<size_t>(n - put), at + put);
+                    if (w < 0 && errno == EINTR) continue;
+                    if (w < 0) copyFailed(errno);
+                    put += w;
+                }
+            }
+            // Shrunk meanwhile: the check after the copy sees the change.
+            if (n == 0) break;
+            at += n;
+            progress.advance(static_cast<uint64_t>(n));
         }
     }
-    ::close(in);
+    // The holes up to the end, without writing them.
+    if (::ftruncate(out, s.size) != 0) copyFailed(errno);
+    closed = true;
     if (::close(out) != 0) copyFailed(errno);
-    return true;
 }
 
 // Signals are held while the folder is made and registered, so that no
@@ -185,13 +275,24 @@ SourceState StateOf(const std::string& realPath) {
     return s;
 }
 
-std::unique_ptr<Copy> Copy::Take(const std::string& realPath) { return take(realPath, nullptr); }
+WatchCopies::WatchCopies(CopyProgress progress) : progress_(std::move(progress)), previous_(watching) {
+    watching = &progress_;
+}
 
-std::unique_ptr<Copy> Copy::take(const std::string& realPath, const std::function<void()>& afterCopy) {
+WatchCopies::~WatchCopies() { watching = previous_; }
+
+std::unique_ptr<Copy> Copy::Take(const std::string& realPath, const CopyProgress& progress) {
+    return take(realPath, nullptr, progress);
+}
+
+std::unique_ptr<Copy> Copy::take(const std::string& realPath, const std::function<void()>& afterCopy,
+                                 const CopyProgress& progress, const FreeBytes& freeBytes) {
+    const CopyProgress* told = progress ? &progress : watching;
+    const std::string base = tempBase();
     std::unique_ptr<Copy> c(new Copy);
     {
         BlockSignals hold;
-        std::string tmpl = tempBase() + "/" + kPrefix + std::to_string(::getpid()) + "-XXXXXX";
+        std::string tmpl = base + "/" + kPrefix + std::to_string(::getpid()) + "-XXXXXX";
         if (!::mkdtemp(tmpl.data())) copyFailed(errno);
         c->dir_ = tmpl;
         // Files before their folder: the signal handler removes them in that order.
@@ -209,12 +310,22 @@ std::unique_ptr<Copy> Copy::take(const std::string& realPath, const std::functio
         throwIfNoFile(before.wal, realPath + "-wal");
         throwIfNoFile(before.journal, realPath + "-journal");
         c->removeFiles();
-        const bool copied =
-            copyFile(realPath, before.db, copy) &&
-            (!before.hasWal() || copyFile(realPath + "-wal", before.wal, copy + "-wal")) &&
-            (!before.hasJournal() || copyFile(realPath + "-journal", before.journal, copy + "-journal"));
-        if (copied && afterCopy) afterCopy();
-        if (copied && StateOf(realPath) == before) {
+        Source db, wal, journal;
+        const bool opened =
+            openSource(realPath, before.db, copy, db) &&
+            (!before.hasWal() || openSource(realPath + "-wal", before.wal, copy + "-wal", wal)) &&
+            (!before.hasJournal() || openSource(realPath + "-journal", before.journal, copy + "-journal", journal));
+        if (!opened) continue;
+        const uint64_t need = db.dataBytes() + wal.dataBytes() + journal.dataBytes();
+        const uint64_t room = freeBytes ? freeBytes(c->dir_) : freeBytesIn(c->dir_);
+        if (need > room)
+            throw EDatabaseError("Zu wenig freier Platz in " + base + " für die Kopie der Datenbank: " +
+                                 sizeText(need) + " nötig, " + sizeText(room) + " frei");
+        Progress meter(told, need);
+        for (const Source* s : {&db, &wal, &journal})
+            if (s->fd >= 0) copyData(*s, meter);
+        if (afterCopy) afterCopy();
+        if (StateOf(realPath) == before) {
             c->source_ = before;
             return c;
         }

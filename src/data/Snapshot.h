@@ -2,6 +2,7 @@
 // taken while nothing changes. Nothing here writes beside the user's file.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,16 +36,39 @@ SourceState StateOf(const std::string& realPath);
 // and would be: the database, a non-empty -wal or -journal.
 void RequireReadable(const SourceState& state, const std::string& realPath);
 
+// How far a copy has come, told on the thread that copies before its first
+// byte and after each step: the bytes of data copied and those to copy, holes
+// of a sparse file not counted. False stops the copy: its files are removed
+// and Take throws ECopyCancelled.
+using CopyProgress = std::function<bool(uint64_t done, uint64_t total)>;
+
+// Hands progress to every copy that this thread takes while the object lives:
+// copies are taken deep inside a read, below layers that need not know of them.
+class WatchCopies {
+public:
+    explicit WatchCopies(CopyProgress progress);
+    ~WatchCopies();
+    WatchCopies(const WatchCopies&) = delete;
+    WatchCopies& operator=(const WatchCopies&) = delete;
+
+private:
+    CopyProgress progress_;
+    const CopyProgress* previous_;
+};
+
 // A private folder in TMPDIR, named after the owning process, holding a copy of
 // the database and its side files that shows one committed state. Removed with
 // the object, and by a terminating signal.
 class Copy {
 public:
-    // Retries while a writer changes the files during the copy; throws
-    // EDatabaseChanged when they do not keep still, EDatabaseError when the copy
-    // cannot be written (e.g. a full disk), and EPermissionError at once for a
-    // file the user may not read.
-    static std::unique_ptr<Copy> Take(const std::string& realPath);
+    // Copies the data of each file and keeps its holes, so that a sparse file
+    // takes no more room than it does where it is. Retries while a writer
+    // changes the files during the copy; throws EDatabaseChanged when they do
+    // not keep still, EDatabaseError when TMPDIR has too little free room for
+    // the data or the copy cannot be written (e.g. a full disk), ECopyCancelled
+    // when progress (else the thread's WatchCopies) stops it, and
+    // EPermissionError at once for a file the user may not read.
+    static std::unique_ptr<Copy> Take(const std::string& realPath, const CopyProgress& progress = nullptr);
     ~Copy();
     Copy(const Copy&) = delete;
     Copy& operator=(const Copy&) = delete;
@@ -54,9 +78,12 @@ public:
     const SourceState& source() const { return source_; }
 
 private:
-    friend struct CopyTestSeam;  // the tests' way to change the files between copy and check
+    friend struct CopyTestSeam;   // the tests' way to change the files between copy and check
+    friend struct CopySpaceSeam;  // and to give the copy a small disk
+    using FreeBytes = std::function<uint64_t(const std::string& folder)>;
     Copy() = default;
-    static std::unique_ptr<Copy> take(const std::string& realPath, const std::function<void()>& afterCopy);
+    static std::unique_ptr<Copy> take(const std::string& realPath, const std::function<void()>& afterCopy,
+                                      const CopyProgress& progress = nullptr, const FreeBytes& freeBytes = nullptr);
     void removeFiles();
 
     std::string dir_;

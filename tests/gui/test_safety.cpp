@@ -4,10 +4,15 @@
 #include <sys/stat.h>
 
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QtTest>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "GuiFixture.h"
@@ -129,6 +134,102 @@ private slots:
         QVERIFY(!(snapshot::StateOf(path) == unwritten));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
         qInfo("%s: %d of the window's reads said that the database changed", kWriterModes[mode].name, changed);
+    }
+
+    // A copy of a database with a -wal, held at its first step by the test:
+    // the window's events go on (a timer fires, the progress shows), and a
+    // cancel leaves the window as before the load, with no copy in TMPDIR and
+    // the user's files as they were.
+    void aCopyInProgressKeepsTheWindowRunningAndCanBeCancelled() {
+        TempDir d;
+        const std::string plain = d.file("plain.sqlite"), wal = d.file("wal.sqlite");
+        MakeTrainingsDb(plain);
+        MakeTrainingsDb(wal);
+        SqliteConn writer(wal);
+        writer.Exec(
+            "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
+            "INSERT INTO config VALUES ('probe', '1'); DELETE FROM config WHERE confName = 'probe';");
+        QVERIFY(std::filesystem::file_size(wal + "-wal") > 0);
+        const std::string tmp = d.file("tmp");
+        std::filesystem::create_directory(tmp);
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QByteArray::fromStdString(tmp));
+        const auto restoreTmp = qScopeGuard([&] {
+            if (oldTmp.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", oldTmp);
+        });
+        const std::string walDigest = FileDigest(wal), sideDigest = FileDigest(wal + "-wal");
+
+        for (const bool shownBefore : {false, true}) {
+            Probe w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            if (shownBefore) {
+                w.FormDropFiles({Q(plain)});
+                w.tabs()->setCurrentIndex(2);
+            }
+            const QStringList before = shown(w);
+            const QString statusBefore = w.SimpleText();
+
+            int ticks = 0;
+            QTimer ticker;
+            connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+            ticker.start(5);
+            bool checked = false;
+            std::mutex m;
+            std::condition_variable cv;
+            bool letGo = false;
+            // Runs from the window's events while the copy waits.
+            const auto whileCopying = [&] {
+                const auto release = qScopeGuard([&] {
+                    const std::lock_guard<std::mutex> lock(m);
+                    letGo = true;
+                    cv.notify_all();
+                });
+                const int at = ticks;
+                QTRY_VERIFY_WITH_TIMEOUT(ticks >= at + 3, 60000);
+                QProgressDialog* progress = nullptr;
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    (progress = w.findChild<QProgressDialog*>("CopyProgress")) && progress->isVisible(), 60000);
+                QCOMPARE(progress->labelText(), QStringLiteral("Kopie der Datenbank …"));
+                // A click on the window itself is held back meanwhile.
+                const int tab = w.tabs()->currentIndex();
+                QTest::mouseClick(w.tabs(), Qt::LeftButton, {}, QPoint(5, 5));
+                QCOMPARE(w.tabs()->currentIndex(), tab);
+                QPushButton* cancel = progress->findChild<QPushButton*>();
+                QVERIFY(cancel);
+                QTest::mouseClick(cancel, Qt::LeftButton);
+                checked = true;
+            };
+            // The reading thread waits at the copy's first step until the test lets it go.
+            bool held = false;
+            w.OnCopyStep = [&] {
+                std::unique_lock<std::mutex> lock(m);
+                if (held) return;
+                held = true;
+                QMetaObject::invokeMethod(&w, whileCopying, Qt::QueuedConnection);
+                cv.wait(lock, [&] { return letGo; });
+            };
+            w.FormDropFiles({Q(wal)});
+            QVERIFY(checked);
+            QCOMPARE(shown(w), before);
+            QCOMPARE(w.SimpleText(), statusBefore);
+            QCOMPARE(w.DBFileName, shownBefore ? Q(plain) : Q(wal));
+            QCOMPARE(w.CurrentSession().IsOpen(), shownBefore);
+            QCOMPARE(w.ShownIndex(), shownBefore ? 2 : -1);
+            QVERIFY(w.messages.isEmpty());
+            QCOMPARE(ListDir(tmp), std::vector<std::string>{});
+            QCOMPARE(FileDigest(wal), walDigest);
+            QCOMPARE(FileDigest(wal + "-wal"), sideDigest);
+
+            // Not held, the same load goes through.
+            w.OnCopyStep = nullptr;
+            w.FormDropFiles({Q(wal)});
+            QCOMPARE(w.tabs()->count(), 4);
+            QCOMPARE(w.SimpleText(), "File: " + Q(wal) + "   Aktivitäten: 4");
+        }
     }
 };
 

@@ -1,7 +1,11 @@
 // What the window keeps between runs, in a settings file of the test's own:
 // its place, the last database and the five before, the training shown and
 // the maximum heart rate per database; a file that is damaged or names
-// files that are gone.
+// files that are gone; a settings path that is no file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QDockWidget>
 #include <QLabel>
@@ -11,7 +15,12 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QtTest>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "GuiFixture.h"
 #include "app/LabeledEdit.h"
@@ -321,6 +330,89 @@ private slots:
             if (key.endsWith("/hrMax")) ini.setValue(key, 9000);
         ini.sync();
         QCOMPARE(s.HRMaxFor(Q(db_)), 0);
+    }
+
+    // A settings path that is no regular file is never opened: not read (a
+    // FIFO would hold the window until a writer came), not written (a user's
+    // FIFO or device never becomes a file). The window starts with the
+    // defaults and says so once. Should the window wait on the FIFO all the
+    // same, a watchdog opens it for writing after a generous deadline, which
+    // ends the wait, and the test fails.
+    void settingsPathThatIsNoFile() {
+        TempDir d;
+        const std::string fifo = d.file("fifo.conf"), folder = d.file("folder.conf");
+        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+        std::filesystem::create_directory(folder);
+        std::filesystem::create_symlink(fifo, d.file("link.conf"));
+        std::filesystem::create_symlink("/dev/null", d.file("device.conf"));
+        std::filesystem::create_symlink(d.file("nowhere/settings.conf"), d.file("dangling.conf"));
+        const auto kinds = [&] {
+            QStringList out;
+            struct stat st {};
+            out << QString::number(::lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+            out << QString::number(std::filesystem::is_directory(folder) && std::filesystem::is_empty(folder));
+            for (const char* link : {"link.conf", "device.conf", "dangling.conf"})
+                out << Q(std::filesystem::read_symlink(d.file(link)).string());
+            out << QString::number(std::filesystem::exists(d.file("nowhere")));
+            return out;
+        };
+        const QStringList before = kinds();
+        for (const char* name : {"fifo.conf", "link.conf", "folder.conf", "device.conf", "dangling.conf"}) {
+            const QString path = Q(d.file(name));
+            std::mutex m;
+            std::condition_variable cv;
+            bool started = false, watchdogFired = false;
+            std::thread watchdog([&] {
+                std::unique_lock<std::mutex> lock(m);
+                if (cv.wait_for(lock, std::chrono::seconds(120), [&] { return started; })) return;
+                watchdogFired = true;
+                const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) ::close(fd);
+            });
+            {
+                Probe w({}, beside_);
+                TWindowSettings s(w, path);
+                {
+                    const std::lock_guard<std::mutex> lock(m);
+                    started = true;
+                    cv.notify_all();
+                }
+                watchdog.join();
+                QVERIFY2(!watchdogFired, name);
+                QStringList notices;
+                s.Notify = [&](const QString& text) { notices << text; };
+                QCOMPARE(s.RecentFiles(), QStringList());
+                w.show();
+                w.FormActivate();
+                QTRY_COMPARE(notices.size(), 1);
+                QCOMPARE(notices.first(), "Die Einstellungen in " + path +
+                                              " sind keine Datei; das Programm startet mit den "
+                                              "Grundeinstellungen und speichert keine.");
+                // The run keeps its settings for itself.
+                w.FormDropFiles({Q(db_)});
+                QCOMPARE(s.RecentFiles(), QStringList{Q(db_)});
+                s.SaveWindow();
+                QCoreApplication::processEvents();
+                QCOMPARE(notices.size(), 1);
+            }
+            QCOMPARE(kinds(), before);
+        }
+
+        // A path with nothing there yet is the settings file, written and read again.
+        const QString fresh = Q(d.file("fresh.conf"));
+        {
+            Probe w({}, beside_);
+            TWindowSettings s(w, fresh);
+            QStringList notices;
+            s.Notify = [&](const QString& text) { notices << text; };
+            w.FormActivate();
+            w.FormDropFiles({Q(db_)});
+            QCoreApplication::processEvents();
+            QCOMPARE(notices, QStringList());
+        }
+        Probe w({}, beside_);
+        TWindowSettings s(w, fresh);
+        QCOMPARE(s.RecentFiles(), QStringList{Q(db_)});
     }
 };
 
