@@ -55,8 +55,7 @@ bool editsText(const QWidget* w) {
 
 }  // namespace
 
-TTrainingKeys::TTrainingKeys(QMenu& menu, QWidget& window, const TTrainingTableModel& trainings,
-                             TShownTraining& shown)
+TTrainingKeys::TTrainingKeys(QMenu& menu, QWidget& window, const TTrainingTableModel& trainings, TShownTraining& shown)
     : QObject(&window), window_(window), trainings_(trainings), shown_(shown) {
     Menu = &menu;
     Menu->addSeparator();

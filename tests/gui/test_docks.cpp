@@ -250,7 +250,8 @@ private slots:
         dialog.HRMaxBox->setValue(251);
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QCOMPARE(errors, QStringList{"Die maximale Herzfrequenz muss zwischen 100 und 250 /min liegen, nicht bei 251 /min."});
+        QCOMPARE(errors,
+                 QStringList{"Die maximale Herzfrequenz muss zwischen 100 und 250 /min liegen, nicht bei 251 /min."});
         dialog.FromProfile->setChecked(true);
         QCOMPARE(dialog.HRMax(), 0);
     }
