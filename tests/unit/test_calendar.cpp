@@ -75,6 +75,8 @@ TEST(Calendar, DaysAtTheEdges) {
         {10000000000, 1, 1, "", 0, 0, ""},
         {-9999999999, 1, 1, "-9999999999-01-01", -3652425719162, 1, "-9999999999-W1"},
         {-10000000000, 12, 31, "", 0, 0, ""},
+        {INT64_MAX, 12, 31, "", 0, 0, ""},
+        {INT64_MIN, 1, 1, "", 0, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day));
@@ -98,8 +100,8 @@ TEST(Calendar, DaysAtTheEdges) {
     EXPECT_FALSE(first.AddDays(-1).IsValid());
     EXPECT_FALSE(TDay::FromDays(3652424280472).IsValid());
     EXPECT_FALSE(TDay::FromDays(-3652425719163).IsValid());
-    EXPECT_FALSE(first.AddDays(INT64_MAX).IsValid());
-    EXPECT_FALSE(last.AddDays(INT64_MIN).IsValid());
+    EXPECT_FALSE(last.AddDays(INT64_MAX).IsValid());  // no overflow on the way
+    EXPECT_FALSE(first.AddDays(INT64_MIN).IsValid());
     EXPECT_EQ(DayText(first.AddDays(7304849999633)), "+9999999999-12-31");
     EXPECT_EQ(TDay().DayOfWeek(), 0);
     EXPECT_EQ(WeekText(TDay()), "0-W0");
