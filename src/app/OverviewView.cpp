@@ -244,7 +244,7 @@ void TOverviewDock::Refresh() {
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        trainings_ = SessionTotals(form_.CurrentSession(), form_.HRMaxOverride());
+        trainings_ = SessionTotals(form_.CurrentSession());
     } catch (const std::exception& e) {
         trainings_.clear();
         error_ = QStringLiteral("Fehler: ") + QString::fromUtf8(e.what());

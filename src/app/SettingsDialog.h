@@ -17,10 +17,6 @@ public:
     // profileHRMax: the profile's figure; hrMax: the one in use, 0 for the profile's.
     TSettingsDialog(int32_t profileHRMax, int32_t hrMax, QWidget* parent = nullptr);
 
-    // The own values taken: what a heart can reach, from a child to an old man.
-    static constexpr int kLowestHRMax = 100;
-    static constexpr int kHighestHRMax = 250;
-
     QRadioButton* FromProfile;
     QRadioButton* OwnValue;
     QSpinBox* HRMaxBox;

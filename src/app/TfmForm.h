@@ -95,7 +95,7 @@ public:
     // The menu "Ansicht" of the docks, made at the first call.
     QMenu* ViewMenu();
     // The maximum heart rate the zones of the window follow; 0: the profile's.
-    int32_t HRMaxOverride() const { return hrMaxOverride_; }
+    int32_t HRMaxOverride() const { return session_.HRMaxOverride(); }
     void SetHRMaxOverride(int32_t hrMax);
     // Asked at start-up when neither an argument nor the folder beside the
     // application names a database file.
@@ -207,7 +207,7 @@ private:
 
     // --- Chart (TfmFormChart.cpp) ----------------------------------------------
     void PB_PulsPaint(QPainter& painter);
-    void DrawPulsImage(TfbData& zones, int32_t pulsCount);
+    void DrawPulsImage(int32_t hrMax, int32_t pulsCount);
     void DrawAltiImage(int32_t count, double altitudeMax);
 
     // --- Widgets; their objectNames are the names the window was designed with --
@@ -264,6 +264,4 @@ private:
     bool openFlushQueued_ = false;
     bool shownOnce_ = false;
     int64_t shownIndex_ = -1;  // the training shown, -1 for none
-    int32_t hrMaxOverride_ = 0;
-    int32_t profileHRMax_ = 0;  // the profile's, of the training shown
 };

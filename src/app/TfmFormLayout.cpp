@@ -22,7 +22,7 @@
 #include "app/TfmFormCommon.h"
 #include "app/TrainingList.h"
 #include "charts/ChartSizes.h"
-#include "data/cl_fbData.h"
+#include "zones/Zones.h"
 
 using namespace form;
 
@@ -367,7 +367,7 @@ QFrame* TfmForm::buildFiguresPanel() {
         time->setObjectName(QStringLiteral("ZoneTime%1").arg(z));
         time->setFixedSize(zoneWidth, TLabeledEdit::kHeight);
         time->setAlignment(Qt::AlignCenter);
-        const QColor c(QRgb(TfbData::GetPulsZoneColor(z)));
+        const QColor c(QRgb(PulsZoneColor(z)));
         time->setStyleSheet(
             QStringLiteral("background-color: %1; color: %2;")
                 .arg(c.name(), qGray(c.rgb()) > 140 ? QStringLiteral("black") : QStringLiteral("white")));

@@ -15,7 +15,7 @@
 #include "app/TfmForm.h"
 #include "app/TrainingKeys.h"
 #include "data/Session.h"
-#include "data/cl_fbData.h"
+#include "zones/Zones.h"
 
 namespace {
 constexpr int kDockMin = 240;    // the date and a few figures
@@ -53,7 +53,7 @@ void TZoneBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         sum += static_cast<double>(std::max<qint64>(seconds[z].toLongLong(), 0));
         const int right = bar.left() + static_cast<int>(std::lround(sum / total * bar.width()));
         if (right > x)
-            painter->fillRect(QRect(x, bar.top(), right - x, bar.height()), QColor(QRgb(TfbData::GetPulsZoneColor(z))));
+            painter->fillRect(QRect(x, bar.top(), right - x, bar.height()), QColor(QRgb(PulsZoneColor(z))));
         x = right;
     }
     painter->setPen(option.palette.color(QPalette::Mid));

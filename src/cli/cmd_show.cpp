@@ -6,7 +6,7 @@
 #include "export/ExportFiles.h"
 #include "export/TrainingTable.h"
 #include "view/TrainingView.h"
-#include "zones/ZoneTimes.h"
+#include "data/SampleZoneTimes.h"
 
 namespace {
 void printFigures(std::ostream& out, const std::string& headline, const TTrainingView& view, const TZoneTimes& zones) {
@@ -52,12 +52,10 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream&, const TDa
     if (all && args.has("training")) throw UsageError("--training and --all exclude each other");
     const int64_t number = args.whole("training", 1, INT64_MAX).value_or(1);
     const ShowFormat format = showFormat(args);
-    const std::optional<int32_t> hrMax = HrMaxOf(args);
     Session db(dates);
+    ApplyHrMax(args, db);
     db.index.TallyInPass(false);  // no list of every training's figures
     db.Open(path);
-
-    const TZoneOf zoneOf(hrMax.value_or(db.hrMax));
 
     std::unique_ptr<TTrainingTable> table;
     if (format != ShowFormat::Text)
@@ -65,7 +63,7 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream&, const TDa
             out, format == ShowFormat::Csv ? TTableFormat::Csv : TTableFormat::Json, db.dm.Dates.zoneOffsetMinutes);
     // One training's text block or table row; the trainings table rests on its record.
     auto emit = [&](std::ostream& to, size_t k, SelectedTraining& sel) {
-        const TZoneTimes zones = ZoneTimes(sel.samples, *sel.puls, zoneOf);
+        const TZoneTimes zones = ZoneTimes(sel.samples, *sel.puls, TZoneOf(sel.hrMax));
         const TTrainingView view = ViewOf(db, sel);
         if (!table) {
             printFigures(to, db.headline, view, zones);

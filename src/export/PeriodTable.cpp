@@ -24,10 +24,10 @@ TTrainingTotals TrainingTotals(const TMemDataSet& trainings, const TPulsFigures&
     return t;
 }
 
-std::vector<TTrainingTotals> SessionTotals(Session& session, int32_t hrMaxOverride) {
+std::vector<TTrainingTotals> SessionTotals(Session& session) {
     std::vector<TTrainingTotals> totals;
     if (!session.IsOpen() || !session.trainings.Active()) return totals;
-    const std::vector<TPulsFigures>& figures = session.Figures(hrMaxOverride);
+    const std::vector<TPulsFigures>& figures = session.Figures();
     TMemDataSet& trainings = session.trainings;
     const int64_t at = trainings.RecNo();
     totals.reserve(figures.size());

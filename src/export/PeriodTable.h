@@ -15,9 +15,9 @@
 TTrainingTotals TrainingTotals(const TTrainingFigures& f);
 // The same of the trainings table's current record and the training's heart-rate figures.
 TTrainingTotals TrainingTotals(const TMemDataSet& trainings, const TPulsFigures& puls);
-// Every training of an open session, in table order, its zones those of
-// hrMaxOverride (0: the profile's); the trainings table's cursor stays.
-std::vector<TTrainingTotals> SessionTotals(Session& session, int32_t hrMaxOverride);
+// Every training of an open session, in table order, its zones those of the
+// maximum in force; the trainings table's cursor stays.
+std::vector<TTrainingTotals> SessionTotals(Session& session);
 
 // A header line, then one line per period: label, trainings, duration
 // (hh:mm:ss, hours past 24), distance in km with one decimal, kcal with one,

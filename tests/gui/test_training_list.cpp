@@ -282,7 +282,7 @@ private slots:
         TZoneBarDelegate().paint(&painter, option, model.index(0, TTrainingTableModel::Zonen));
         painter.end();
         // The bar runs from x 4 to 103: zone 1 over 30, zone 2 over 10, zone 5 over 60 pixels.
-        auto colour = [](int z) { return QColor(QRgb(TfbData::GetPulsZoneColor(z))).rgb(); };
+        auto colour = [](int z) { return QColor(QRgb(PulsZoneColor(z))).rgb(); };
         QCOMPARE(image.pixel(20, 10), colour(1));
         QCOMPARE(image.pixel(38, 10), colour(2));
         QCOMPARE(image.pixel(60, 10), colour(5));

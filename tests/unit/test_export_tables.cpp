@@ -78,8 +78,7 @@ TEST(SampleTable, RowsCarryTheMergedPointsAndZones) {
     FillGps(gps, {{At(10, 0, 2), 13.25, 52.5, 35.5, 1.5, 0.0},
                   {At(10, 0, 5), 13.5, 52.75, std::nan(""), 0.0, 7.25},
                   {At(10, 0, 7), -70.5, -33.86882, -12.0, 4.25, 12.5}});
-    TfbData zones;
-    zones.HRMax = 200;
+    const int32_t zones = 200;
     std::ostringstream csv, json;
     WriteSampleTable(puls, gps, offset, zones, TTableFormat::Csv, csv);
     WriteSampleTable(puls, gps, offset, zones, TTableFormat::Json, json);
