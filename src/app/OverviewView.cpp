@@ -22,8 +22,7 @@
 #include "app/ZoneChart.h"
 #include "data/Conversions.h"
 #include "data/Session.h"
-#include "export/PeriodTable.h"
-#include "export/TrainingTable.h"
+#include "figures/PeriodTotals.h"
 
 // The rows of "corvela summary" with the texts of its aligned table.
 class TPeriodModel : public QAbstractTableModel {
@@ -244,7 +243,7 @@ void TOverviewDock::Refresh() {
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        trainings_ = SessionTotals(form_.CurrentSession());
+        trainings_ = SessionFigures(form_.CurrentSession());
     } catch (const std::exception& e) {
         trainings_.clear();
         error_ = QStringLiteral("Fehler: ") + QString::fromUtf8(e.what());

@@ -128,13 +128,8 @@ int TTrainingList::PreferredWidth() const {
 void TTrainingList::Fill(Session& session, int64_t shown) {
     std::vector<TTrainingRow> rows;
     if (session.IsOpen()) {
-        std::vector<TPulsFigures> figures;
         // The list goes without heart rates rather than the load failing for them.
-        try {
-            figures = session.Figures();
-        } catch (const std::exception&) {
-        }
-        rows = TrainingRows(session.trainings, figures);
+        rows = TrainingRows(SessionFigures(session, THeartRateNeed::IfReadable));
         for (size_t k = 0; k < rows.size() && k < session.spans.size(); ++k) {
             const int64_t points = session.index.GpsPoints(session.spans[k]);
             rows[k].gps = points < 0 ? -1 : points > 0 ? 1 : 0;
@@ -237,6 +232,9 @@ void AddTrainingList(TfmForm& form) {
     }
 
     QObject::connect(&form, &TfmForm::databaseLoaded, list,
+                     [&form, list] { list->Fill(form.CurrentSession(), form.ShownIndex()); });
+    // The zone bars follow the maximum in force, as the figures and the overview do.
+    QObject::connect(&form, &TfmForm::hrMaxChanged, list,
                      [&form, list] { list->Fill(form.CurrentSession(), form.ShownIndex()); });
     QObject::connect(&form, &TfmForm::trainingShown, list, [&form, list](int64_t index) {
         list->UpdateGps(form.CurrentSession());

@@ -10,26 +10,20 @@
 #include <cstdint>
 #include <vector>
 
-class TMemDataSet;
-struct TPulsFigures;
+#include "figures/TrainingFigures.h"
 
-// One training as the list shows it.
-struct TTrainingRow {
-    double start = 0;  // local start date-time, as MDS1's datum
-    int64_t year = 0;  // its calendar day
+// One training as the list shows it: its figures (start, durationSeconds,
+// distance, calories; hrAvg, hrMax and zoneSeconds where heartRate), and
+// what the list adds.
+struct TTrainingRow : TTrainingFigures {
+    int64_t year = 0;  // the calendar day of start
     int month = 0, day = 0;
-    int64_t durationSeconds = 0;
-    double distance = 0;  // metres
-    double calories = 0;
-    bool figures = false;  // pulsAvg, pulsMax and zoneSeconds are known
-    int32_t pulsAvg = 0, pulsMax = 0;
-    std::array<int64_t, 6> zoneSeconds{};
     int gps = -1;  // GPS points recorded: 1 some, 0 none, -1 not known
 };
 
-// The trainings of MDS1 in table order (row k is the tab at position k), with
-// figures where there is one per training; MDS1's cursor is left where it was.
-std::vector<TTrainingRow> TrainingRows(TMemDataSet& mds1, const std::vector<TPulsFigures>& figures);
+// The trainings in table order (row k is the tab at position k), as
+// SessionFigures makes them.
+std::vector<TTrainingRow> TrainingRows(const std::vector<TTrainingFigures>& figures);
 
 // The number of the day a local date-time falls on, counted as date-times
 // count them (0 is 30 December 1899): trainings compare by it.

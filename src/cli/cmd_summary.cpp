@@ -1,8 +1,8 @@
 #include <ostream>
 
 #include "cli/Cli.h"
-#include "data/Periods.h"
 #include "export/PeriodTable.h"
+#include "figures/PeriodTotals.h"
 
 namespace {
 TPeriodKind periodKind(const Args& args) {
@@ -34,7 +34,7 @@ static int CmdSummary(const Args& args, std::ostream& out, std::ostream&, const 
 
     // The figures of show --all, so that a period's totals are the sum of its
     // rows there; the zone times of every training from one pass.
-    const std::vector<TTrainingTotals> trainings = SessionTotals(db);
+    const std::vector<TTrainingFigures> trainings = SessionFigures(db);
     const std::vector<TPeriodTotals> periods = Summarize(trainings, kind);
     if (format == SummaryFormat::Text)
         WritePeriodText(periods, out);

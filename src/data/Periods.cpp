@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <map>
 
 #include "data/Conversions.h"
 
@@ -99,22 +98,4 @@ TDay LocalDay(double localDateTime) {
     const auto days = static_cast<int64_t>(std::floor(EncodeDateTime(p.year, p.month, p.day)));
     const TDay day = TDay::FromDays(days - static_cast<int64_t>(UnixDateDelta));
     return day.IsValid() ? day : TDay::FromDays(-25569);
-}
-
-std::vector<TPeriodTotals> Summarize(const std::vector<TTrainingTotals>& trainings, TPeriodKind kind) {
-    std::map<TDay, TPeriodTotals> byFirstDay;
-    for (const TTrainingTotals& t : trainings) {
-        const TPeriod period = PeriodOf(LocalDay(t.start), kind);
-        TPeriodTotals& p = byFirstDay[period.firstDay];
-        if (p.trainings == 0) p.period = period;
-        ++p.trainings;
-        p.durationSeconds += t.durationSeconds;
-        p.distance += t.distance;
-        p.calories += t.calories;
-        for (size_t z = 0; z < p.zoneSeconds.size(); ++z) p.zoneSeconds[z] += t.zoneSeconds[z];
-    }
-    std::vector<TPeriodTotals> periods;
-    periods.reserve(byFirstDay.size());
-    for (auto& [first, p] : byFirstDay) periods.push_back(std::move(p));
-    return periods;
 }

@@ -1,22 +1,10 @@
-// Totals of the trainings per week, month or year, for users with years of
-// recordings. A training counts in the period of its start as its tab shows
-// it: the local date-time of the one zone offset taken at start-up.
+// The calendar of the periods: days, ISO 8601 weeks, months and years.
 #pragma once
 
-#include <array>
 #include <compare>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// What one training adds to its period.
-struct TTrainingTotals {
-    double start = 0;  // local date-time, the training's datum
-    int64_t durationSeconds = 0;
-    double distance = 0;  // m
-    double calories = 0;  // kcal
-    std::array<int64_t, 6> zoneSeconds{};
-};
 
 // A day of the proleptic Gregorian calendar. The calendar ends some two billion
 // years either side; a day beyond is no day, and its text is "0000-00-00".
@@ -63,15 +51,3 @@ std::string DayText(const TDay& day);
 
 // The calendar day of a local date-time, the day its tab text shows.
 TDay LocalDay(double localDateTime);
-
-struct TPeriodTotals {
-    TPeriod period;
-    int64_t trainings = 0;
-    int64_t durationSeconds = 0;
-    double distance = 0, calories = 0;
-    std::array<int64_t, 6> zoneSeconds{};
-};
-
-// One entry per period that holds a training, in ascending order; the sums
-// are taken in the order of trainings.
-std::vector<TPeriodTotals> Summarize(const std::vector<TTrainingTotals>& trainings, TPeriodKind kind);

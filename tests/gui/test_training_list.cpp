@@ -51,9 +51,9 @@ TTrainingRow FigureRow(double start, int32_t avg, int32_t max, std::array<int64_
     r.year = 2015;
     r.month = 1;
     r.day = 1;
-    r.figures = true;
-    r.pulsAvg = avg;
-    r.pulsMax = max;
+    r.heartRate = r.zones = true;
+    r.hrAvg = avg;
+    r.hrMax = max;
     r.zoneSeconds = zones;
     return r;
 }
@@ -247,7 +247,7 @@ private slots:
             FigureRow(4, 135, 181, {0, 0, 0, 0, 30, 30}),
             FigureRow(5, 0, 0, {}),
         };
-        rows[4].figures = false;
+        rows[4].heartRate = rows[4].zones = false;
         model.SetRows(rows);
         TTrainingProxyModel proxy;
         proxy.setSourceModel(&model);

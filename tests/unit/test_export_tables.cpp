@@ -111,7 +111,7 @@ TEST(TrainingTable, ARowHoldsTheNumbersAndTimesWithTheirOffset) {
     f.calories = HUGE_VAL;
     f.hrMin = 80;
     f.altitudeMin = -12.5;
-    f.zones.ms = {1000, 0, 2500, 0, 0, 3600000};
+    f.zoneSeconds = {1, 0, 3, 0, 0, 3600};
     std::ostringstream csv, json;
     for (auto [format, out] : {std::pair{TTableFormat::Csv, &csv}, std::pair{TTableFormat::Json, &json}}) {
         TTrainingTable table(*out, format, offset);
