@@ -22,8 +22,7 @@
 #include "data/Conversions.h"
 #include "data/ErrorTexts.h"
 #include "data/Session.h"
-#include "export/PeriodTable.h"
-#include "export/TrainingTable.h"
+#include "figures/PeriodTotals.h"
 
 // The rows of "corvela summary" with the texts of its aligned table.
 class TPeriodModel : public QAbstractTableModel {
@@ -237,7 +236,7 @@ void TOverviewDock::Refresh() {
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        trainings_ = SessionTotals(shown_.CurrentSession(), shown_.HRMax());
+        trainings_ = SessionFigures(shown_.CurrentSession());
     } catch (const std::exception& e) {
         trainings_.clear();
         error_ = QStringLiteral("Fehler: ") + QString::fromStdString(ExceptionText(e));

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/Periods.h"
+#include "figures/PeriodTotals.h"
 
 class QAbstractButton;
 class QLabel;
@@ -46,7 +46,7 @@ private:
 
     TShownTraining& shown_;
     TPeriodKind kind_ = TPeriodKind::Month;
-    std::vector<TTrainingTotals> trainings_;
+    std::vector<TTrainingFigures> trainings_;
     std::vector<int> periodOf_;  // per training, its row
     QString error_;              // why the totals could not be read
     bool stale_ = true;

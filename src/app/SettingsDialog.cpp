@@ -12,6 +12,7 @@
 
 #include "app/ShownTraining.h"
 #include "data/Session.h"
+#include "zones/Zones.h"
 
 TSettingsDialog::TSettingsDialog(int32_t profileHRMax, int32_t hrMax, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("SettingsDialog"));
@@ -28,9 +29,7 @@ TSettingsDialog::TSettingsDialog(int32_t profileHRMax, int32_t hrMax, QWidget* p
     // not swallowed key by key.
     HRMaxBox->setRange(0, 999);
     HRMaxBox->setSuffix(QStringLiteral(" /min"));
-    HRMaxBox->setValue(
-        hrMax > 0 ? hrMax
-                  : std::clamp(profileHRMax, static_cast<int32_t>(kLowestHRMax), static_cast<int32_t>(kHighestHRMax)));
+    HRMaxBox->setValue(hrMax > 0 ? hrMax : std::clamp(profileHRMax, kLowestHRMax, kHighestHRMax));
     (hrMax > 0 ? OwnValue : FromProfile)->setChecked(true);
     HRMaxBox->setEnabled(OwnValue->isChecked());
     connect(OwnValue, &QRadioButton::toggled, HRMaxBox, &QSpinBox::setEnabled);
@@ -61,7 +60,7 @@ TSettingsDialog::TSettingsDialog(const TShownTraining& shown, QWidget* parent)
 int32_t TSettingsDialog::HRMax() const { return OwnValue->isChecked() ? HRMaxBox->value() : 0; }
 
 QString TSettingsDialog::HRMaxError(int value) {
-    if (value >= kLowestHRMax && value <= kHighestHRMax) return {};
+    if (IsHRMaxSetting(value)) return {};
     return QStringLiteral("Die maximale Herzfrequenz muss zwischen %1 und %2 /min liegen, nicht bei %3 /min.")
         .arg(kLowestHRMax)
         .arg(kHighestHRMax)

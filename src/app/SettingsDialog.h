@@ -20,10 +20,6 @@ public:
     // The figures of shown: its session's profile and its own maximum.
     explicit TSettingsDialog(const TShownTraining& shown, QWidget* parent = nullptr);
 
-    // The own values taken: what a heart can reach, from a child to an old man.
-    static constexpr int kLowestHRMax = 100;
-    static constexpr int kHighestHRMax = 250;
-
     QRadioButton* FromProfile;
     QRadioButton* OwnValue;
     QSpinBox* HRMaxBox;

@@ -101,7 +101,7 @@ public:
     // settings, which the window keeps in step with what it shows.
     TShownTraining& Shown() const { return *shownTraining_; }
     // The maximum heart rate the zones of the window follow; 0: the profile's.
-    int32_t HRMaxOverride() const { return hrMaxOverride_; }
+    int32_t HRMaxOverride() const { return session_.HRMaxOverride(); }
     void SetHRMaxOverride(int32_t hrMax);
     // Asked at start-up when neither an argument nor the folder beside the
     // application names a database file.
@@ -225,7 +225,7 @@ private:
 
     // --- Chart (TfmFormChart.cpp) ----------------------------------------------
     void PB_PulsPaint(QPainter& painter);
-    void DrawPulsImage(TfbData& zones, int32_t pulsCount);
+    void DrawPulsImage(int32_t hrMax, int32_t pulsCount);
     void DrawAltiImage(int32_t count, double altitudeMax);
 
     // --- Widgets; their objectNames are the names the window was designed with --
@@ -284,8 +284,6 @@ private:
     int64_t shownIndex_ = -1;  // the training shown, -1 for none
     bool reading_ = false;     // readOffThread is waiting for a read
     int64_t reopenAt_ = -1;    // the training to show again after a cancelled load
-    int32_t hrMaxOverride_ = 0;
-    int32_t profileHRMax_ = 0;  // the profile's, of the training shown
     TShownTraining* shownTraining_ = nullptr;
     TTrainingTableModel* trainings_ = nullptr;  // every training, for the docks that list them
 };

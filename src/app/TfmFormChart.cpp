@@ -14,8 +14,8 @@ void TPaintBox::paintEvent(QPaintEvent*) {
 
 // Both pictures are rendered for the box's designed height; the paint stretches
 // them over the box as it is then.
-void TfmForm::DrawPulsImage(TfbData& zones, int32_t pulsCount) {
-    DrawPulsImageInto(PD_IMG, MDS2, zones, pulsCount, centralWidget()->width());
+void TfmForm::DrawPulsImage(int32_t hrMax, int32_t pulsCount) {
+    DrawPulsImageInto(PD_IMG, MDS2, hrMax, pulsCount, centralWidget()->width());
 }
 
 void TfmForm::DrawAltiImage(int32_t count, double altitudeMax) {
@@ -30,6 +30,6 @@ void TfmForm::PB_PulsPaint(QPainter& painter) {
     // The zone lines follow the profile the pictures were drawn with, never another file's.
     const TChartView view = ChartViewFor(overlayBox_->isChecked(), withGpsBox_->isChecked());
     PaintChart(painter, chart_->width(), chart_->height(), view, PD_IMG, PG_IMG,
-               view == TChartView::Altitude ? 0 : shown_.puls->HRMax, TrackSummary.Altitude.Max, chart_->font(),
+               view == TChartView::Altitude ? 0 : shown_.hrMax, TrackSummary.Altitude.Max, chart_->font(),
                kPaintBoxHeight);
 }

@@ -31,6 +31,9 @@ void TfmForm::buildDocks() {
     trainings_ = new TTrainingTableModel(this);
     connect(shownTraining_, &TShownTraining::databaseLoaded, trainings_,
             [this] { trainings_->SetRows(SessionRows(session_)); });
+    // The zone bars follow the maximum in force, as the figures and the overview do.
+    connect(shownTraining_, &TShownTraining::settingsChanged, trainings_,
+            [this] { trainings_->SetRows(SessionRows(session_)); });
     // The GPS flags the session has learnt since (its index is built by the first selection).
     connect(shownTraining_, &TShownTraining::trainingShown, trainings_, [this] {
         const std::vector<int> gps = SessionGps(session_);

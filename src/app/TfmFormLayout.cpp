@@ -20,7 +20,8 @@
 #include "app/TfmForm.h"
 #include "app/TfmFormCommon.h"
 #include "charts/ChartSizes.h"
-#include "data/cl_fbData.h"
+#include "figures/FigureTable.h"
+#include "zones/Zones.h"
 
 using namespace form;
 
@@ -136,8 +137,9 @@ QCheckBox* makeCheckBox(QWidget* parent, const char* name, const QString& text, 
     return c;
 }
 
-TLabeledEdit* makeEdit(QWidget* parent, int number, const QString& caption, int w, bool readOnly = true) {
-    auto* e = new TLabeledEdit(caption, w, parent);
+// The field of a figure, captioned as the table of figures says.
+TLabeledEdit* makeEdit(QWidget* parent, int number, const char* figure, int w, bool readOnly = true) {
+    auto* e = new TLabeledEdit(QString::fromUtf8(FigureLabel(figure)), w, parent);
     e->setObjectName(QStringLiteral("LabeledEdit%1").arg(number));
     e->setReadOnly(readOnly);
     return e;
@@ -306,26 +308,26 @@ QFrame* TfmForm::buildFiguresPanel() {
     tabBox->addWidget(tabs_, 0, Qt::AlignTop);
     connect(tabs_, &TTabStrip::currentChanged, this, [this](int) { runGuarded([this] { TabControl1Change(); }); });
 
-    startEdit_ = makeEdit(panel, 1, QStringLiteral("Start"), 128);
-    endEdit_ = makeEdit(panel, 2, QStringLiteral("Ende"), 144);
-    durationEdit_ = makeEdit(panel, 3, QStringLiteral("Dauer"), 104);
-    intensityEdit_ = makeEdit(panel, 4, QStringLiteral("Intensität"), 48);
-    effectEdit_ = makeEdit(panel, 5, QStringLiteral("Effekt"), 48);
-    caloriesEdit_ = makeEdit(panel, 6, QStringLiteral("Calories"), 88, false);
+    startEdit_ = makeEdit(panel, 1, "start", 128);
+    endEdit_ = makeEdit(panel, 2, "end", 144);
+    durationEdit_ = makeEdit(panel, 3, "duration_s", 104);
+    intensityEdit_ = makeEdit(panel, 4, "intensity", 48);
+    effectEdit_ = makeEdit(panel, 5, "effect", 48);
+    caloriesEdit_ = makeEdit(panel, 6, "calories_kcal", 88, false);
     pulsRule_ = makeBevel(panel, "Bevel1");
-    pulsMinEdit_ = makeEdit(panel, 7, QStringLiteral("Puls     min"), 104);
-    pulsMaxEdit_ = makeEdit(panel, 8, QStringLiteral("max"), 104);
-    pulsAvgEdit_ = makeEdit(panel, 9, QStringLiteral("durchschn."), 104);
+    pulsMinEdit_ = makeEdit(panel, 7, "hr_min", 104);
+    pulsMaxEdit_ = makeEdit(panel, 8, "hr_max", 104);
+    pulsAvgEdit_ = makeEdit(panel, 9, "hr_avg", 104);
     trackRule_ = makeBevel(panel, "Bevel2");
-    speedMinEdit_ = makeEdit(panel, 10, QStringLiteral("Geschw.   min"), 104);
-    speedMaxEdit_ = makeEdit(panel, 11, QStringLiteral("max"), 104);
-    speedAvgEdit_ = makeEdit(panel, 12, QStringLiteral("durchschn."), 104);
-    distanceEdit_ = makeEdit(panel, 13, QStringLiteral("Strecke"), 104, false);
-    altMinEdit_ = makeEdit(panel, 14, QStringLiteral("Höhe    min"), 104);
-    altMaxEdit_ = makeEdit(panel, 15, QStringLiteral("max"), 104);
-    altDiffEdit_ = makeEdit(panel, 16, QStringLiteral("Differenz"), 104);
-    ascentEdit_ = makeEdit(panel, 17, QStringLiteral("... davon Aufstieg"), 104);
-    descentEdit_ = makeEdit(panel, 18, QStringLiteral("Abstieg"), 104);
+    speedMinEdit_ = makeEdit(panel, 10, "speed_min", 104);
+    speedMaxEdit_ = makeEdit(panel, 11, "speed_max", 104);
+    speedAvgEdit_ = makeEdit(panel, 12, "speed_avg", 104);
+    distanceEdit_ = makeEdit(panel, 13, "distance_m", 104, false);
+    altMinEdit_ = makeEdit(panel, 14, "altitude_min_m", 104);
+    altMaxEdit_ = makeEdit(panel, 15, "altitude_max_m", 104);
+    altDiffEdit_ = makeEdit(panel, 16, "altitude_diff_m", 104);
+    ascentEdit_ = makeEdit(panel, 17, "ascent_m", 104);
+    descentEdit_ = makeEdit(panel, 18, "descent_m", 104);
     AlignCaptions({pulsMinEdit_, speedMinEdit_, altMinEdit_});
     AlignCaptions({pulsMaxEdit_, speedMaxEdit_, altMaxEdit_});
     AlignCaptions({pulsAvgEdit_, speedAvgEdit_, altDiffEdit_});
@@ -356,7 +358,7 @@ QFrame* TfmForm::buildFiguresPanel() {
         time->setObjectName(QStringLiteral("ZoneTime%1").arg(z));
         time->setFixedSize(zoneWidth, TLabeledEdit::kHeight);
         time->setAlignment(Qt::AlignCenter);
-        const QColor c(QRgb(TfbData::GetPulsZoneColor(z)));
+        const QColor c(QRgb(PulsZoneColor(z)));
         time->setStyleSheet(
             QStringLiteral("background-color: %1; color: %2;")
                 .arg(c.name(), qGray(c.rgb()) > 140 ? QStringLiteral("black") : QStringLiteral("white")));

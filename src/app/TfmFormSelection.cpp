@@ -17,10 +17,10 @@
 #include "data/Conversions.h"
 #include "data/ErrorTexts.h"
 #include "data/Errors.h"
+#include "data/SampleZoneTimes.h"
 #include "data/Selection.h"
 #include "data/cl_fbData.h"
 #include "view/TrainingView.h"
-#include "zones/ZoneTimes.h"
 
 using namespace form;
 
@@ -130,10 +130,9 @@ void TfmForm::takeSelection(SelectedTraining& next, bool complete) {
     const TTrainingView view = ViewOf(session_, next);
     shownView_.summary = view.summary;
     if (!next.puls) return;
-    profileHRMax_ = next.puls->HRMax;
-    if (hrMaxOverride_ > 0) next.puls->HRMax = hrMaxOverride_;
     shown_.samples.Swap(next.samples);
     shown_.puls = std::move(next.puls);
+    shown_.hrMax = next.hrMax;
     shownView_.puls = view.puls;
     if (!complete) return;
     shown_.track.Swap(next.track);
@@ -201,12 +200,12 @@ void TfmForm::GetPulsData() {
     TBusyCursor busy;
     TfbData& reader = *shown_.puls;
     MDS2.First();
-    DrawPulsImage(reader, reader.PulsCount);
+    DrawPulsImage(shown_.hrMax, reader.PulsCount);
     const TPulsTexts& t = shownView_.puls;
     pulsMinEdit_->setText(qs(t.min));
     pulsMaxEdit_->setText(qs(t.max));
     pulsAvgEdit_->setText(qs(t.avg));
-    const TZoneTimes zones = ZoneTimes(MDS2, reader);
+    const TZoneTimes zones = ZoneTimes(MDS2, reader, TZoneOf(shown_.hrMax));
     // A zone's share is of the time in all zones, pauses left out as the times leave them out.
     int64_t total = 0;
     for (int z = 0; z < 6; ++z) total += zones.Seconds(z);
@@ -218,16 +217,14 @@ void TfmForm::GetPulsData() {
         field->setToolTip(total > 0 ? QStringLiteral("%1 % des Trainings").arg((200 * seconds + total) / (2 * total))
                                     : QString());
     }
-    ApplyZoneLabels(reader.HRMax);
+    ApplyZoneLabels(shown_.hrMax);
     chart_->update();
 }
 
 void TfmForm::ApplyZoneLabels(int32_t hrMax) {
-    TfbData zones;
-    zones.HRMax = hrMax;
     for (int z = 0; z < 6; ++z) {
         QString text = QStringLiteral("Z%1").arg(z);
-        const TbMinMax r = zones.GetPulsZoneRange(z);
+        const TbMinMax r = PulsZoneRange(hrMax, z);
         // The upper bound belongs to the zone above; the top zone has none.
         if (hrMax > 0 && z == 5)
             text += QStringLiteral(" ab %1").arg(r.Min);
@@ -308,11 +305,11 @@ void TfmForm::CB_ProfilClick() { chart_->update(); }
 void TfmForm::Button1Click() { GetETRTrack(); }
 
 void TfmForm::SetHRMaxOverride(int32_t hrMax) {
-    hrMaxOverride_ = std::max(0, hrMax);
+    session_.SetHRMaxOverride(hrMax);
     if (shown_.puls) {
         // The samples stay; only their zones are reckoned anew.
-        shown_.puls->HRMax = hrMaxOverride_ > 0 ? hrMaxOverride_ : profileHRMax_;
+        shown_.hrMax = session_.HRMaxOf(static_cast<size_t>(std::max<int64_t>(shownIndex_, 0)));
         GetPulsData();
     }
-    emit hrMaxChanged(hrMaxOverride_);
+    emit hrMaxChanged(session_.HRMaxOverride());
 }

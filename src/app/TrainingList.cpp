@@ -11,6 +11,7 @@
 
 #include "app/ShownTraining.h"
 #include "data/cl_fbData.h"
+#include "zones/Zones.h"
 
 namespace {
 constexpr int kLeastWidth = 240;  // the date and a few figures
@@ -46,8 +47,7 @@ void TZoneBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     for (int z = 0; z < seconds.size(); ++z) {
         sum += static_cast<double>(std::max<qint64>(seconds[z].toLongLong(), 0));
         const int right = bar.left() + static_cast<int>(std::lround(sum / total * bar.width()));
-        if (right > x)
-            painter->fillRect(QRect(x, bar.top(), right - x, bar.height()), QColor(QRgb(TfbData::GetPulsZoneColor(z))));
+        if (right > x) painter->fillRect(QRect(x, bar.top(), right - x, bar.height()), QColor(QRgb(PulsZoneColor(z))));
         x = right;
     }
     painter->setPen(option.palette.color(QPalette::Mid));

@@ -7,8 +7,6 @@
 #include <utility>
 
 #include "data/Conversions.h"
-#include "data/MemDataSet.h"
-#include "data/Session.h"
 
 namespace {
 
@@ -37,44 +35,23 @@ double meanZone(const std::array<int64_t, 6>& seconds) {
 
 }  // namespace
 
-std::vector<TTrainingRow> TrainingRows(TMemDataSet& mds1, const std::vector<TPulsFigures>& figures) {
+std::vector<TTrainingRow> TrainingRows(const std::vector<TTrainingFigures>& figures) {
     std::vector<TTrainingRow> rows;
-    if (!mds1.Active() || mds1.RecordCount() == 0) return rows;
-    const int datum = mds1.FieldIndex("datum"), duration = mds1.FieldIndex("trainingTime"),
-              distance = mds1.FieldIndex("distance"), calories = mds1.FieldIndex("caloriesBurned");
-    const bool withFigures = figures.size() == static_cast<size_t>(mds1.RecordCount());
-    const int64_t before = mds1.RecNo();
-    rows.reserve(static_cast<size_t>(mds1.RecordCount()));
-    for (int64_t k = 0; mds1.MoveTo(k); ++k) {
+    rows.reserve(figures.size());
+    for (const TTrainingFigures& f : figures) {
         TTrainingRow r;
-        r.start = datum >= 0 ? mds1.AsFloat(datum) : 0.0;
+        static_cast<TTrainingFigures&>(r) = f;
         r.day = LocalDay(r.start);
-        if (duration < 0 || !TryStrToDuration(mds1.AsString(duration), r.durationSeconds)) r.durationSeconds = 0;
-        r.distance = distance >= 0 ? mds1.AsFloat(distance) : 0.0;
-        r.calories = calories >= 0 ? mds1.AsFloat(calories) : 0.0;
-        if (withFigures) {
-            const TPulsFigures& f = figures[static_cast<size_t>(k)];
-            r.figures = true;
-            r.pulsAvg = f.pulsAvg;
-            r.pulsMax = f.pulsMax;
-            r.zoneSeconds = f.zoneSeconds;
-        }
         rows.push_back(r);
     }
-    if (before >= 0) mds1.MoveTo(before);
     return rows;
 }
 
 std::vector<TTrainingRow> SessionRows(Session& session) {
     std::vector<TTrainingRow> rows;
     if (!session.IsOpen()) return rows;
-    std::vector<TPulsFigures> figures;
     // The list goes without heart rates rather than the load failing for them.
-    try {
-        figures = session.Figures();
-    } catch (const std::exception&) {
-    }
-    rows = TrainingRows(session.trainings, figures);
+    rows = TrainingRows(SessionFigures(session, THeartRateNeed::IfReadable));
     const std::vector<int> gps = SessionGps(session);
     for (size_t k = 0; k < rows.size() && k < gps.size(); ++k) rows[k].gps = gps[k];
     return rows;
@@ -133,12 +110,12 @@ void TTrainingTableModel::prepare(size_t k) {
     v[Strecke] = orderable(r.distance);
     t[Kcal] = germanFixed(r.calories, 0);
     v[Kcal] = orderable(r.calories);
-    t[PulsAvg] = r.figures ? QString::number(r.pulsAvg) : QString();
-    v[PulsAvg] = r.figures ? r.pulsAvg : -1.0;
-    t[PulsMax] = r.figures ? QString::number(r.pulsMax) : QString();
-    v[PulsMax] = r.figures ? r.pulsMax : -1.0;
+    t[PulsAvg] = r.heartRate ? QString::number(r.hrAvg) : QString();
+    v[PulsAvg] = r.heartRate ? r.hrAvg : -1.0;
+    t[PulsMax] = r.heartRate ? QString::number(r.hrMax) : QString();
+    v[PulsMax] = r.heartRate ? r.hrMax : -1.0;
     t[Zonen] = QString();  // painted as a bar
-    v[Zonen] = r.figures ? meanZone(r.zoneSeconds) : -2.0;
+    v[Zonen] = r.zones ? meanZone(r.zoneSeconds) : -2.0;
     t[Gps] = r.gps == 1 ? QStringLiteral("✓") : r.gps == 0 ? QString() : QStringLiteral("?");
     v[Gps] = r.gps;
 
@@ -166,13 +143,13 @@ QVariant TTrainingTableModel::data(const QModelIndex& index, int role) const {
         if (column == Gps) return int(Qt::AlignCenter);
         return int(Qt::AlignRight | Qt::AlignVCenter);
     case ZoneSecondsRole: {
-        if (column != Zonen || !rows_[row].figures) return {};
+        if (column != Zonen || !rows_[row].zones) return {};
         QVariantList seconds;
         for (int64_t s : rows_[row].zoneSeconds) seconds << QVariant::fromValue<qint64>(s);
         return seconds;
     }
     case Qt::ToolTipRole: {
-        if (column != Zonen || !rows_[row].figures) return {};
+        if (column != Zonen || !rows_[row].zones) return {};
         QStringList lines;
         for (size_t z = 0; z < 6; ++z)
             lines << QStringLiteral("Zone %1: %2")

@@ -11,27 +11,21 @@
 #include <vector>
 
 #include "base/Calendar.h"
+#include "figures/TrainingFigures.h"
 
 class Session;
-class TMemDataSet;
-struct TPulsFigures;
 
-// One training as the list shows it.
-struct TTrainingRow {
-    double start = 0;  // local start date-time, as MDS1's datum
-    TDay day;          // its calendar day
-    int64_t durationSeconds = 0;
-    double distance = 0;  // metres
-    double calories = 0;
-    bool figures = false;  // pulsAvg, pulsMax and zoneSeconds are known
-    int32_t pulsAvg = 0, pulsMax = 0;
-    std::array<int64_t, 6> zoneSeconds{};
+// One training as the list shows it: its figures (start, durationSeconds,
+// distance, calories; hrAvg, hrMax and zoneSeconds where heartRate), and
+// what the list adds.
+struct TTrainingRow : TTrainingFigures {
+    TDay day;  // the calendar day of start
     int gps = -1;  // GPS points recorded: 1 some, 0 none, -1 not known
 };
 
-// The trainings of MDS1 in table order (row k is the tab at position k), with
-// figures where there is one per training; MDS1's cursor is left where it was.
-std::vector<TTrainingRow> TrainingRows(TMemDataSet& mds1, const std::vector<TPulsFigures>& figures);
+// The trainings in table order (row k is the tab at position k), as
+// SessionFigures makes them.
+std::vector<TTrainingRow> TrainingRows(const std::vector<TTrainingFigures>& figures);
 
 // The rows of every training of a session, none when it is closed: heart-rate
 // figures where they can be read, GPS flags as far as its index knows them.

@@ -10,14 +10,14 @@
 #include <cmath>
 
 #include "data/Conversions.h"
-#include "data/cl_fbData.h"
+#include "zones/Zones.h"
 
 namespace {
 constexpr int kMinSlot = 14;  // narrower bars could not be told apart or hit
 constexpr int kMaxSlot = 48;  // wider ones would look like a few blocks
 constexpr int kMargin = 6;
 
-QColor zoneColor(int zone) { return QColor(QRgb(TfbData::GetPulsZoneColor(zone))); }
+QColor zoneColor(int zone) { return QColor(QRgb(PulsZoneColor(zone))); }
 
 int64_t zoneTotal(const TPeriodTotals& p) {
     int64_t s = 0;

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "data/Periods.h"
+#include "figures/PeriodTotals.h"
 
 class QScrollBar;
 

@@ -9,7 +9,7 @@
 #include "charts/ChartGeometry.h"
 #include "charts/Charts.h"
 #include "data/MemDataSet.h"
-#include "data/cl_fbData.h"
+#include "zones/ZoneTimes.h"
 
 namespace {
 
@@ -137,20 +137,21 @@ Widths PictureWidths(int64_t records, int clientWidth, int maxColumns) {
 
 }  // namespace
 
-void DrawPulsImageInto(QImage& pdImg, TMemDataSet& samples, TfbData& zones, int32_t pulsCount, int clientWidth,
+void DrawPulsImageInto(QImage& pdImg, TMemDataSet& samples, int32_t hrMax, int32_t pulsCount, int clientWidth,
                        int maxColumns) {
     const Widths w = PictureWidths(pulsCount, clientWidth, maxColumns);
     pdImg = QImage(w.picture, kPulsImageHeight, QImage::Format_RGB32);
     std::array<QRgb, kSlots> colours{};
-    for (int zone = 0; zone < kSlots; ++zone) colours[zone] = TfbData::GetPulsZoneColor(zone);
+    for (int zone = 0; zone < kSlots; ++zone) colours[zone] = PulsZoneColor(zone);
     CurveRenderer curve(pdImg, w.full, colours);
+    const TZoneOf zoneOf(hrMax);
     samples.First();
     if (!samples.Eof()) {
         const int field = samples.FieldIndex("puls");
         if (field < 0) samples.FieldByName("puls");  // throws the reader's error for a missing field
         for (int64_t k = 1; !samples.Eof(); ++k, samples.Next()) {
             const int32_t puls = samples.AsInteger(field);
-            const int zone = std::clamp(zones.GetPulsZone(puls), 0, kSlots - 1);
+            const int zone = std::clamp(zoneOf(puls), 0, kSlots - 1);
             curve.Add(k, int64_t{kPulsImageHeight} - (int64_t{puls} - 50), zone);
         }
     }
@@ -158,9 +159,9 @@ void DrawPulsImageInto(QImage& pdImg, TMemDataSet& samples, TfbData& zones, int3
     samples.First();
 }
 
-QImage DrawPulsImage(TMemDataSet& samples, TfbData& zones, int32_t pulsCount, int clientWidth) {
+QImage DrawPulsImage(TMemDataSet& samples, int32_t hrMax, int32_t pulsCount, int clientWidth) {
     QImage img;
-    DrawPulsImageInto(img, samples, zones, pulsCount, clientWidth);
+    DrawPulsImageInto(img, samples, hrMax, pulsCount, clientWidth);
     return img;
 }
 

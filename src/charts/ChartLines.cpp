@@ -7,7 +7,7 @@
 
 #include "charts/ChartGeometry.h"
 #include "charts/Charts.h"
-#include "data/cl_fbData.h"
+#include "zones/Zones.h"
 
 namespace {
 
@@ -44,14 +44,12 @@ void PaintPulsLine(QPainter& p, int width, int height, int32_t hrMax, const QFon
     p.setBrush(Qt::white);
     p.setBackground(Qt::white);  // for the labels, here and in the grid after it
 
-    TfbData zones;
-    zones.HRMax = hrMax;
     static const struct {
         int zone;
         QRgb colour;
     } guides[] = {{2, 0xC0C0C0}, {4, 0xFF00FF}, {5, 0xFF0000}};  // silver, fuchsia, red
     for (const auto& g : guides) {
-        const int32_t v = zones.GetPulsZoneRange(g.zone).Min;
+        const int32_t v = PulsZoneRange(hrMax, g.zone).Min;
         const int reference = designHeight > 0 ? designHeight : height;
         const int64_t y = Placed(int64_t{reference} - (int64_t{v} - 35), height, designHeight);
         p.setPen(QPen(QColor::fromRgb(g.colour), 1, Qt::DotLine));

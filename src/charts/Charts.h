@@ -11,12 +11,11 @@
 #include "charts/ChartSizes.h"
 
 class TMemDataSet;
-class TfbData;
 
-// Pulse picture: max(clientWidth, pulsCount) wide, 176 high, white, the curve in zone
-// colours. zones answers the zone questions with its HRMax.
+// Pulse picture: max(clientWidth, pulsCount) wide, 176 high, white, the curve in the
+// colours of the zones of hrMax.
 // Leaves samples on its first record.
-QImage DrawPulsImage(TMemDataSet& samples, TfbData& zones, int32_t pulsCount, int clientWidth);
+QImage DrawPulsImage(TMemDataSet& samples, int32_t hrMax, int32_t pulsCount, int clientWidth);
 
 // Altitude picture: max(clientWidth, count) wide, paintBoxHeight high, black curve.
 QImage DrawAltiImage(TMemDataSet& track, int32_t count, double altitudeMax, int clientWidth,
@@ -26,7 +25,7 @@ QImage DrawAltiImage(TMemDataSet& track, int32_t count, double altitudeMax, int 
 // is replaced before the first line is drawn, so a failing zone question leaves the
 // partly drawn picture in place. maxColumns caps the width as
 // kMaxChartColumns says (tests lift it).
-void DrawPulsImageInto(QImage& pdImg, TMemDataSet& samples, TfbData& zones, int32_t pulsCount, int clientWidth,
+void DrawPulsImageInto(QImage& pdImg, TMemDataSet& samples, int32_t hrMax, int32_t pulsCount, int clientWidth,
                        int maxColumns = kMaxChartColumns);
 void DrawAltiImageInto(QImage& pgImg, TMemDataSet& track, int32_t count, double altitudeMax, int clientWidth,
                        int paintBoxHeight = kPaintBoxHeight, int maxColumns = kMaxChartColumns);

@@ -292,10 +292,8 @@ double Args::toDecimal(const std::string& option, const std::string& value, doub
     return v;
 }
 
-std::optional<int32_t> HrMaxOf(const Args& args) {
-    const std::optional<int64_t> v = args.whole("hr-max", 100, 250);
-    if (!v) return std::nullopt;
-    return static_cast<int32_t>(*v);
+void ApplyHrMax(const Args& args, Session& db) {
+    db.SetHRMaxOverride(static_cast<int32_t>(args.whole("hr-max", kLowestHRMax, kHighestHRMax).value_or(0)));
 }
 
 int64_t IndexOfTraining(const Session& db, int64_t number) {

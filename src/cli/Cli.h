@@ -12,6 +12,7 @@
 
 #include "data/DateSettings.h"
 #include "data/Session.h"
+#include "zones/Zones.h"
 
 // A wrong call: the usage goes to standard error, exit status 2.
 class UsageError : public std::runtime_error {
@@ -51,8 +52,9 @@ private:
     std::vector<std::string> switches_;
 };
 
-// --hr-max's value, checked; none without the option.
-std::optional<int32_t> HrMaxOf(const Args& args);
+// --hr-max's value, checked, made the session's maximum heart rate in force;
+// without the option, the profile's.
+void ApplyHrMax(const Args& args, Session& db);
 
 // One option of a command: its name without the dashes, the value it takes
 // (empty for a switch) and its line in the help.
@@ -64,7 +66,9 @@ struct TCliOption {
 inline TCliOption TrainingOption() { return {"training", "N", "the training's number as list prints it (default 1)"}; }
 // --hr-max, which every command that shows zones takes.
 inline TCliOption HrMaxOption() {
-    return {"hr-max", "N", "the maximum heart rate that bounds the zones, 100 to 250 (default: the profile's)"};
+    return {"hr-max", "N",
+            "the maximum heart rate that bounds the zones, " + std::to_string(kLowestHRMax) + " to " +
+                std::to_string(kHighestHRMax) + " (default: the profile's)"};
 }
 
 // A command as the overview, its help and the parser see it. A new command is

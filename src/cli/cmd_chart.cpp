@@ -100,28 +100,27 @@ int CmdChart(const Args& args, std::ostream& out, std::ostream&, const TDateSett
     const std::optional<std::string> viewName = args.value("view");
     TChartView view = viewName ? ParseView(*viewName) : TChartView::Pulse;
     const std::string outFile = *args.value("out");
-    const std::optional<int32_t> hrMax = HrMaxOf(args);
 
     Session db(dates);
+    ApplyHrMax(args, db);  // the curve's colours and the guide lines
 
     db.index.TallyInPass(false);  // no list of every training's figures
     db.Open(path);
     SelectedTraining sel;
     db.Select(IndexOfTraining(db, number), sel);
-    if (hrMax) sel.puls->HRMax = *hrMax;  // the curve's colours and the guide lines
 
     const QuietQt quiet;
     const PrivateRuntimeDir runtime;  // outlives the application
     const std::unique_ptr<QGuiApplication> app = EnsureGuiApplication();
     const int w = static_cast<int>(width);
     // The window renders both pictures at its client width, as wide as the paint box.
-    const QImage puls = DrawPulsImage(sel.samples, *sel.puls, sel.puls->PulsCount, w);
+    const QImage puls = DrawPulsImage(sel.samples, sel.hrMax, sel.puls->PulsCount, w);
     const QImage alti =
         DrawAltiImage(sel.track, sel.trackRecord.Count, sel.trackRecord.Altitude.Max, w, kPaintBoxHeight);
     // After a load both check boxes show whether the track has GPS data.
     const TTrackView track = TrackView(sel.trackRecord);
     if (!viewName) view = ChartViewFor(track.gpsTicked, track.gpsTicked);
-    const QImage chart = RenderChart(w, kPaintBoxHeight, view, puls, alti, sel.puls->HRMax, track.summary.Altitude.Max,
+    const QImage chart = RenderChart(w, kPaintBoxHeight, view, puls, alti, sel.hrMax, track.summary.Altitude.Max,
                                      QGuiApplication::font(), QGuiApplication::palette().color(QPalette::Window));
     // Encoded in memory and written as the exports are: atomic, never over the
     // database, and a full disk reported once, by the file layer.

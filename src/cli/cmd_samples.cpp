@@ -21,15 +21,14 @@ static int CmdSamples(const Args& args, std::ostream& out, std::ostream&, const 
     const int64_t number = args.whole("training", 1, INT64_MAX).value_or(1);
     const TTableFormat format = tableFormat(args, "csv or json");
     const std::optional<std::string> file = args.value("out");
-    const std::optional<int32_t> hrMax = HrMaxOf(args);
     Session db(dates);
+    ApplyHrMax(args, db);
     db.index.TallyInPass(false);  // no list of every training's figures
     db.Open(path);
     SelectedTraining sel;
     db.Select(IndexOfTraining(db, number), sel);
-    if (hrMax) sel.puls->HRMax = *hrMax;
     if (!file || *file == "-") {
-        WriteSampleTable(sel.samples, sel.track, db.dm.Dates.zoneOffsetMinutes, *sel.puls, format, out);
+        WriteSampleTable(sel.samples, sel.track, db.dm.Dates.zoneOffsetMinutes, sel.hrMax, format, out);
         return 0;
     }
     // Atomic, bounded in memory, and never the database or its side files.
@@ -37,7 +36,7 @@ static int CmdSamples(const Args& args, std::ostream& out, std::ostream&, const 
     TOutputStreamBuf buf(target);
     std::ostream stream(&buf);
     stream.exceptions(std::ios::badbit);  // the output's own error reaches the caller as it was thrown
-    WriteSampleTable(sel.samples, sel.track, db.dm.Dates.zoneOffsetMinutes, *sel.puls, format, stream);
+    WriteSampleTable(sel.samples, sel.track, db.dm.Dates.zoneOffsetMinutes, sel.hrMax, format, stream);
     target.Commit();
     if (!NamesStandardOutput(*file)) out << OneLineText(*file) << "\n";
     return 0;

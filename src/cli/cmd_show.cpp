@@ -5,34 +5,12 @@
 #include "data/Conversions.h"
 #include "export/ExportFiles.h"
 #include "export/TrainingTable.h"
-#include "view/TrainingView.h"
-#include "zones/ZoneTimes.h"
+#include "figures/FigureTable.h"
 
 namespace {
-void printFigures(std::ostream& out, const std::string& headline, const TTrainingView& view, const TZoneTimes& zones) {
-    const TSummaryTexts& s = view.summary;
-    const TPulsTexts& p = view.puls;
-    const TTrackView& v = view.track;
-    out << "Headline: " << OneLineText(headline) << "\n"
-        << "Start: " << s.start << "\n"
-        << "Ende: " << s.end << "\n"
-        << "Dauer: " << s.duration << "\n"
-        << "Intensität: " << s.intensity << "\n"
-        << "Effekt: " << s.effect << "\n"
-        << "Calories: " << s.calories << "\n"
-        << "Strecke: " << s.distance << "\n"
-        << "Puls min: " << p.min << "\n"
-        << "Puls max: " << p.max << "\n"
-        << "Puls durchschn.: " << p.avg << "\n"
-        << "Geschw. min: " << v.speedMin << "\n"
-        << "Geschw. max: " << v.speedMax << "\n"
-        << "Geschw. durchschn.: " << v.speedAvg << "\n"
-        << "Höhe min: " << v.altMin << "\n"
-        << "Höhe max: " << v.altMax << "\n"
-        << "Differenz: " << v.altDiff << "\n"
-        << "Aufstieg: " << v.ascent << "\n"
-        << "Abstieg: " << v.descent << "\n";
-    for (int z = 0; z < 6; ++z) out << "Zone " << z << ": " << DurationText(zones.Seconds(z)) << "\n";
+void printFigures(std::ostream& out, const std::string& headline, const TTrainingFigures& f) {
+    out << "Headline: " << OneLineText(headline) << "\n";
+    for (const TFigure& figure : TrainingFigureTable()) out << figure.caption << ": " << FigureText(figure, f) << "\n";
 }
 
 enum class ShowFormat { Text, Csv, Json };
@@ -52,12 +30,10 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream&, const TDa
     if (all && args.has("training")) throw UsageError("--training and --all exclude each other");
     const int64_t number = args.whole("training", 1, INT64_MAX).value_or(1);
     const ShowFormat format = showFormat(args);
-    const std::optional<int32_t> hrMax = HrMaxOf(args);
     Session db(dates);
+    ApplyHrMax(args, db);
     db.index.TallyInPass(false);  // no list of every training's figures
     db.Open(path);
-
-    const TZoneOf zoneOf(hrMax.value_or(db.hrMax));
 
     std::unique_ptr<TTrainingTable> table;
     if (format != ShowFormat::Text)
@@ -65,14 +41,12 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream&, const TDa
             out, format == ShowFormat::Csv ? TTableFormat::Csv : TTableFormat::Json, db.dm.Dates.zoneOffsetMinutes);
     // One training's text block or table row; the trainings table rests on its record.
     auto emit = [&](std::ostream& to, size_t k, SelectedTraining& sel) {
-        const TZoneTimes zones = ZoneTimes(sel.samples, *sel.puls, zoneOf);
-        const TTrainingView view = ViewOf(db, sel);
+        const TTrainingFigures f = AllFigures(db, sel);
         if (!table) {
-            printFigures(to, db.headline, view, zones);
+            printFigures(to, db.headline, f);
             return;
         }
-        table->Add(static_cast<int64_t>(k) + 1, k < db.tabTexts.size() ? db.tabTexts[k] : std::string(),
-                   TrainingFigures(db.trainings, *sel.puls, view.track, zones));
+        table->Add(static_cast<int64_t>(k) + 1, k < db.tabTexts.size() ? db.tabTexts[k] : std::string(), f);
     };
 
     if (!all) {

@@ -1,8 +1,8 @@
 #include <ostream>
 
 #include "cli/Cli.h"
-#include "data/Periods.h"
 #include "export/PeriodTable.h"
+#include "figures/PeriodTotals.h"
 
 namespace {
 TPeriodKind periodKind(const Args& args) {
@@ -28,13 +28,13 @@ static int CmdSummary(const Args& args, std::ostream& out, std::ostream&, const 
     const std::string& path = args.arg(0);
     const TPeriodKind kind = periodKind(args);
     const SummaryFormat format = summaryFormat(args);
-    const std::optional<int32_t> hrMax = HrMaxOf(args);
     Session db(dates);
+    ApplyHrMax(args, db);
     db.Open(path);
 
     // The figures of show --all, so that a period's totals are the sum of its
     // rows there; the zone times of every training from one pass.
-    const std::vector<TTrainingTotals> trainings = SessionTotals(db, hrMax.value_or(0));
+    const std::vector<TTrainingFigures> trainings = SessionFigures(db);
     const std::vector<TPeriodTotals> periods = Summarize(trainings, kind);
     if (format == SummaryFormat::Text)
         WritePeriodText(periods, out);

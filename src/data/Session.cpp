@@ -1,5 +1,6 @@
 #include "data/Session.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "data/Conversions.h"
@@ -52,7 +53,7 @@ void Session::readListing(Listing& l) {
         TConfig config(dm);
         config.FillData();
         l.headline = config.GetCaptionText();
-        l.hrMax = TfbData::ComputeHRMax(config.GetWeight(), config.GetGender(), config.GetAge());
+        l.hrMax = ComputeHRMax(config.GetWeight(), config.GetGender(), config.GetAge());
     }
     l.tabTexts.clear();
     l.spans.clear();
@@ -92,7 +93,9 @@ void Session::Open(const std::string& name) {
     take(l);
 }
 
-const std::vector<TPulsFigures>& Session::Figures(int32_t hrMaxOverride) {
+int32_t Session::HRMaxOf(size_t) const { return hrMaxOverride_ > 0 ? hrMaxOverride_ : hrMax; }
+
+const std::vector<TPulsFigures>& Session::Figures() {
     static const std::vector<TPulsFigures> none;
     if (!open_ || spans.empty()) return none;
     retry([&] { index.Tally(dm); });
@@ -100,7 +103,8 @@ const std::vector<TPulsFigures>& Session::Figures(int32_t hrMaxOverride) {
         figures_.clear();
         figuresGeneration_ = index.TallyGeneration();
     }
-    const int32_t h = hrMaxOverride != 0 ? hrMaxOverride : hrMax;
+    // Every training's maximum is the same today: the figures are kept per maximum.
+    const int32_t h = HRMaxOf(0);
     // A few maxima at most, as a user tries them.
     if (figures_.size() >= 8 && figures_.count(h) == 0) figures_.clear();
     auto [at, fresh] = figures_.try_emplace(h);
@@ -134,7 +138,7 @@ void Session::Select(int64_t at, SelectedTraining& sel) {
 
         auto puls = std::make_unique<TfbData>();
         index.SetPulsData(dm, w, *puls, sel.samples);
-        puls->HRMax = hrMax;
+        sel.hrMax = HRMaxOf(static_cast<size_t>(std::max<int64_t>(at, 0)));
         sel.samples.First();
         sel.puls = std::move(puls);  // set once the samples are complete
 

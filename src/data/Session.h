@@ -31,7 +31,8 @@ struct TRetryPolicy {
 // One training selected: the samples and the GPS points of its time span.
 struct SelectedTraining {
     TMemDataSet samples, track;
-    std::unique_ptr<TfbData> puls;  // the reader that loaded samples, with its figures and the profile's HRMax
+    std::unique_ptr<TfbData> puls;  // the reader that loaded samples, with its figures
+    int32_t hrMax = 0;              // the maximum heart rate in force for the training's zones
     TGpsTrackpoint trackRecord;     // the GPS reader's record before the limit rule
 };
 
@@ -65,12 +66,12 @@ public:
     // index; the trainings table rests on its record while each runs.
     void ForEach(const std::function<void(size_t index, SelectedTraining& sel)>& each);
     // Every training's heart-rate figures, in table order, for the zones of
-    // hrMaxOverride (0: the profile's), as a selection of it would show them.
+    // the maximum in force, as a selection of it would show them.
     // The samples are read in the pass that builds the training index, once
     // per state of the file; each maximum's figures are kept until then. The
     // reference holds until the next call. Throws as a selection does; none
     // without trainings.
-    const std::vector<TPulsFigures>& Figures(int32_t hrMaxOverride = 0);
+    const std::vector<TPulsFigures>& Figures();
     // Any other read through the data module, under the retry policy.
     void Read(const std::function<void()>& read);
 
@@ -81,11 +82,21 @@ public:
     // any other failure closes it.
     TFileChange Refresh(int64_t& index);
 
+    // The maximum heart rate that bounds the zones: the user's own
+    // (kLowestHRMax to kHighestHRMax; 0 for none, the tool's --hr-max or the
+    // window's setting) over the profile's. The one place either is applied:
+    // every selection and Figures take it from here. It outlasts Open and
+    // Close, as a setting of the face.
+    void SetHRMaxOverride(int32_t hrMax) { hrMaxOverride_ = hrMax > 0 ? hrMax : 0; }
+    int32_t HRMaxOverride() const { return hrMaxOverride_; }
+    // In force for the training at index (0-based).
+    int32_t HRMaxOf(size_t index) const;
+
     // Read by the faces; Open, Refresh and Close keep them in step.
     std::string path;
     TDMS dm;  // reads path, with the session's date settings
     std::string headline;
-    int32_t hrMax = 0;  // the profile's maximum heart rate, for the zones
+    int32_t hrMax = 0;  // the profile's maximum heart rate (HRMaxOf: the one in force)
     TMemDataSet trainings;
     std::vector<std::string> tabTexts;  // one per training, in table order
     std::vector<TTimeSpan> spans;       // the same, each training's UTC time span
@@ -103,6 +114,7 @@ private:
     snapshot::SourceState loaded_;                          // and its state before that read
     std::map<int32_t, std::vector<TPulsFigures>> figures_;  // per maximum, of the index's tallies
     uint64_t figuresGeneration_ = 0;
+    int32_t hrMaxOverride_ = 0;
 };
 
 // The profile track in place of the training's GPS points: one point per

@@ -119,6 +119,22 @@ int32_t TConfig::GetWeight() {
     return TryStrToInt32(Value("weight"), v) ? v : 0;
 }
 
+int32_t ComputeHRMax(int32_t weight, int32_t gender, int32_t age) {
+    // Integer arithmetic: a floating product a hair below a whole number must not lose 1.
+    const int64_t a = age, w = weight;
+    int64_t h;
+    if (weight > 0)
+        h = ((gender == 1 ? 21400 : 21000) - 50 * a - 11 * w) / 100;
+    else
+        h = gender == 1 ? (2230 - 9 * a) / 10 : 226 - a;
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(h)));
+}
+
+int32_t TConfig::GetHRMax() {
+    FillData();
+    return ComputeHRMax(GetWeight(), GetGender(), GetAge());
+}
+
 std::string TConfig::GetCaptionText() {
     ensureLoaded();
     const std::string gender = GetGender() == 0 ? "Männlich" : "Weiblich";

@@ -15,6 +15,9 @@ bool TryStrToInt32(const std::string& text, int32_t& value);
 
 class TDMS;
 
+// The maximum heart rate of a profile: by weight where one is given, else by age.
+int32_t ComputeHRMax(int32_t weight, int32_t gender, int32_t age);
+
 class TConfig {
 public:
     explicit TConfig(TDMS& dm);  // Create; reads the database that dm names
@@ -27,6 +30,9 @@ public:
     int32_t GetAge();
     int32_t GetWeight();
     std::string GetCaptionText();
+    // The profile's maximum heart rate, which bounds the zones unless the user
+    // sets another.
+    int32_t GetHRMax();
 
     // The value of the first entry whose name matches without regard to case; "" when none.
     std::string Value(const std::string& name) const;

@@ -1,5 +1,4 @@
-// Heart-rate samples of the table "fbData": loading into the samples table with its figures,
-// and the zone questions (zones/).
+// Heart-rate samples of the table "fbData": loading into the samples table with its figures.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +11,10 @@ class TDMS;
 class TMemDataSet;
 class TSQLQuery;
 
-// A stored heart rate outside 0 to 255 is none: a negative number, or one that
-// a 32-bit read would wrap into range (4294967446 into 150). The samples table holds
-// kNoHeartRate for it; the figures, the zone times and the files leave such a
+// A stored heart rate that is none (IsHeartRate) the samples table holds as
+// kNoHeartRate; the figures, the zone times and the files leave such a
 // sample's heart rate out.
 constexpr int32_t kNoHeartRate = -1;
-constexpr bool IsHeartRate(int64_t bpm) { return bpm >= 0 && bpm <= 255; }
 
 class TfbData {
 public:
@@ -33,7 +30,6 @@ public:
     int32_t PulsAvg = 0;    // the figures of the heart rates among them
     int32_t PulsMin = 0;
     int32_t PulsMax = 0;
-    int32_t HRMax = 0;
 
     // PulsMin as shown: 0 when no heart rate was loaded.
     int32_t ShownPulsMin() const { return PulsMin <= PulsMax ? PulsMin : 0; }
@@ -60,15 +56,6 @@ public:
     // The samples' local times stand zoneOffsetMinutes from UTC.
     void StartLoad(int zoneOffsetMinutes);
     void FinishLoad();
-
-    // Zones (zones/zones.cpp). The zone questions are those of zones/Zones.h
-    // at HRMax as it stands; SetHRMax computes it from the profile of the
-    // database that dm names.
-    void SetHRMax(TDMS& dm);
-    TbMinMax GetPulsZoneRange(int32_t zone);
-    int32_t GetPulsZone(int32_t puls);
-    static TColor GetPulsZoneColor(int32_t zone);
-    static int32_t ComputeHRMax(int32_t weight, int32_t gender, int32_t age);
 
 private:
     void AddSample(TMemDataSet& ds, int64_t time2, int32_t puls);

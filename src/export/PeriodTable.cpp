@@ -6,38 +6,6 @@
 
 #include "data/Conversions.h"
 #include "data/Errors.h"
-#include "data/cl_fbData.h"
-
-TTrainingTotals TrainingTotals(const TTrainingFigures& f) {
-    TTrainingTotals t;
-    t.start = f.start;
-    t.durationSeconds = f.durationSeconds;
-    t.distance = f.distance;
-    t.calories = f.calories;
-    for (int z = 0; z < 6; ++z) t.zoneSeconds[static_cast<size_t>(z)] = f.zones.Seconds(z);
-    return t;
-}
-
-TTrainingTotals TrainingTotals(const TMemDataSet& trainings, const TPulsFigures& puls) {
-    TTrainingTotals t = TrainingTotals(TrainingFigures(trainings, TfbData(), TTrackView(), TZoneTimes()));
-    t.zoneSeconds = puls.zoneSeconds;
-    return t;
-}
-
-std::vector<TTrainingTotals> SessionTotals(Session& session, int32_t hrMaxOverride) {
-    std::vector<TTrainingTotals> totals;
-    if (!session.IsOpen() || !session.trainings.Active()) return totals;
-    const std::vector<TPulsFigures>& figures = session.Figures(hrMaxOverride);
-    TMemDataSet& trainings = session.trainings;
-    const int64_t at = trainings.RecNo();
-    totals.reserve(figures.size());
-    for (size_t k = 0; k < figures.size(); ++k) {
-        SelectTrainingAt(trainings, static_cast<int64_t>(k));
-        totals.push_back(TrainingTotals(trainings, figures[k]));
-    }
-    if (at >= 0) trainings.MoveTo(at);
-    return totals;
-}
 
 void WritePeriodText(const std::vector<TPeriodTotals>& periods, std::ostream& out) {
     std::vector<std::vector<std::string>> rows;

@@ -5,19 +5,8 @@
 #include <iosfwd>
 #include <vector>
 
-#include "data/Periods.h"
-#include "data/Session.h"
 #include "export/TableText.h"
-#include "export/TrainingTable.h"
-#include "zones/PulsTally.h"
-
-// What a training adds to its period: the figures "corvela show" gives it.
-TTrainingTotals TrainingTotals(const TTrainingFigures& f);
-// The same of the trainings table's current record and the training's heart-rate figures.
-TTrainingTotals TrainingTotals(const TMemDataSet& trainings, const TPulsFigures& puls);
-// Every training of an open session, in table order, its zones those of
-// hrMaxOverride (0: the profile's); the trainings table's cursor stays.
-std::vector<TTrainingTotals> SessionTotals(Session& session, int32_t hrMaxOverride);
+#include "figures/PeriodTotals.h"
 
 // A header line, then one line per period: label, trainings, duration
 // (hh:mm:ss, hours past 24), distance in km with one decimal, kcal with one,

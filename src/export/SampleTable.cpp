@@ -4,10 +4,10 @@
 #include "export/TrackMerge.h"
 #include "zones/ZoneTimes.h"
 
-void WriteSampleTable(TMemDataSet& pulsTable, TMemDataSet& gpsTable, int zoneOffsetMinutes, TfbData& zones,
+void WriteSampleTable(TMemDataSet& pulsTable, TMemDataSet& gpsTable, int zoneOffsetMinutes, int32_t hrMax,
                       TTableFormat format, std::ostream& out) {
     TTrackMerge merge(pulsTable, gpsTable, true);
-    const TZoneOf zoneOf(zones);
+    const TZoneOf zoneOf(hrMax);
     TTableWriter table(out, format,
                        {"time", "hr", "zone", "latitude", "longitude", "altitude_m", "speed", "distance_m"});
     TMergedSample m;

@@ -1,17 +1,17 @@
 // The raw samples of one training as a table for other programs.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 
 #include "export/TableText.h"
 
 class TMemDataSet;
-class TfbData;
 
 // One row per heart-rate sample in table order: its time (UTC, ISO 8601), heart
-// rate and zone (empty cells for a sample without a heart rate), and where the TCX export merges a GPS point into it,
-// that point's latitude, longitude, altitude, speed and distance (empty cells, JSON null, otherwise). Written as the
-// rows come, to out. The tables' local times stand zoneOffsetMinutes from UTC. Throws EDatabaseError for a missing
-// field, EFileError when out fails.
-void WriteSampleTable(TMemDataSet& pulsTable, TMemDataSet& gpsTable, int zoneOffsetMinutes, TfbData& zones,
+// rate and zone (of hrMax) (empty cells for a sample without a heart rate), and where the TCX export merges a GPS point
+// into it, that point's latitude, longitude, altitude, speed and distance (empty cells, JSON null, otherwise). Written
+// as the rows come, to out. The tables' local times stand zoneOffsetMinutes from UTC. Throws EDatabaseError for a
+// missing field, EFileError when out fails.
+void WriteSampleTable(TMemDataSet& pulsTable, TMemDataSet& gpsTable, int zoneOffsetMinutes, int32_t hrMax,
                       TTableFormat format, std::ostream& out);

@@ -1,27 +1,25 @@
-// What the window and the command-line tool show of a training, in texts,
-// computed in one place so that they cannot disagree.
+// What the window and the command-line tool show of a selected training: the
+// texts of its figures, made by the table of figures, and the states of the
+// controls that follow them.
 #pragma once
 
 #include <string>
 
 #include "data/cl_gpstrack.h"
-
-class Session;
-class TMemDataSet;
-class TfbData;
-struct SelectedTraining;
+#include "figures/FigureTable.h"
+#include "figures/TrainingFigures.h"
 
 // The summary edits of the current training.
 struct TSummaryTexts {
     std::string start, end, duration, intensity, effect, calories, distance;
 };
-TSummaryTexts SummaryTexts(const TMemDataSet& trainings);
+TSummaryTexts SummaryTexts(const TTrainingFigures& f);
 
 // The heart-rate row after a load.
 struct TPulsTexts {
     std::string min, max, avg;
 };
-TPulsTexts PulsTexts(const TfbData& reader);
+TPulsTexts PulsTexts(const TTrainingFigures& f);
 
 // The speed and altitude rows and the control states after a GPS load.
 struct TTrackView {
@@ -49,6 +47,3 @@ struct TTrainingView {
 // the training's record, also when the selection failed on the way: the summary
 // is empty when the session is closed, the heart-rate row without samples.
 TTrainingView ViewOf(const Session& db, const SelectedTraining& sel);
-
-// "%.1f" plus a unit, under the fixed format settings.
-std::string Fmt1(double value, const char* suffix = "");

@@ -1,19 +1,17 @@
-// Time spent in each of the six heart-rate zones during one training.
+// Time spent in each of the six heart-rate zones during one training: the
+// rule over samples in time order, and the clock the samples are counted by.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <string>
 
-class TMemDataSet;
-
-#include "data/cl_fbData.h"
+#include "zones/Zones.h"
 
 // PulsZone with the bounds worked out once, for questions per sample.
 class TZoneOf {
 public:
     explicit TZoneOf(int32_t hrMax);
-    explicit TZoneOf(TfbData& zones);  // at its HRMax
     int32_t operator()(int32_t puls) const;
 
 private:
@@ -27,17 +25,34 @@ struct TZoneTimes {
     int64_t Seconds(int zone) const { return (ms[static_cast<size_t>(zone)] + 500) / 1000; }
 };
 
-// The heart-rate samples in time order, each at its time as stored, to the
-// millisecond: each counts the time until the next, at most kZonePauseMs (a
-// longer gap is a pause), and the last counts 1 s, in the zone of its heart
-// rate. A sample without a heart rate is left out as if it were missing.
-// loaded is the reader that filled the table (it keeps the milliseconds that
-// the table's date-times drop). The cursor ends on the first record; the
-// samples are not copied unless rows stand out of time order.
+// The heart-rate samples in time order, each at its time to the millisecond:
+// each counts the time until the next, at most kZonePauseMs (a longer gap is
+// a pause), and the last counts 1 s, in the zone of its heart rate.
 constexpr int64_t kZonePauseMs = 10000;
-TZoneTimes ZoneTimes(TMemDataSet& pulsTable, const TfbData& loaded, const TZoneOf& zoneOf);
-// The zones of the reader that loaded the table.
-TZoneTimes ZoneTimes(TMemDataSet& pulsTable, TfbData& loaded);
+class TZoneCounter {
+public:
+    explicit TZoneCounter(const TZoneOf& zoneOf) : zoneOf_(zoneOf) {}
+    // The next sample in time order; puls a heart rate (IsHeartRate).
+    void Add(int64_t ms, int32_t puls) {
+        if (any_) times_.ms[static_cast<size_t>(zoneOf_(last_.puls))] += std::min(ms - last_.ms, kZonePauseMs);
+        last_ = {ms, puls};
+        any_ = true;
+    }
+    TZoneTimes Finish() {
+        if (any_) times_.ms[static_cast<size_t>(zoneOf_(last_.puls))] += 1000;
+        return times_;
+    }
+
+private:
+    struct Sample {
+        int64_t ms;
+        int32_t puls;
+    };
+    const TZoneOf& zoneOf_;
+    TZoneTimes times_;
+    Sample last_{};
+    bool any_ = false;
+};
 
 // A sample's instant on the clock that the zone times count by, in
 // milliseconds: the samples table's date-time of it with the milliseconds it drops added

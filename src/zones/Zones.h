@@ -1,11 +1,22 @@
 // The heart-rate zones of a maximum heart rate: six bands 0 to 5 bounded by
-// tenths of it, each with its colour. Whoever knows the maximum asks here;
-// TfbData's zone questions answer with its HRMax through these.
+// tenths of it, each with its colour. Pure rules: whoever knows the maximum
+// (the session: the profile's, or the user's own) asks here.
 #pragma once
 
 #include <cstdint>
 
 using TColor = uint32_t;  // 0xRRGGBB
+
+// A stored heart rate outside 0 to 255 is none: a negative number, or one that
+// a 32-bit read would wrap into range (4294967446 into 150).
+constexpr bool IsHeartRate(int64_t bpm) { return bpm >= 0 && bpm <= 255; }
+
+// A maximum heart rate that a user may set in place of the profile's, in the
+// window as in the tool's --hr-max: what a heart can reach, from a child to an
+// old man.
+constexpr int32_t kLowestHRMax = 100;
+constexpr int32_t kHighestHRMax = 250;
+constexpr bool IsHRMaxSetting(int64_t bpm) { return bpm >= kLowestHRMax && bpm <= kHighestHRMax; }
 
 // The heart rates of a zone: Min inclusive, Max exclusive.
 struct TbMinMax {

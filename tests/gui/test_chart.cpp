@@ -7,7 +7,7 @@
 
 #include "GuiFixture.h"
 #include "charts/Charts.h"
-#include "data/cl_fbData.h"
+#include "data/cl_config.h"
 
 class TestChart : public QObject {
     Q_OBJECT
@@ -27,9 +27,7 @@ class TestChart : public QObject {
     int32_t hrMax(TChartView view) const {
         if (view == TChartView::Altitude) return 0;
         FixtureDms dms(db_, kGuiDates);
-        TfbData zones;
-        zones.SetHRMax(dms);
-        return zones.HRMax;
+        return TConfig(dms).GetHRMax();
     }
 
 private slots:

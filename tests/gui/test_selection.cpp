@@ -15,6 +15,7 @@
 #include "cli/Cli.h"
 #include "data/Conversions.h"
 #include "data/Database.h"
+#include "data/SampleZoneTimes.h"
 #include "view/TrainingView.h"
 #include "zones/ZoneTimes.h"
 
@@ -42,7 +43,7 @@ class TestSelection : public QObject {
              {s.start, s.end, s.duration, s.intensity, s.effect, s.calories, p.min, p.max, p.avg, v.speedMin,
               v.speedMax, v.speedAvg, s.distance, v.altMin, v.altMax, v.altDiff, v.ascent, v.descent})
             out << Q(t);
-        const TZoneTimes zones = ZoneTimes(sel.samples, *sel.puls);
+        const TZoneTimes zones = ZoneTimes(sel.samples, *sel.puls, TZoneOf(sel.hrMax));
         for (int z = 0; z < 6; ++z) out << Q(DurationText(zones.Seconds(z)));
         return out;
     }

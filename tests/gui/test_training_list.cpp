@@ -49,9 +49,9 @@ TTrainingRow FigureRow(double start, int32_t avg, int32_t max, std::array<int64_
     TTrainingRow r;
     r.start = start;
     r.day = TDay::FromDate(2015, 1, 1);
-    r.figures = true;
-    r.pulsAvg = avg;
-    r.pulsMax = max;
+    r.heartRate = r.zones = true;
+    r.hrAvg = avg;
+    r.hrMax = max;
     r.zoneSeconds = zones;
     return r;
 }
@@ -245,7 +245,7 @@ private slots:
             FigureRow(4, 135, 181, {0, 0, 0, 0, 30, 30}),
             FigureRow(5, 0, 0, {}),
         };
-        rows[4].figures = false;
+        rows[4].heartRate = rows[4].zones = false;
         model.SetRows(rows);
         TTrainingProxyModel proxy;
         proxy.setSourceModel(&model);
@@ -280,7 +280,7 @@ private slots:
         TZoneBarDelegate().paint(&painter, option, model.index(0, TTrainingTableModel::Zonen));
         painter.end();
         // The bar runs from x 4 to 103: zone 1 over 30, zone 2 over 10, zone 5 over 60 pixels.
-        auto colour = [](int z) { return QColor(QRgb(TfbData::GetPulsZoneColor(z))).rgb(); };
+        auto colour = [](int z) { return QColor(QRgb(PulsZoneColor(z))).rgb(); };
         QCOMPARE(image.pixel(20, 10), colour(1));
         QCOMPARE(image.pixel(38, 10), colour(2));
         QCOMPARE(image.pixel(60, 10), colour(5));

@@ -44,11 +44,7 @@ inline void FillAlti(TMemDataSet& ds, const std::vector<double>& values) {
 }
 
 // Zones of HRMax 190 without reading a profile: bounds 95, 114, 133, 152, 171.
-inline TfbData Zones190() {
-    TfbData z;
-    z.HRMax = 190;
-    return z;
-}
+inline int32_t Zones190() { return 190; }
 
 inline QRgb Rgb(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
 

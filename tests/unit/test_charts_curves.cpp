@@ -19,7 +19,7 @@ namespace {
 QImage Puls(const std::vector<int>& values, int clientWidth = kDefaultClientWidth) {
     TMemDataSet ds;
     FillPuls(ds, values);
-    TfbData zones = Zones190();
+    const int32_t zones = Zones190();
     return DrawPulsImage(ds, zones, static_cast<int32_t>(values.size()), clientWidth);
 }
 
@@ -45,7 +45,7 @@ TEST(PulsPicture, LeavesTheTableOnItsFirstRecord) {
     TMemDataSet ds;
     FillPuls(ds, {100, 110, 120});
     ds.Last();
-    TfbData zones = Zones190();
+    const int32_t zones = Zones190();
     const QImage drawn = DrawPulsImage(ds, zones, 3, 100);
     EXPECT_EQ(ds.RecNo(), 0);
     EXPECT_FALSE(RowsNot(drawn, kWhite, 2).empty()) << "drawn from the first record on";
@@ -199,7 +199,7 @@ TEST(ReducedCurve, StretchedLooksLikeTheFullPicture) {
     for (int i = 0; i < n; ++i) values[i] = 130 + static_cast<int>(std::lround(35 * std::sin(i * 2 * M_PI / 9000)));
     TMemDataSet ds;
     FillPuls(ds, values);
-    TfbData zones = Zones190();
+    const int32_t zones = Zones190();
     QImage full, reduced;
     DrawPulsImageInto(full, ds, zones, n, kDefaultClientWidth, INT_MAX);
     DrawPulsImageInto(reduced, ds, zones, n, kDefaultClientWidth);
@@ -207,7 +207,7 @@ TEST(ReducedCurve, StretchedLooksLikeTheFullPicture) {
     ASSERT_EQ(reduced.width(), kMaxChartColumns);
 
     auto paint = [&](const QImage& picture) {
-        return RenderChart(1095, 192, TChartView::Pulse, picture, QImage(), zones.HRMax, 0, QFont(),
+        return RenderChart(1095, 192, TChartView::Pulse, picture, QImage(), zones, 0, QFont(),
                            QGuiApplication::palette().color(QPalette::Window));
     };
     const QImage a = paint(full), b = paint(reduced);

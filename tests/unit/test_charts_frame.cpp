@@ -194,7 +194,7 @@ TEST(Stretch, PicturesCoverTheWholeBox) {
     // 600 samples in a picture 1095 wide: unscaled horizontally, curve ends at 600.
     TMemDataSet ds;
     FillPuls(ds, std::vector<int>(600, 200));
-    TfbData zones = Zones190();
+    const int32_t zones = Zones190();
     const QImage puls600 = DrawPulsImage(ds, zones, 600, W);
     const QImage chart = Render(TChartView::Pulse, puls600, QImage(), kHRMax, 0);
     EXPECT_EQ(Rgb(chart, 600, 28), kRed) << "row 26 of 176 lands at row 28 of 192";
@@ -252,7 +252,7 @@ TEST(Overlay, CurvesFromRealPicturesAndBothLineSets) {
     TMemDataSet ds, alt;
     FillPuls(ds, std::vector<int>(800, 200));      // row 26 -> 28
     FillAlti(alt, std::vector<double>(800, 200));  // row 192 - trunc(170 * 146 / 480) = 141
-    TfbData zones = Zones190();
+    const int32_t zones = Zones190();
     const QImage chart =
         Render(TChartView::Overlay, DrawPulsImage(ds, zones, 800, W), DrawAltiImage(alt, 800, 480, W), kHRMax, 480);
     EXPECT_EQ(Rgb(chart, 300, 28), kRed);

@@ -165,11 +165,8 @@ TEST_F(DmsTest, TwoDatabasesSideBySideEachReaderReadsItsOwn) {
         EXPECT_EQ(gps.TrackPoint.Altitude.Max, 300);
         gps.SetDataSet(dmA, mds3, 0, 0);
         EXPECT_EQ(gps.TrackPoint.Altitude.Max, 100);
-        TfbData zones;
-        zones.SetHRMax(dmA);
-        const int32_t hrA = zones.HRMax;
-        zones.SetHRMax(dmB);
-        EXPECT_NE(zones.HRMax, hrA);  // the weights differ
+        const int32_t hrA = TConfig(dmA).GetHRMax();
+        EXPECT_NE(TConfig(dmB).GetHRMax(), hrA);  // the weights differ
     }
     // The command-line tool's loads, each with a data module of its own.
     Session loadA(TDateSettings{}), loadB(TDateSettings{});

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FixtureDb.h"
+#include "data/SampleZoneTimes.h"
 #include "data/Session.h"
 #include "zones/ZoneTimes.h"
 
@@ -59,6 +60,12 @@ std::vector<std::string> Texts(const std::vector<TPulsFigures>& figures) {
     return texts;
 }
 
+// Every training's figures with the zones of hrMax (0: the profile's).
+const std::vector<TPulsFigures>& FiguresAt(Session& db, int32_t hrMax) {
+    db.SetHRMaxOverride(hrMax);
+    return db.Figures();
+}
+
 // What each training's selection shows, as corvela show computes it.
 std::vector<std::string> SelectedTexts(Session& db, int32_t hrMax) {
     std::vector<std::string> texts;
@@ -78,7 +85,7 @@ void ExpectFiguresAsSelected(const std::string& path, const TDateSettings& dates
         SCOPED_TRACE(hrMax);
         Session first(dates);
         first.Open(path);
-        const std::vector<std::string> figures = Texts(first.Figures(hrMax));
+        const std::vector<std::string> figures = Texts(FiguresAt(first, hrMax));
         Session second(dates);
         second.Open(path);
         EXPECT_EQ(figures, SelectedTexts(second, hrMax));
@@ -114,11 +121,11 @@ TEST(PulsFigures, EveryTrainingsFiguresFromOnePass) {
         Session db(dates);
         db.Open(path);
         ASSERT_EQ(db.hrMax, 200);
-        EXPECT_EQ(db.Figures(), at200);
-        EXPECT_EQ(db.Figures(150), at150);
-        EXPECT_EQ(db.Figures(200), at200);
+        EXPECT_EQ(FiguresAt(db, 0), at200);
+        EXPECT_EQ(FiguresAt(db, 150), at150);
+        EXPECT_EQ(FiguresAt(db, 200), at200);
         EXPECT_EQ(db.index.Builds(), 1);
-        EXPECT_EQ(Texts(db.Figures()), SelectedTexts(db, 0));
+        EXPECT_EQ(Texts(FiguresAt(db, 0)), SelectedTexts(db, 0));
         EXPECT_EQ(db.index.Builds(), 1) << "the selections use the index the figures were read with";
     }
 
@@ -128,7 +135,7 @@ TEST(PulsFigures, EveryTrainingsFiguresFromOnePass) {
     SelectedTraining sel;
     db.Select(0, sel);
     ASSERT_TRUE(db.index.LastServed());
-    EXPECT_EQ(db.Figures(), at200);
+    EXPECT_EQ(FiguresAt(db, 0), at200);
     EXPECT_EQ(db.index.Builds(), 1);
 
     // A session whose selections do not tally makes one pass for the figures.
@@ -137,8 +144,8 @@ TEST(PulsFigures, EveryTrainingsFiguresFromOnePass) {
     spare.Open(plain);
     spare.Select(0, sel);
     ASSERT_TRUE(spare.index.LastServed());
-    EXPECT_EQ(spare.Figures(), at200);
-    EXPECT_EQ(spare.Figures(150), at150);
+    EXPECT_EQ(FiguresAt(spare, 0), at200);
+    EXPECT_EQ(FiguresAt(spare, 150), at150);
     EXPECT_EQ(spare.index.Builds(), 2);
     spare.Select(2, sel);
     EXPECT_EQ(spare.index.Builds(), 2);
@@ -148,7 +155,7 @@ TEST(PulsFigures, EveryTrainingsFiguresFromOnePass) {
     MakeDb(none, std::string(kCompanionSchema) + "DROP TABLE fbData;");
     Session empty(dates);
     empty.Open(none);
-    EXPECT_TRUE(empty.Figures().empty());
+    EXPECT_TRUE(FiguresAt(empty, 0).empty());
 }
 
 // The pass cuts each table into stretches of rowids read side by side; a
@@ -176,13 +183,13 @@ TEST(PulsFigures, RowsInEveryStretchOfTheRowidsCountOnce) {
         Session db(dates);
         db.Open(path);
         if (std::string(l.what) == "one row")
-            EXPECT_EQ(Texts(db.Figures()),
+            EXPECT_EQ(Texts(FiguresAt(db, 0)),
                       (std::vector<std::string>{"avg 130 max 130 zones 0 0 1 0 0 0", "avg 0 max 0 zones 0 0 0 0 0 0",
                                                 "avg 0 max 0 zones 0 0 0 0 0 0", "avg 0 max 0 zones 0 0 0 0 0 0",
                                                 "avg 130 max 130 zones 0 0 1 0 0 0"}));
         else
-            EXPECT_EQ(db.Figures(), FiguresAt200());
-        EXPECT_EQ(Texts(db.Figures()), SelectedTexts(db, 0));
+            EXPECT_EQ(FiguresAt(db, 0), FiguresAt200());
+        EXPECT_EQ(Texts(FiguresAt(db, 0)), SelectedTexts(db, 0));
         EXPECT_TRUE(db.index.LastServed()) << "the selections came through the index";
         EXPECT_EQ(db.index.Builds(), 1);
     }
@@ -233,16 +240,16 @@ TEST(PulsFigures, AWrittenFileIsReadAgain) {
     MakeDb(path, FiguresDbSql());
     Session db({0, 2015});
     db.Open(path);
-    ASSERT_EQ(Text(db.Figures()[1]), "avg 0 max 0 zones 0 0 0 0 0 0");
+    ASSERT_EQ(Text(FiguresAt(db, 0)[1]), "avg 0 max 0 zones 0 0 0 0 0 0");
 
     ExecDb(path, InsertSample(kB + 5000, 185));
-    EXPECT_EQ(Text(db.Figures()[1]), "avg 185 max 185 zones 0 0 0 0 0 1");
-    EXPECT_EQ(Text(db.Figures(150)[1]), "avg 185 max 185 zones 0 0 0 0 0 1");
+    EXPECT_EQ(Text(FiguresAt(db, 0)[1]), "avg 185 max 185 zones 0 0 0 0 0 1");
+    EXPECT_EQ(Text(FiguresAt(db, 150)[1]), "avg 185 max 185 zones 0 0 0 0 0 1");
     EXPECT_EQ(db.index.Builds(), 2);
     {
         SqliteConn writer(path);
         writer.Exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;");
         writer.Exec(InsertSample(kB + 6000, 125));
-        EXPECT_EQ(Text(db.Figures()[1]), "avg 155 max 185 zones 0 0 1 0 0 1");
+        EXPECT_EQ(Text(FiguresAt(db, 0)[1]), "avg 155 max 185 zones 0 0 1 0 0 1");
     }
 }

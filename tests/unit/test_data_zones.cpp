@@ -5,7 +5,8 @@
 #include "FixtureDb.h"
 #include "data/Conversions.h"
 #include "data/Errors.h"
-#include "data/cl_fbData.h"
+#include "data/cl_config.h"
+#include "zones/Zones.h"
 
 TEST(Zones, MaximumHeartRateInExactIntegers) {
     struct Case {
@@ -28,7 +29,7 @@ TEST(Zones, MaximumHeartRateInExactIntegers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "weight " << c.weight << " gender " << c.gender << " age " << c.age);
-        EXPECT_EQ(TfbData::ComputeHRMax(c.weight, c.gender, c.age), c.hrMax);
+        EXPECT_EQ(ComputeHRMax(c.weight, c.gender, c.age), c.hrMax);
     }
 }
 
@@ -49,34 +50,30 @@ TEST(Zones, BoundsAndZonesOfAMaximum) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hrMax);
-        TfbData reader;
-        reader.HRMax = c.hrMax;
         // The zones cover 0 to 998 without gap or overlap.
         int32_t low = 0;
         for (int zone = 0; zone <= 5; ++zone) {
-            const TbMinMax r = reader.GetPulsZoneRange(zone);
+            const TbMinMax r = PulsZoneRange(c.hrMax, zone);
             EXPECT_EQ(r.Min, low) << "zone " << zone;
             EXPECT_EQ(r.Max, zone < 5 ? c.bounds[zone] : 999) << "zone " << zone;
             low = r.Max;
         }
         for (int32_t puls = 0; puls < 999; ++puls) {
-            const int zone = reader.GetPulsZone(puls);
-            const TbMinMax r = reader.GetPulsZoneRange(zone);
+            const int zone = PulsZone(c.hrMax, puls);
+            const TbMinMax r = PulsZoneRange(c.hrMax, zone);
             ASSERT_TRUE(r.Min <= puls && puls < r.Max) << puls;
         }
     }
 
-    TfbData reader;
-    reader.HRMax = 190;
     const std::pair<int32_t, int32_t> zones[] = {{133, 3}, {132, 2}, {94, 0},  {95, 1},  {171, 5}, {998, 5},
                                                  {0, 0},   {-1, 5},  {999, 5}, {170, 4}, {114, 2}};
-    for (const auto& [puls, zone] : zones) EXPECT_EQ(reader.GetPulsZone(puls), zone) << puls;
+    for (const auto& [puls, zone] : zones) EXPECT_EQ(PulsZone(190, puls), zone) << puls;
 }
 
 TEST(Zones, Colours) {
     const std::pair<int32_t, TColor> colours[] = {{0, 0x00FFFF}, {1, 0x0000FF}, {2, 0x008080}, {3, 0x008000},
                                                   {4, 0x808000}, {5, 0xFF0000}, {6, 0x000000}, {-1, 0x000000}};
-    for (const auto& [zone, colour] : colours) EXPECT_EQ(TfbData::GetPulsZoneColor(zone), colour) << zone;
+    for (const auto& [zone, colour] : colours) EXPECT_EQ(PulsZoneColor(zone), colour) << zone;
 }
 
 namespace {
@@ -95,26 +92,23 @@ TEST(Zones, MaximumComesFromTheProfileOfTheDataModuleGiven) {
     const std::string path = profileDb(
         dir, InsertConfig("gender", "1") + InsertConfig("yearOfBirth", "1985") + InsertConfig("weight", "70"));
     FixtureDms dms(path, dates);
-    TfbData reader;
-    EXPECT_EQ(reader.HRMax, 0);
-    reader.SetHRMax(dms);
-    EXPECT_EQ(reader.HRMax, 191);
-    EXPECT_EQ(reader.GetPulsZone(150), 3);
-    EXPECT_EQ(reader.GetPulsZoneRange(5).Min, 171);
+    int32_t hrMax = TConfig(dms).GetHRMax();
+    EXPECT_EQ(hrMax, 191);
+    EXPECT_EQ(PulsZone(hrMax, 150), 3);
+    EXPECT_EQ(PulsZoneRange(hrMax, 5).Min, 171);
 
-    // A changed profile reaches an object only when it asks again.
+    // A changed profile is read when the maximum is asked for again.
     ExecDb(path, "UPDATE config SET confVal = '0' WHERE confName = 'weight';");
-    EXPECT_EQ(reader.GetPulsZoneRange(5).Min, 171);
-    reader.SetHRMax(dms);
-    EXPECT_EQ(reader.HRMax, 196);  // 223 - 0.9 * 30
+    EXPECT_EQ(PulsZoneRange(hrMax, 5).Min, 171);
+    hrMax = TConfig(dms).GetHRMax();
+    EXPECT_EQ(hrMax, 196);  // 223 - 0.9 * 30
 
     // No profile at all: 226.
     TempDir other;
     FixtureDms none(profileDb(other, ""), dates);
-    TfbData fresh;
-    fresh.SetHRMax(none);
-    EXPECT_EQ(fresh.GetPulsZoneRange(0).Max, 113);
-    EXPECT_EQ(fresh.HRMax, 226);
+    const int32_t fresh = TConfig(none).GetHRMax();
+    EXPECT_EQ(PulsZoneRange(fresh, 0).Max, 113);
+    EXPECT_EQ(fresh, 226);
 }
 
 TEST(Zones, AMaximumOfZeroPutsEveryRateInTheTopZoneAndAFailedReadKeepsIt) {
@@ -122,15 +116,13 @@ TEST(Zones, AMaximumOfZeroPutsEveryRateInTheTopZoneAndAFailedReadKeepsIt) {
     // Born 1789: 226 - 226 = 0, so every bound is 0 and only zone 5 matches.
     const std::string path = profileDb(dir, InsertConfig("yearOfBirth", "1789"));
     FixtureDms dms(path, {0, 2015});
-    TfbData reader;
-    reader.SetHRMax(dms);
-    EXPECT_EQ(reader.HRMax, 0);
-    EXPECT_EQ(reader.GetPulsZone(10), 5);
+    const int32_t hrMax = TConfig(dms).GetHRMax();
+    EXPECT_EQ(hrMax, 0);
+    EXPECT_EQ(PulsZone(hrMax, 10), 5);
 
     MakeDb(path, "CREATE TABLE other (x);");
-    TfbData broken;
-    broken.HRMax = 150;
-    EXPECT_THROW(broken.SetHRMax(dms), EDatabaseError);
-    EXPECT_EQ(broken.HRMax, 150);
-    EXPECT_EQ(TfbData::GetPulsZoneColor(3), 0x008000u);  // needs no profile
+    int32_t broken = 150;
+    EXPECT_THROW(broken = TConfig(dms).GetHRMax(), EDatabaseError);
+    EXPECT_EQ(broken, 150);
+    EXPECT_EQ(PulsZoneColor(3), 0x008000u);  // needs no profile
 }

@@ -78,8 +78,7 @@ TEST(SampleTable, RowsCarryTheMergedPointsAndZones) {
     FillGps(gps, {{At(10, 0, 2), 13.25, 52.5, 35.5, 1.5, 0.0},
                   {At(10, 0, 5), 13.5, 52.75, std::nan(""), 0.0, 7.25},
                   {At(10, 0, 7), -70.5, -33.86882, -12.0, 4.25, 12.5}});
-    TfbData zones;
-    zones.HRMax = 200;
+    const int32_t zones = 200;
     std::ostringstream csv, json;
     WriteSampleTable(puls, gps, offset, zones, TTableFormat::Csv, csv);
     WriteSampleTable(puls, gps, offset, zones, TTableFormat::Json, json);
@@ -112,7 +111,7 @@ TEST(TrainingTable, ARowHoldsTheNumbersAndTimesWithTheirOffset) {
     f.calories = HUGE_VAL;
     f.hrMin = 80;
     f.altitudeMin = -12.5;
-    f.zones.ms = {1000, 0, 2500, 0, 0, 3600000};
+    f.zoneSeconds = {1, 0, 3, 0, 0, 3600};
     std::ostringstream csv, json;
     for (auto [format, out] : {std::pair{TTableFormat::Csv, &csv}, std::pair{TTableFormat::Json, &json}}) {
         TTrainingTable table(*out, format, offset);

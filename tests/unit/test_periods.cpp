@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/Conversions.h"
-#include "data/Periods.h"
+#include "figures/PeriodTotals.h"
 
 // The day the tab text shows: a start in the last half millisecond of a day
 // is shown, and counted, as the next day's midnight.
@@ -40,7 +40,7 @@ TEST(Periods, DayOfALocalStart) {
 // a day of 2016.
 TEST(Periods, TrainingsAddUpInThePeriodOfTheirStart) {
     auto training = [](double start, int64_t seconds, double distance, double calories, std::array<int64_t, 6> zones) {
-        TTrainingTotals t;
+        TTrainingFigures t;
         t.start = start;
         t.durationSeconds = seconds;
         t.distance = distance;
@@ -48,7 +48,7 @@ TEST(Periods, TrainingsAddUpInThePeriodOfTheirStart) {
         t.zoneSeconds = zones;
         return t;
     };
-    const std::vector<TTrainingTotals> trainings = {
+    const std::vector<TTrainingFigures> trainings = {
         training(EncodeDateTime(2015, 3, 31, 23, 30), 7200, 5000, 400, {10, 20, 30, 40, 50, 60}),
         training(EncodeDateTime(2015, 1, 5, 7, 0), 3600, 1000.5, 100.25, {1, 0, 0, 0, 0, 0}),
         training(EncodeDateTime(2015, 3, 2, 18, 0), 1800, 2000, 200, {0, 1, 2, 3, 4, 5}),

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "ExportSupport.h"
+#include "data/SampleZoneTimes.h"
+#include "data/cl_config.h"
+#include "data/cl_fbData.h"
 #include "zones/ZoneTimes.h"
 
 using namespace exporttest;
@@ -60,9 +63,7 @@ TEST(ZoneTimes, EachSampleCountsUntilTheNextCappedAtAPause) {
             puls.SetDateTime(0, s.datum);
             puls.SetInteger(1, s.puls);
         }
-        TfbData zones;
-        zones.HRMax = 200;
-        EXPECT_EQ(ZoneTimes(puls, zones).ms, c.ms);
+        EXPECT_EQ(ZoneTimes(puls, TfbData(), TZoneOf(200)).ms, c.ms);
         EXPECT_EQ(puls.RecNo(), c.samples.empty() ? -1 : 0);
     }
 }
@@ -75,9 +76,8 @@ TEST(ZoneTimes, ZonesFollowTheProfileOfTheDatabase) {
     FixtureDms dms(db, {0, 2015});
     TMemDataSet puls;
     FillPuls(puls, {{At(10, 0, 0), 97}, {At(10, 0, 1), 98}, {At(10, 0, 2), 176}});
-    TfbData zones;
-    zones.SetHRMax(dms);
-    EXPECT_EQ(ZoneTimes(puls, zones).ms, (std::array<int64_t, 6>{1000, 1000, 0, 0, 0, 1000}));
+    EXPECT_EQ(ZoneTimes(puls, TfbData(), TZoneOf(TConfig(dms).GetHRMax())).ms,
+              (std::array<int64_t, 6>{1000, 1000, 0, 0, 0, 1000}));
 }
 
 TEST(ZoneTimes, TextsAreWholeSecondsAsHoursMinutesSeconds) {
@@ -101,9 +101,8 @@ TEST(ZoneTimes, EachSampleAtItsOwnMillisecond) {
     TMemDataSet puls;
     TfbData reader;
     reader.SetDataSet(dms, puls, 0, 0);
-    reader.HRMax = 200;
-    EXPECT_EQ(ZoneTimes(puls, reader).ms, (std::array<int64_t, 6>{999, 1001, 10000, 750, 1000, 0}));
-    const TZoneTimes t = ZoneTimes(puls, reader, TZoneOf(reader));
+    EXPECT_EQ(ZoneTimes(puls, reader, TZoneOf(200)).ms, (std::array<int64_t, 6>{999, 1001, 10000, 750, 1000, 0}));
+    const TZoneTimes t = ZoneTimes(puls, reader, TZoneOf(200));
     const int64_t seconds[] = {1, 1, 10, 1, 1, 0};
     for (int z = 0; z < 6; ++z) EXPECT_EQ(t.Seconds(z), seconds[z]) << z;
     EXPECT_EQ(puls.RecNo(), 0);
@@ -121,6 +120,5 @@ TEST(ZoneTimes, TheFirstSampleKeepsItsMillisecondsToo) {
     TMemDataSet puls;
     TfbData reader;
     reader.SetDataSet(dms, puls, 0, 0);
-    reader.HRMax = 200;
-    EXPECT_EQ(ZoneTimes(puls, reader).ms, (std::array<int64_t, 6>{1000, 0, 750, 1000, 0, 0}));
+    EXPECT_EQ(ZoneTimes(puls, reader, TZoneOf(200)).ms, (std::array<int64_t, 6>{1000, 0, 750, 1000, 0, 0}));
 }

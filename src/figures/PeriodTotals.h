@@ -8,15 +8,8 @@
 #include <vector>
 
 #include "base/Calendar.h"
-
-// What one training adds to its period.
-struct TTrainingTotals {
-    double start = 0;  // local date-time, the training's datum
-    int64_t durationSeconds = 0;
-    double distance = 0;  // m
-    double calories = 0;  // kcal
-    std::array<int64_t, 6> zoneSeconds{};
-};
+#include "data/Conversions.h"
+#include "figures/TrainingFigures.h"
 
 struct TPeriodTotals {
     TPeriod period;
@@ -28,4 +21,4 @@ struct TPeriodTotals {
 
 // One entry per period that holds a training, in ascending order; the sums
 // are taken in the order of trainings.
-std::vector<TPeriodTotals> Summarize(const std::vector<TTrainingTotals>& trainings, TPeriodKind kind);
+std::vector<TPeriodTotals> Summarize(const std::vector<TTrainingFigures>& trainings, TPeriodKind kind);

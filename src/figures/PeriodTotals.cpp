@@ -1,12 +1,11 @@
-#include "data/Periods.h"
+#include "figures/PeriodTotals.h"
 
 #include <map>
+#include <utility>
 
-#include "data/Conversions.h"
-
-std::vector<TPeriodTotals> Summarize(const std::vector<TTrainingTotals>& trainings, TPeriodKind kind) {
+std::vector<TPeriodTotals> Summarize(const std::vector<TTrainingFigures>& trainings, TPeriodKind kind) {
     std::map<TDay, TPeriodTotals> byFirstDay;
-    for (const TTrainingTotals& t : trainings) {
+    for (const TTrainingFigures& t : trainings) {
         const TPeriod period = PeriodOf(LocalDay(t.start), kind);
         TPeriodTotals& p = byFirstDay[period.firstDay];
         if (p.trainings == 0) p.period = period;
