@@ -1,5 +1,6 @@
 #include "export/SampleTable.h"
 
+#include "data/cl_gpstrack.h"
 #include "export/ExportText.h"
 #include "export/TrackMerge.h"
 #include "zones/ZoneTimes.h"
@@ -13,7 +14,7 @@ void WriteSampleTable(TMemDataSet& pulsTable, TMemDataSet& gpsTable, int zoneOff
     TMergedSample m;
     while (merge.Next(m)) {
         table.BeginRow();
-        table.Text(IsoStampText(m.datum, zoneOffsetMinutes));
+        table.Text(IsoStampText(m.datum, zoneOffsetMinutes, zones.SubSecondMs(m.recNo)));
         if (IsHeartRate(m.puls)) {
             table.Integer(m.puls);
             table.Integer(zoneOf(m.puls));
@@ -22,7 +23,9 @@ void WriteSampleTable(TMemDataSet& pulsTable, TMemDataSet& gpsTable, int zoneOff
             table.Null();
         }
         if (m.hasPoint) {
-            for (double v : {m.latitude, m.longitude, m.altitude, m.speed, m.distance}) table.Number(v);
+            const bool positioned = IsPosition(m.latitude, m.longitude);
+            for (double v : {m.latitude, m.longitude}) positioned ? table.Number(v) : table.Null();
+            for (double v : {m.altitude, m.speed, m.distance}) table.Number(v);
         } else {
             for (int i = 0; i < 5; ++i) table.Null();
         }
