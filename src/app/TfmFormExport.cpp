@@ -16,6 +16,7 @@
 #include "data/Conversions.h"
 #include "data/Database.h"
 #include "data/FileIdentity.h"
+#include "data/Selection.h"
 #include "export/Formats.h"
 
 using namespace form;
@@ -125,7 +126,8 @@ bool TfmForm::SaveExport(bool (*offers)(const TExportFormat&)) {
                           .withGps = withGpsBox_->isChecked(),
                           .lapDistance = VarStr2Int(ss(distanceEdit_->text())),
                           .lapCalories = VarStr2Int(ss(caloriesEdit_->text())),
-                          .trainingStart = tab >= 0 ? ss(tabs_->tabText(tab)) : std::string()};
+                          .trainingStart = tab >= 0 ? ss(tabs_->tabText(tab)) : std::string(),
+                          .startTime = TrainingStartTime(MDS1)};
     ExportFile(*format, in, QFile::encodeName(SaveDialog1.FileName).toStdString(), dbPath());
     SetSimpleText(reloaded + QStringLiteral("Gespeichert: ") + SaveDialog1.FileName);
     return true;

@@ -18,6 +18,7 @@
 #include "cli/Cli.h"
 #include "data/Conversions.h"
 #include "data/Errors.h"
+#include "data/Selection.h"
 #include "export/Formats.h"
 #include "view/TrainingView.h"
 
@@ -176,7 +177,8 @@ void writeTraining(Session& db, const ExportOptions& o, const std::string& path,
                           .lapDistance = o.distance.value_or(VarStr2Int(view.summary.distance)),
                           .lapCalories = o.calories.value_or(VarStr2Int(view.summary.calories)),
                           .tiles = o.tiles.value_or(TMapTiles::OSM),
-                          .trainingStart = view.summary.start};
+                          .trainingStart = view.summary.start,
+                          .startTime = TrainingStartTime(db.trainings)};
     if (toStdout(o)) {
         TStreamOutput stream(out);
         o.format->write(in, stream);

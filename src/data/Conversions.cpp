@@ -104,10 +104,11 @@ char32_t codePointAt(const std::string& text, size_t i, size_t len) {
 
 // Characters beyond ASCII that change how a terminal or a label lays out the
 // rest of the line: C1 controls, the line and paragraph separators and the
-// bidirectional marks, embeddings, overrides and isolates.
+// bidirectional marks, embeddings, overrides and isolates. U+FFFE and U+FFFF
+// are no characters at all, which an XML file cannot hold.
 bool hiddenControl(char32_t cp) {
     return (cp >= 0x80 && cp <= 0x9f) || cp == 0x061c || cp == 0x200e || cp == 0x200f ||
-           (cp >= 0x2028 && cp <= 0x202e) || (cp >= 0x2066 && cp <= 0x2069);
+           (cp >= 0x2028 && cp <= 0x202e) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0xfffe || cp == 0xffff;
 }
 }  // namespace
 
@@ -165,7 +166,11 @@ size_t formatStamp(double dt, char* out, bool expandedYear) {
 }  // namespace
 
 size_t DateTime2GPS(double dt, char* out) { return formatStamp(dt, out, false); }
-size_t DateTime2ISO(double dt, char* out) { return formatStamp(dt, out, true); }
+size_t DateTime2ISO(double dt, char* out, int milliseconds) {
+    const size_t n = formatStamp(dt, out, true);
+    if (milliseconds > 0 && milliseconds < 1000) putPadded(out + n - 4, milliseconds, 3);
+    return n;
+}
 
 std::string DateTime2GPS(double dt) {
     char buf[kGpsStampChars];

@@ -29,7 +29,8 @@ size_t DateTime2GPS(double dt, char* out);  // out holds kGpsStampChars
 // the command-line tool): a year outside 0 to 9999 in the expanded form, with
 // its sign, +292278994-08-17T07:12:55.000Z. XML Schema's dateTime, which the
 // TCX and GPX files use, has no "+": DateTime2GPS writes what it allows.
-size_t DateTime2ISO(double dt, char* out);  // out holds kGpsStampChars
+// milliseconds (0 to 999) take the place of the stamp's ".000".
+size_t DateTime2ISO(double dt, char* out, int milliseconds = 0);  // out holds kGpsStampChars
 constexpr size_t kFixedChars = 512;
 size_t FormatFixed(double value, int decimals, char* out);  // out holds kFixedChars
 size_t FloatToStr(double value, char* out);                 // out holds kFixedChars

@@ -13,3 +13,7 @@ TTimeSpan TrainingSpan(const TMemDataSet& trainings) {
     }
     return w;
 }
+
+double TrainingStartTime(const TMemDataSet& trainings) {
+    return trainings.Active() && trainings.RecordCount() > 0 ? trainings.FieldByName("datum").AsDateTime() : 0;
+}

@@ -19,3 +19,6 @@ struct TTimeSpan {
     int64_t to = 0;
 };
 TTimeSpan TrainingSpan(const TMemDataSet& trainings);
+// The current training's start, the local date-time its tab shows; 0 when the
+// trainings table is closed or empty.
+double TrainingStartTime(const TMemDataSet& trainings);

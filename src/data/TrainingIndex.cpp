@@ -190,7 +190,7 @@ bool TTrainingIndex::scan(const TDMS& dm, const char* table, const std::string& 
             routedUntil = router.Route(ts, [&](uint32_t k) { routed.push_back(k); });
             routedFrom = ts;
         }
-        const int64_t hr = tally && !routed.empty() ? v.AsLargeInt(2) : 0;
+        const int32_t hr = tally && !routed.empty() ? StoredHeartRate(v, 2) : kNoHeartRate;
         for (const uint32_t k : routed) {
             Stretch::Rows& r = s.spans[k];
             if (r.last == seq - 1)
@@ -378,7 +378,7 @@ bool TTrainingIndex::tallySorted(TDMS& dm, size_t k) {
     const TZoneClock clock(dm.Dates.zoneOffsetMinutes);
     std::vector<TPulsTallier::Sample> samples;
     const auto row = [&](const TSQLQuery& q, const TfbData::Columns& c) {
-        const int64_t hr = q.AsLargeInt(c.hr);
+        const int32_t hr = StoredHeartRate(q, c.hr);
         if (IsHeartRate(hr)) samples.push_back({clock(q.AsLargeInt(c.time2)), hr});
     };
     if (!readRuns<TfbData::Columns>(dm, fb_, "fbData", TfbData::SelectList, k, spans_[k], row)) return false;
@@ -398,7 +398,7 @@ void TTrainingIndex::tallyEach(TDMS& dm) {
         const TfbData::Columns c(q);
         std::vector<TPulsTallier::Sample> samples;
         for (; !q.Eof(); q.Next()) {
-            const int64_t hr = q.AsLargeInt(c.hr);
+            const int32_t hr = StoredHeartRate(q, c.hr);
             if (IsHeartRate(hr)) samples.push_back({clock(q.AsLargeInt(c.time2)), hr});
         }
         tallies_[k] = TPulsTallier::Tally(std::move(samples));

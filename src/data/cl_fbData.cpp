@@ -4,6 +4,27 @@
 #include "data/Database.h"
 #include "data/MemDataSet.h"
 
+namespace {
+template <typename Row>
+int32_t storedHeartRate(const Row& row, int column) {
+    switch (row.StorageOf(column)) {
+    case TSQLQuery::Storage::Integer: {
+        const int64_t bpm = row.AsLargeInt(column);
+        return IsHeartRate(bpm) ? static_cast<int32_t>(bpm) : kNoHeartRate;
+    }
+    case TSQLQuery::Storage::Float: {
+        // The range of the stored value: -0.5 and 255.5 are none, as an integer read would not tell.
+        const double bpm = row.AsFloat(column);
+        return bpm >= 0 && bpm <= 255 ? static_cast<int32_t>(bpm) : kNoHeartRate;
+    }
+    default: return kNoHeartRate;
+    }
+}
+}  // namespace
+
+int32_t StoredHeartRate(const TSQLQuery& q, int column) { return storedHeartRate(q, column); }
+int32_t StoredHeartRate(const TSQLRow& row, int column) { return storedHeartRate(row, column); }
+
 TfbData::TfbData() : TableName("fbData") {}
 
 const char* const TfbData::SelectList = "correctedHr, CAST(timestamp AS BIGINT) AS time2";
@@ -15,8 +36,7 @@ std::string TfbData::BuildQuery(const std::string& table, int64_t fromSeconds, i
 TfbData::Columns::Columns(const TSQLQuery& q) : time2(q.FieldIndex("time2")), hr(q.FieldIndex("correctedHr")) {}
 
 void TfbData::AddRow(TMemDataSet& ds, const TSQLQuery& q, const Columns& c) {
-    const int64_t hr = q.AsLargeInt(c.hr);
-    AddSample(ds, q.AsLargeInt(c.time2), IsHeartRate(hr) ? static_cast<int32_t>(hr) : kNoHeartRate);
+    AddSample(ds, q.AsLargeInt(c.time2), StoredHeartRate(q, c.hr));
 }
 
 void TfbData::DefineFields(TMemDataSet& ds) {

@@ -16,6 +16,14 @@ class TSQLQuery;
 // sample's heart rate out.
 constexpr int32_t kNoHeartRate = -1;
 
+class TSQLRow;
+// The heart rate of a stored correctedHr, or kNoHeartRate. Only a number stored
+// as one counts, an INTEGER or a REAL taken whole: NULL, which SQLite would read
+// as 0, a text, also one that reads as a number ('150' in a column that keeps
+// texts), and a blob are none. Every reader of the column reads it so.
+int32_t StoredHeartRate(const TSQLQuery& q, int column);
+int32_t StoredHeartRate(const TSQLRow& row, int column);
+
 class TfbData {
 public:
     TfbData();  // Create

@@ -80,8 +80,8 @@ void TGpsTrack::AddPoint(TMemDataSet& ds, int64_t time2, double lon, double lat,
         if (std::isinf(v)) return;
     for (const double v : {alt, speed, distance})
         if (!std::isfinite(v)) return;
-    // Half a position is none; such a point keeps its time, altitude and speed.
-    const bool positioned = !std::isnan(lon) && !std::isnan(lat);
+    // Half a position is none, as is one off the globe; such a point keeps its time, altitude and speed.
+    const bool positioned = IsPosition(lat, lon);
     if (!positioned) lon = lat = kNoPosition;
     TGpsTrackpoint& t = TrackPoint;
     if (t.Count == 0) {

@@ -2,6 +2,7 @@
 // their statistics.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -15,6 +16,10 @@ class TSQLQuery;
 // figure counts it, and every file leaves the position out, as for any value
 // that is not a finite number.
 constexpr double kNoPosition = std::numeric_limits<double>::quiet_NaN();
+// A position on the globe: a latitude from -90 to 90 and a longitude from -180
+// to 180. Any other pair, kNoPosition or beyond a pole, is none, in the reader
+// and in every file.
+inline bool IsPosition(double lat, double lon) { return std::fabs(lat) <= 90 && std::fabs(lon) <= 180; }
 
 struct TRMM {
     double Value = 0, Min = 0, Max = 0, Avg = 0, Sum = 0;

@@ -46,11 +46,13 @@ inline bool FinitePoint(std::initializer_list<double> values) {
 }
 
 // "&", "<" and ">" as entities, for text between tags: file names may hold "&"
-// and "<", and a name must read back as the file's own.
+// and "<", and a name must read back as the file's own. What no XML file can
+// hold, a control character or a byte that is not UTF-8, is first escaped as
+// the error lines escape it.
 inline std::string XmlEscapeText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text) {
+    for (const char c : OneLineText(std::string(text))) {
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
@@ -85,11 +87,12 @@ private:
     size_t n_;
 };
 
-// The same for the tables that other programs read, in ISO 8601 proper.
+// The same for the tables that other programs read, in ISO 8601 proper, with
+// the milliseconds that local's whole second leaves out.
 class IsoStampText {
 public:
-    explicit IsoStampText(double local, int zoneOffsetMinutes)
-        : n_(DateTime2ISO(LocalTimeToUTC(local, zoneOffsetMinutes), buf_)) {}
+    IsoStampText(double local, int zoneOffsetMinutes, int milliseconds = 0)
+        : n_(DateTime2ISO(LocalTimeToUTC(local, zoneOffsetMinutes), buf_, milliseconds)) {}
     operator std::string_view() const { return {buf_, n_}; }
 
 private:
@@ -105,6 +108,21 @@ public:
 private:
     char buf_[kFixedChars];
     size_t n_;
+};
+
+// A longitude as the TCX and GPX schemas take it, from -180 up to but not
+// including 180: 180 degrees east, also where six decimals round up to it, is
+// the meridian of 180 west.
+class LongitudeText {
+public:
+    explicit LongitudeText(double v) : text_(v) {}
+    operator std::string_view() const {
+        const std::string_view t = text_;
+        return t == "180.000000" ? "-180.000000" : t;
+    }
+
+private:
+    DecimalText text_;
 };
 
 class FixedText {  // FormatFixed

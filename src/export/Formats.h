@@ -32,6 +32,9 @@ struct TExportInput {
     int32_t lapCalories = 0;
     TMapTiles tiles = TMapTiles::OSM;
     std::string trainingStart{};  // as the tab shows it: the map page's title
+    // The training's start, a local date-time as the trainings table holds it:
+    // where the TCX file of a training without samples starts.
+    double startTime = 0;
 };
 
 using TExportWriter = void (*)(const TExportInput& in, TOutput& out);

@@ -1,11 +1,13 @@
 #include "export/SampleTable.h"
 
+#include "data/cl_fbData.h"
+#include "data/cl_gpstrack.h"
 #include "export/ExportText.h"
 #include "export/TrackMerge.h"
 #include "zones/ZoneTimes.h"
 
 void WriteSampleTable(TMemDataSet& pulsTable, TMemDataSet& gpsTable, int zoneOffsetMinutes, int32_t hrMax,
-                      TTableFormat format, std::ostream& out) {
+                      const TfbData* reader, TTableFormat format, std::ostream& out) {
     TTrackMerge merge(pulsTable, gpsTable, true);
     const TZoneOf zoneOf(hrMax);
     TTableWriter table(out, format,
@@ -13,7 +15,7 @@ void WriteSampleTable(TMemDataSet& pulsTable, TMemDataSet& gpsTable, int zoneOff
     TMergedSample m;
     while (merge.Next(m)) {
         table.BeginRow();
-        table.Text(IsoStampText(m.datum, zoneOffsetMinutes));
+        table.Text(IsoStampText(m.datum, zoneOffsetMinutes, reader ? reader->SubSecondMs(m.recNo) : 0));
         if (IsHeartRate(m.puls)) {
             table.Integer(m.puls);
             table.Integer(zoneOf(m.puls));
@@ -22,7 +24,9 @@ void WriteSampleTable(TMemDataSet& pulsTable, TMemDataSet& gpsTable, int zoneOff
             table.Null();
         }
         if (m.hasPoint) {
-            for (double v : {m.latitude, m.longitude, m.altitude, m.speed, m.distance}) table.Number(v);
+            const bool positioned = IsPosition(m.latitude, m.longitude);
+            for (double v : {m.latitude, m.longitude}) positioned ? table.Number(v) : table.Null();
+            for (double v : {m.altitude, m.speed, m.distance}) table.Number(v);
         } else {
             for (int i = 0; i < 5; ++i) table.Null();
         }

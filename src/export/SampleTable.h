@@ -7,11 +7,13 @@
 #include "export/TableText.h"
 
 class TMemDataSet;
+class TfbData;
 
-// One row per heart-rate sample in table order: its time (UTC, ISO 8601), heart
-// rate and zone (of hrMax) (empty cells for a sample without a heart rate), and where the TCX export merges a GPS point
-// into it, that point's latitude, longitude, altitude, speed and distance (empty cells, JSON null, otherwise). Written
-// as the rows come, to out. The tables' local times stand zoneOffsetMinutes from UTC. Throws EDatabaseError for a
-// missing field, EFileError when out fails.
+// One row per heart-rate sample in table order: its time (UTC, ISO 8601, to the millisecond that reader, the reader
+// that loaded pulsTable, kept; none: whole seconds), heart rate and zone (of hrMax) (empty cells for a sample without
+// a heart rate), and where the TCX export merges a GPS point into it, that point's latitude, longitude, altitude, speed
+// and distance (empty cells, JSON null, otherwise). Written as the rows come, to out. The tables' local times stand
+// zoneOffsetMinutes from UTC. Throws EDatabaseError for a missing field, EFileError when out fails.
 void WriteSampleTable(TMemDataSet& pulsTable, TMemDataSet& gpsTable, int zoneOffsetMinutes, int32_t hrMax,
+                      const TfbData* reader,
                       TTableFormat format, std::ostream& out);

@@ -24,6 +24,7 @@ bool TTrackMerge::Next(TMergedSample& s) {
     if (puls_.Eof()) return false;
     const double t = puls_.AsFloat(fDatum_);
     s.datum = t;
+    s.recNo = puls_.RecNo();
     s.puls = puls_.AsInteger(fPuls_);
 
     // The first GPS point later than the sample; the cursor rests on the one at or before it.

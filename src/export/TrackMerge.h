@@ -9,7 +9,8 @@
 
 // One sample in table order and, where one applies, its GPS point.
 struct TMergedSample {
-    double datum = 0;  // the sample's local date-time
+    double datum = 0;   // the sample's local date-time
+    int64_t recNo = 0;  // its record in the heart-rate table
     int32_t puls = 0;
     bool hasPoint = false;
     double pointDatum = 0, latitude = 0, longitude = 0, altitude = 0, distance = 0, speed = 0;

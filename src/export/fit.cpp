@@ -9,6 +9,7 @@
 #include "data/Conversions.h"
 #include "data/Errors.h"
 #include "data/cl_fbData.h"
+#include "data/cl_gpstrack.h"
 #include "export/ExportText.h"
 #include "export/Formats.h"
 #include "export/TrackMerge.h"
@@ -128,7 +129,7 @@ uint8_t heartRate(int64_t bpm) { return IsHeartRate(bpm) && bpm < kInvalidU8 ? s
 
 // Degrees to semicircles; 180 degrees east is the same meridian as 180 west.
 bool semicircles(double lat, double lon, int32_t& sLat, int32_t& sLon) {
-    if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90 || std::fabs(lon) > 180) return false;
+    if (!IsPosition(lat, lon)) return false;
     const double k = 2147483648.0 / 180.0;
     int64_t a = std::llround(lat * k), o = std::llround(lon * k);
     if (a >= 2147483647) a = 2147483646;  // 90 degrees north; the top value means invalid

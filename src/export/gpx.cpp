@@ -1,5 +1,6 @@
 #include <string>
 
+#include "data/cl_gpstrack.h"
 #include "export/ExportText.h"
 #include "export/Formats.h"
 
@@ -30,8 +31,8 @@ void WriteGPX(const TExportInput& in, TOutput& out) {
     lines.Add("  <trkseg>");
     for (; !gpsTable.Eof(); gpsTable.Next()) {
         const double lat = gpsTable.AsFloat(fLat), lon = gpsTable.AsFloat(fLon), alt = gpsTable.AsFloat(fAlt);
-        if (!FinitePoint({lat, lon, alt, gpsTable.AsFloat(fSpeed)})) continue;
-        lines.Add("    <trkpt lat=\"", DecimalText(lat), "\" lon=\"", DecimalText(lon), "\">");
+        if (!IsPosition(lat, lon) || !FinitePoint({alt, gpsTable.AsFloat(fSpeed)})) continue;
+        lines.Add("    <trkpt lat=\"", DecimalText(lat), "\" lon=\"", LongitudeText(lon), "\">");
         lines.Add("      <ele>", DecimalText(alt), "</ele>");
         lines.Add("      <time>", UtcStampText(gpsTable.AsFloat(fDatum), in.zoneOffsetMinutes), "</time>");
         lines.Add("    </trkpt>");

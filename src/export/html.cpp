@@ -1,7 +1,7 @@
-#include <cmath>
 #include <string>
 #include <string_view>
 
+#include "data/cl_gpstrack.h"
 #include "export/ExportText.h"
 #include "export/Formats.h"
 #include "export/MapLibrary.h"
@@ -18,8 +18,8 @@ void WriteMapQuestPage(TMemDataSet& gpsTable, TOutput& out) {
     const int fAlt = RequireField(gpsTable, "altitude");
     const int fSpeed = RequireField(gpsTable, "groundspeed");
     auto finite = [&] {
-        return FinitePoint(
-            {gpsTable.AsFloat(fLon), gpsTable.AsFloat(fLat), gpsTable.AsFloat(fAlt), gpsTable.AsFloat(fSpeed)});
+        return IsPosition(gpsTable.AsFloat(fLat), gpsTable.AsFloat(fLon)) &&
+               FinitePoint({gpsTable.AsFloat(fAlt), gpsTable.AsFloat(fSpeed)});
     };
     gpsTable.First();
     while (!gpsTable.Eof() && !finite()) gpsTable.Next();
@@ -118,8 +118,7 @@ void AddText(TTextLines& lines, std::string_view text) {
 // A point the map can place: finite numbers (as in every format), a position
 // on the globe, and not 0/0, which is where a missing fix reads as NULLs.
 bool OnTheMap(double lon, double lat, double alt, double speed) {
-    return FinitePoint({lon, lat, alt, speed}) && std::fabs(lat) <= 90.0 && std::fabs(lon) <= 180.0 &&
-           !(lat == 0.0 && lon == 0.0);
+    return IsPosition(lat, lon) && FinitePoint({alt, speed}) && !(lat == 0.0 && lon == 0.0);
 }
 
 // The page that stands alone: Leaflet inside it, OpenStreetMap's tiles over

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "data/cl_fbData.h"
+#include "data/cl_gpstrack.h"
 #include "export/ExportText.h"
 #include "export/Formats.h"
 #include "export/TrackMerge.h"
@@ -17,10 +18,12 @@ void WriteTCX(const TExportInput& in, TOutput& out) {
     TTrackMerge merge(pulsTable, in.gps, in.withGps);
     const int fDatum = RequireField(pulsTable, "datum");
     const int fPuls = RequireField(pulsTable, "puls");
+    // Without samples the lap starts with the training, and lasts no time.
+    const bool empty = pulsTable.RecordCount() == 0;
     pulsTable.Last();
-    const double end = pulsTable.AsFloat(fDatum);
+    const double end = empty ? in.startTime : pulsTable.AsFloat(fDatum);
     pulsTable.First();
-    const double start = pulsTable.AsFloat(fDatum);
+    const double start = empty ? in.startTime : pulsTable.AsFloat(fDatum);
     const double totalSeconds = (end - start) * 24 * 60 * 60;
 
     // The lap's figures come from the table itself; the sum needs 64 bits for long recordings.
@@ -51,26 +54,30 @@ void WriteTCX(const TExportInput& in, TOutput& out) {
     lines.Add("        <DistanceMeters>", std::to_string(in.lapDistance), ".0</DistanceMeters>");
     lines.Add("        <MaximumSpeed>0.0</MaximumSpeed>");
     lines.Add("        <Calories>", std::to_string(in.lapCalories), "</Calories>");
-    lines.Add("        <AverageHeartRateBpm>");
-    lines.Add("          <Value>", std::to_string(pulsAvg), "</Value>");
-    lines.Add("        </AverageHeartRateBpm>");
-    lines.Add("        <MaximumHeartRateBpm>");
-    lines.Add("          <Value>", std::to_string(pulsMax), "</Value>");
-    lines.Add("        </MaximumHeartRateBpm>");
+    // The schema knows no heart rate of 0 and no track without a trackpoint: what is empty is left out.
+    if (count > 0) {
+        lines.Add("        <AverageHeartRateBpm>");
+        lines.Add("          <Value>", std::to_string(pulsAvg), "</Value>");
+        lines.Add("        </AverageHeartRateBpm>");
+        lines.Add("        <MaximumHeartRateBpm>");
+        lines.Add("          <Value>", std::to_string(pulsMax), "</Value>");
+        lines.Add("        </MaximumHeartRateBpm>");
+    }
     lines.Add("        <Intensity>Active</Intensity>");
     lines.Add("        <TriggerMethod>Manual</TriggerMethod>");
-    lines.Add("        <Track>");
+    if (!empty) lines.Add("        <Track>");
 
     TMergedSample m;
     while (merge.Next(m)) {
         // A point the file cannot hold leaves the sample as if it had none.
-        if (m.hasPoint && !FinitePoint({m.latitude, m.longitude, m.altitude, m.distance, m.speed})) m.hasPoint = false;
+        if (m.hasPoint && !(IsPosition(m.latitude, m.longitude) && FinitePoint({m.altitude, m.distance, m.speed})))
+            m.hasPoint = false;
         lines.Add("          <Trackpoint>");
         if (m.hasPoint) {
             lines.Add("            <Time>", UtcStampText(m.pointDatum, in.zoneOffsetMinutes), "</Time>");
             lines.Add("            <Position>");
             lines.Add("              <LatitudeDegrees>", DecimalText(m.latitude), "</LatitudeDegrees>");
-            lines.Add("              <LongitudeDegrees>", DecimalText(m.longitude), "</LongitudeDegrees>");
+            lines.Add("              <LongitudeDegrees>", LongitudeText(m.longitude), "</LongitudeDegrees>");
             lines.Add("            </Position>");
             lines.Add("            <AltitudeMeters>", DecimalText(m.altitude), "</AltitudeMeters>");
             lines.Add("            <DistanceMeters>", DecimalText(m.distance), "</DistanceMeters>");
@@ -94,7 +101,7 @@ void WriteTCX(const TExportInput& in, TOutput& out) {
         lines.Add("          </Trackpoint>");
     }
 
-    lines.Add("        </Track>");
+    if (!empty) lines.Add("        </Track>");
     lines.Add("      </Lap>");
     lines.Add("    </Activity>");
     lines.Add("  </Activities>");

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Every exported TCX and GPX file validates against the published schemas, alone
-# and with the Garmin extension schemas. A TCX that holds one of the three cases
-# the TCX schema cannot express (empty Track, heart rate 0, lap calories above
-# 65535) must instead be rejected: those are written as the format demands.
+# and with the Garmin extension schemas. A TCX that holds one of the two cases
+# the TCX schema cannot express (heart rate 0, lap calories above 65535) must
+# instead be rejected: those are written as the format demands.
 #   check_schemas.sh SCHEMA_DIR TCX_DIR GPX_DIR
 set -uo pipefail
 schemas="$1" tcx_dir="$2" gpx_dir="$3"
@@ -27,11 +27,9 @@ validate() {  # validate SCHEMA FILE EXPECTED_STATUS
 # Prints why a TCX file cannot validate, or nothing.
 schema_limit() {
   awk '
-    /<Trackpoint>/ { points++ }
     /<Value>0<\/Value>/ { hr0 = 1 }
     /<Calories>/ { v = $0; gsub(/[^0-9-]/, "", v); if (v + 0 > 65535) cal = 1 }
     END {
-      if (points == 0) print "empty Track"
       if (hr0) print "heart rate 0"
       if (cal) print "calories above 65535"
     }' "$1"

@@ -127,7 +127,8 @@ TEST_F(BadInput, NullInEveryColumnReadsAsZero) {
               "Differenz: 0.0 m\n"
               "Aufstieg: 0.0 m\n"
               "Abstieg: 0.0 m\n"
-              "Zone 0: 00:00:01\n"
+              // The sample's NULL heart rate is none: no second in zone 0.
+              "Zone 0: 00:00:00\n"
               "Zone 1: 00:00:00\n"
               "Zone 2: 00:00:00\n"
               "Zone 3: 00:00:00\n"
@@ -146,14 +147,15 @@ TEST_F(BadInput, TextInNumericColumns) {
                      "direction) VALUES (1432455331000, 'Ost', 'Nord', '120 m', 'zügig', 'weit', 'links');");
     const CliRun show = run({"show", path});
     ASSERT_EQ(show.status, 0) << show.err;
-    // The database reads a leading number and nothing else; the rest is 0.
+    // The database reads a leading number and nothing else; the rest is 0. A
+    // heart rate stored as text is none, even one that begins with a number.
     EXPECT_EQ(line(show.out, "Start"), "24-5-15 09:15:30");
     EXPECT_EQ(line(show.out, "Dauer"), "00:00:45");
     EXPECT_EQ(line(show.out, "Calories"), "0.0 Kcal");
     EXPECT_EQ(line(show.out, "Intensität"), "2.5");
     EXPECT_EQ(line(show.out, "Strecke"), "10.0 m");
     EXPECT_EQ(line(show.out, "Puls min"), "0");
-    EXPECT_EQ(line(show.out, "Puls max"), "90");
+    EXPECT_EQ(line(show.out, "Puls max"), "0");
     EXPECT_EQ(line(show.out, "Höhe max"), "120.0 m");
     EXPECT_EQ(line(show.out, "Geschw. max"), "0.0");
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CliRun.h"
+#include "ExportSupport.h"
 #include "FixtureDb.h"
 
 namespace {
@@ -160,6 +161,49 @@ TEST_F(CliTables, OddValuesAreEmptyCellsAndYearsPast9999AreExpanded) {
     ASSERT_EQ(text.size(), 25u);
     EXPECT_EQ(text[8], "Puls min: 150");
     EXPECT_EQ(text[10], "Puls durchschn.: 150");
+}
+
+// A sample's time to the millisecond as stored; a heart rate stored as NULL
+// or text is none, in the table, the figures, the zone times and the files.
+TEST_F(CliTables, SamplesKeepTheirMillisecondsAndStoredNonNumbersAreNoHeartRate) {
+    const int64_t t = 1428068726000;  // 2015-04-03T13:45:26Z
+    std::string sql = std::string(kCompanionSchema) + InsertConfig("gender", "0") +
+                      InsertConfig("yearOfBirth", "1975") + InsertTraining(t, 5);
+    sql += "INSERT INTO fbData (timestamp, correctedHr) VALUES (" + std::to_string(t + 145) + ", 100), (" +
+           std::to_string(t + 1145) + ", NULL), (" + std::to_string(t + 2000) + ", 'abc'), (" +
+           std::to_string(t + 2999) + ", 120);\n";
+    MakeDb(db_, sql);
+
+    const CliRun csv = RunCorvela({"samples", db_}, dates_);
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.out,
+              "time,hr,zone,latitude,longitude,altitude_m,speed,distance_m\r\n"
+              "2015-04-03T13:45:26.145Z,100,1,,,,,\r\n"
+              "2015-04-03T13:45:27.145Z,,,,,,,\r\n"
+              "2015-04-03T13:45:28.000Z,,,,,,,\r\n"
+              "2015-04-03T13:45:28.999Z,120,2,,,,,\r\n");
+    const std::vector<std::string> json = Lines(RunCorvela({"samples", db_, "--format", "json"}, dates_).out);
+    ASSERT_EQ(json.size(), 6u);
+    EXPECT_EQ(json[1],
+              "{\"time\":\"2015-04-03T13:45:26.145Z\",\"hr\":100,\"zone\":1,\"latitude\":null,"
+              "\"longitude\":null,\"altitude_m\":null,\"speed\":null,\"distance_m\":null},");
+    EXPECT_EQ(json[2],
+              "{\"time\":\"2015-04-03T13:45:27.145Z\",\"hr\":null,\"zone\":null,\"latitude\":null,"
+              "\"longitude\":null,\"altitude_m\":null,\"speed\":null,\"distance_m\":null},");
+
+    // 100 from 26.145 s to 28.999 s, 120 for the last second.
+    const CliRun show = RunCorvela({"show", db_, "--format", "json"}, dates_);
+    ASSERT_EQ(show.status, 0) << show.err;
+    for (const char* part : {"\"hr_min\":100,\"hr_max\":120,\"hr_avg\":110", "\"zones_s\":[0,3,1,0,0,0]"})
+        EXPECT_NE(show.out.find(part), std::string::npos) << part << "\n" << show.out;
+    EXPECT_EQ(RunCorvela({"summary", db_, "--format", "csv"}, dates_).out,
+              "period,first_day,last_day,trainings,duration_s,distance_m,calories_kcal,zone0_s,zone1_s,zone2_s,"
+              "zone3_s,zone4_s,zone5_s\r\n"
+              "2015-04,2015-04-01,2015-04-30,1,5,0,0,0,3,1,0,0,0\r\n");
+    const CliRun tcx = RunCorvela({"export", db_, "--format", "tcx", "--out", "-"}, dates_);
+    ASSERT_EQ(tcx.status, 0) << tcx.err;
+    EXPECT_EQ(exporttest::CountOf(tcx.out, "<Value>"), 4u) << tcx.out;  // the lap's two and the samples' two
+    EXPECT_EQ(exporttest::CountOf(tcx.out, "<Value>0</Value>"), 0u);
 }
 
 TEST_F(CliTables, WrongCallsAndTheDatabaseAsTarget) {

@@ -133,11 +133,58 @@ TEST_F(FbDataTest, OddValuesAreReadNotDropped) {
     FixtureDms dms(path, dates_);
     TfbData reader;
     reader.SetDataSet(dms, mds2_, 0, 0);
-    // Only positive timestamps match; what the database cannot read as a number is 0.
-    EXPECT_EQ(pulses(), (std::vector<int>{0, 0, 71}));
-    EXPECT_EQ(reader.PulsMin, 0);
+    // Only positive timestamps match; a NULL or a text is a sample without a heart rate.
+    EXPECT_EQ(pulses(), (std::vector<int>{kNoHeartRate, kNoHeartRate, 71}));
+    EXPECT_EQ(reader.PulsCount, 3);
+    EXPECT_EQ(reader.PulsMin, 71);
     EXPECT_EQ(reader.PulsMax, 71);
-    EXPECT_EQ(reader.PulsAvg, 23);
+    EXPECT_EQ(reader.PulsAvg, 71);
+}
+
+// A heart rate is a number as SQLite stores it: an INTEGER, or a REAL read
+// whole, within 0 to 255. NULL, a text (even one that reads as a number, which
+// a column of INTEGER affinity would have stored as one) and a blob are none.
+TEST_F(FbDataTest, OnlyNumbersStoredAsNumbersAreHeartRates) {
+    struct Case {
+        const char* stored;  // SQL literal
+        int puls;
+    };
+    const Case cases[] = {
+        {"150", 150},
+        {"150.0", 150},
+        {"71.9", 71},
+        {"0", 0},
+        {"255.0", 255},
+        {"0.5", 0},
+        {"-0.5", kNoHeartRate},
+        {"255.5", kNoHeartRate},
+        {"9e999", kNoHeartRate},
+        {"NULL", kNoHeartRate},
+        {"'150'", kNoHeartRate},
+        {"'90 bpm'", kNoHeartRate},
+        {"'abc'", kNoHeartRate},
+        {"''", kNoHeartRate},
+        {"x'96'", kNoHeartRate},
+        {"CAST('150' AS BLOB)", kNoHeartRate},
+    };
+    // Without a declared type the column keeps every value as it comes.
+    const std::string path = dir_.file("untyped.sqlite");
+    std::string sql = "CREATE TABLE fbData (timestamp INTEGER, correctedHr);";
+    std::vector<int> expected;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        sql += "INSERT INTO fbData VALUES (" + std::to_string((kS + static_cast<int64_t>(i)) * 1000) + ", " +
+               cases[i].stored + ");";
+        expected.push_back(cases[i].puls);
+    }
+    MakeDb(path, sql);
+    FixtureDms dms(path, dates_);
+    TfbData reader;
+    reader.SetDataSet(dms, mds2_, 0, 0);
+    EXPECT_EQ(pulses(), expected);
+    EXPECT_EQ(reader.PulsCount, static_cast<int>(std::size(cases)));
+    EXPECT_EQ(reader.PulsMin, 0);
+    EXPECT_EQ(reader.PulsMax, 255);
+    EXPECT_EQ(reader.PulsAvg, 104);  // 626 / 6
 }
 
 // Outside 0 to 255 a stored number is no heart rate, however a 32-bit read

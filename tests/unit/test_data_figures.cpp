@@ -158,6 +158,43 @@ TEST(PulsFigures, EveryTrainingsFiguresFromOnePass) {
     EXPECT_TRUE(FiguresAt(empty, 0).empty());
 }
 
+// A heart rate stored as NULL, text or blob is none, in the pass as in a
+// selection: no 0 bpm in the average, the maximum or zone 0. T: 100, then
+// four samples without one, then 120. U: 100 each second from 1 to 20 but
+// for two without, and 150 on its start stored last, later than a pass can
+// hold, so that its rows are read again in time order.
+TEST(PulsFigures, StoredValuesWithoutAHeartRateCountNowhere) {
+    const TDateSettings dates{60, 2015};
+    std::string sql = std::string(kCompanionSchema) + InsertConfig("gender", "0") +
+                      InsertConfig("yearOfBirth", "1989") + InsertTraining(kA, 60) + InsertTraining(kC, 60);
+    const auto insert = [&](int64_t ms, const std::string& value) {
+        sql += "INSERT INTO fbData (timestamp, correctedHr) VALUES (" + std::to_string(ms) + ", " + value + ");";
+    };
+    insert(kA, "100");
+    insert(kA + 1000, "NULL");
+    insert(kA + 2000, "'abc'");
+    insert(kA + 3000, "'90 bpm'");
+    insert(kA + 4000, "x'5a'");
+    insert(kA + 5000, "120");
+    for (int i = 1; i <= 20; ++i) insert(kC + i * 1000, i == 5 ? "NULL" : i == 6 ? "'x'" : "100");
+    insert(kC, "150");
+    TempDir dir;
+    const std::string plain = dir.file("plain.sqlite"), indexed = dir.file("indexed.sqlite");
+    MakeDb(plain, sql);
+    MakeDb(indexed, sql + "CREATE INDEX byTime ON fbData (timestamp);");
+    // T: 100 for the 5 s until 120, which counts 1 s; U: 150 for 1 s, 100 from 1 s to 20 s and 1 s after.
+    const std::vector<std::string> expected = {"avg 110 max 120 zones 0 5 1 0 0 0",
+                                               "avg 102 max 150 zones 0 20 0 1 0 0"};
+    for (const std::string& path : {plain, indexed}) {
+        SCOPED_TRACE(path);
+        Session db(dates);
+        db.Open(path);
+        ASSERT_EQ(db.hrMax, 200);
+        EXPECT_EQ(Texts(db.Figures()), expected);
+        EXPECT_EQ(SelectedTexts(db, 0), expected);
+    }
+}
+
 // The pass cuts each table into stretches of rowids read side by side; a
 // training's rows may lie in several, and rowids anywhere in their range.
 TEST(PulsFigures, RowsInEveryStretchOfTheRowidsCountOnce) {

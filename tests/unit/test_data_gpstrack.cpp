@@ -205,6 +205,35 @@ TEST_F(GpsTrackTest, NullsAndTextAreNoPosition) {
     EXPECT_FALSE(TrackView(reader.TrackPoint).gpsTicked);
 }
 
+// A latitude beyond a pole or a longitude beyond 180 degrees is no position
+// either: the point keeps its time, altitude and speed.
+TEST_F(GpsTrackTest, CoordinatesOffTheGlobeAreNoPosition) {
+    std::string rows;
+    const std::pair<const char*, const char*> stored[] = {{"13.4", "52"},     {"13.5", "91"},   {"13.5", "-90.5"},
+                                                          {"181", "52"},      {"-180.5", "52"}, {"1e308", "52"},
+                                                          {"13.5", "-1e308"}, {"180", "90"},    {"-180", "-90"}};
+    for (size_t i = 0; i < std::size(stored); ++i)
+        rows += "INSERT INTO gpstrack (timestamp, longnitude, latitude, altitude, groundspeed) VALUES (" +
+                std::to_string((kS + static_cast<int64_t>(i)) * 1000) + ", " + stored[i].first + ", " +
+                stored[i].second + ", " + std::to_string(100 + i) + ", 2);";
+    FixtureDms dms(makeDb(rows), dates_);
+    TGpsTrack reader;
+    reader.SetDataSet(dms, mds3_, 0, 0);
+    const TGpsTrackpoint& t = reader.TrackPoint;
+    EXPECT_EQ(t.Count, 9);
+    const std::vector<bool> positioned = {true, false, false, false, false, false, false, true, true};
+    const std::vector<double> lon = column("longitude"), lat = column("latitude");
+    for (size_t i = 0; i < positioned.size(); ++i) {
+        EXPECT_EQ(std::isnan(lon[i]), !positioned[i]) << i;
+        EXPECT_EQ(std::isnan(lat[i]), !positioned[i]) << i;
+    }
+    EXPECT_EQ(column("altitude"), (std::vector<double>{100, 101, 102, 103, 104, 105, 106, 107, 108}));
+    EXPECT_EQ(t.Longitude.Min, -180);
+    EXPECT_EQ(t.Longitude.Max, 180);
+    EXPECT_EQ(t.Latitude.Min, -90);
+    EXPECT_EQ(t.Latitude.Max, 90);
+}
+
 TEST_F(GpsTrackTest, AMissingColumnFails) {
     for (const char* rows : {"", "INSERT INTO gpstrack VALUES (1420070400000, 13, 51, 0, 0, 0);"}) {
         SCOPED_TRACE(rows);

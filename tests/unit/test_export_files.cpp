@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -176,6 +177,36 @@ TEST(ExportFiles, SyncFailingBeforeTheRenameLeavesTheOldFile) {
         EXPECT_EQ(ReadFile(target), "previous export\n");
         EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"a.fit"});
     }
+}
+
+// A file written in place, in a folder closed to new files, is synced too: a
+// sync that fails is an error, not a file reported as written. Root passes
+// every permission check, so the write runs as "nobody".
+TEST(ExportFiles, SyncFailingInPlaceIsAnError) {
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string closed = dir.file("closed"), target = closed + "/a.fit";
+    fs::create_directory(closed);
+    WriteFile(target, "previous export\n");
+    ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(closed.c_str(), 0555), 0);
+    const ProcessResult child = RunInChild([&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 100;
+        // Out of reach, or a folder that takes a temporary after all: not the case wanted here.
+        if (access(target.c_str(), W_OK) != 0 || access(closed.c_str(), W_OK) == 0) return 101;
+        const std::string msg = ErrorOf([&] {
+            TFileOutput file(target, "");
+            file.Write("new export\n");
+            FileOutputTestSeam::SetSync(file, &FailingSync<EIO>);
+            file.Commit();
+        });
+        std::fputs(msg.c_str(), stderr);
+        return msg == "Die Datei \"" + target + "\" kann nicht geschrieben werden: " + std::strerror(EIO) ? 0 : 1;
+    });
+    ASSERT_EQ(chmod(closed.c_str(), 0755), 0);
+    if (child.status == 101) GTEST_SKIP() << "the folder is out of reach of user 65534 here";
+    EXPECT_EQ(child.status, 0) << child.err;
+    EXPECT_EQ(Entries(closed), std::vector<std::string>{"a.fit"});
 }
 
 TEST(ExportFiles, RenameFailingLeavesTheTargetAndNoTemporary) {

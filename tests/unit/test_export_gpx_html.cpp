@@ -66,6 +66,70 @@ TEST(ExportGpx, TrackNameIsTheFileNameAndReadsBackFromWellFormedXml) {
     }
 }
 
+// What no XML file can hold, a control character, a byte that is not UTF-8 or
+// a noncharacter, is written as the error lines write it.
+TEST(ExportGpx, TrackNameKeepsTheFileWellFormedWhateverItHolds) {
+    TMemDataSet gps;
+    FillTrack(gps);
+    const std::pair<std::string, std::string> cases[] = {
+        {"a\x01"
+         "b & c.gpx",
+         "  <name>a\\x01b &amp; c.gpx</name>\n"},
+        {"tab\there\x7f.gpx", "  <name>tab\\there\\x7f.gpx</name>\n"},
+        {"esc\x1b[31m.gpx", "  <name>esc\\x1b[31m.gpx</name>\n"},
+        {"latin\xfc\xff.gpx", "  <name>latin\\xfc\\xff.gpx</name>\n"},
+        {"half\xc3.gpx", "  <name>half\\xc3.gpx</name>\n"},
+        {"none\xef\xbf\xbe\xef\xbf\xbf.gpx", "  <name>none\\ufffe\\uffff.gpx</name>\n"},
+        {"Zürich.gpx", "  <name>Zürich.gpx</name>\n"},
+    };
+    for (const auto& [name, line] : cases) {
+        SCOPED_TRACE(OneLineText(name));
+        const std::string text = ExportGpxText(gps, 0, name);
+        EXPECT_NE(text.find(line), std::string::npos) << text;
+        QXmlStreamReader xml(QByteArray::fromStdString(text));
+        while (!xml.atEnd()) xml.readNext();
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    }
+}
+
+// A latitude beyond a pole or a longitude beyond 180 degrees is no position:
+// the point is left out, as the map page and the FIT file leave it out. 180
+// degrees east is the meridian of 180 west, which the schema takes.
+TEST(ExportGpx, PointsOffTheGlobeAreLeftOut) {
+    TMemDataSet gps;
+    FillGps(gps, {{At(10, 0, 0), 13.5, 52.25, 10, 1, 0},
+                  {At(10, 0, 1), 13.0, 91.0, 11, 1, 0},
+                  {At(10, 0, 2), 13.0, -90.5, 12, 1, 0},
+                  {At(10, 0, 3), 181.0, 52.0, 13, 1, 0},
+                  {At(10, 0, 4), -180.5, 52.0, 14, 1, 0},
+                  {At(10, 0, 5), 13.0, 1e308, 15, 1, 0},
+                  {At(10, 0, 6), -1e308, 52.0, 16, 1, 0},
+                  {At(10, 0, 7), -180.0, -90.0, 17, 1, 0},
+                  {At(10, 0, 8), 180.0, 90.0, 18, 1, 0},
+                  {At(10, 0, 9), 179.9999996, 0.0, 19, 1, 0}});
+    const std::string text = ExportGpxText(gps, 0, "t.gpx");
+    EXPECT_NE(text.find("  <trkseg>\n"
+                        "    <trkpt lat=\"52.250000\" lon=\"13.500000\">\n"
+                        "      <ele>10.000000</ele>\n"
+                        "      <time>2015-05-24T10:00:00.000Z</time>\n"
+                        "    </trkpt>\n"
+                        "    <trkpt lat=\"-90.000000\" lon=\"-180.000000\">\n"
+                        "      <ele>17.000000</ele>\n"
+                        "      <time>2015-05-24T10:00:07.000Z</time>\n"
+                        "    </trkpt>\n"
+                        "    <trkpt lat=\"90.000000\" lon=\"-180.000000\">\n"
+                        "      <ele>18.000000</ele>\n"
+                        "      <time>2015-05-24T10:00:08.000Z</time>\n"
+                        "    </trkpt>\n"
+                        "    <trkpt lat=\"0.000000\" lon=\"-180.000000\">\n"
+                        "      <ele>19.000000</ele>\n"
+                        "      <time>2015-05-24T10:00:09.000Z</time>\n"
+                        "    </trkpt>\n"
+                        "  </trkseg>\n"),
+              std::string::npos)
+        << text;
+}
+
 TEST(MapPage, WritesTheTemplateWithCentreAndOneMarkerPerPoint) {
     TMemDataSet gps;
     FillTrack(gps);

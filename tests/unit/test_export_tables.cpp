@@ -80,8 +80,8 @@ TEST(SampleTable, RowsCarryTheMergedPointsAndZones) {
                   {At(10, 0, 7), -70.5, -33.86882, -12.0, 4.25, 12.5}});
     const int32_t zones = 200;
     std::ostringstream csv, json;
-    WriteSampleTable(puls, gps, offset, zones, TTableFormat::Csv, csv);
-    WriteSampleTable(puls, gps, offset, zones, TTableFormat::Json, json);
+    WriteSampleTable(puls, gps, offset, zones, nullptr, TTableFormat::Csv, csv);
+    WriteSampleTable(puls, gps, offset, zones, nullptr, TTableFormat::Json, json);
     EXPECT_EQ(csv.str(),
               "time,hr,zone,latitude,longitude,altitude_m,speed,distance_m\r\n"
               "2015-05-24T08:00:00.000Z,80,0,,,,,\r\n"

@@ -96,12 +96,77 @@ TEST(ExportTcx, WithoutMergingEveryTrackpointHasItsOwnTime) {
     }
 }
 
-TEST(ExportTcx, EmptyHeartRateTableGivesALapWithoutTrackpoints) {
-    const int offset = 120;
+// The schema wants a track of one trackpoint at least and heart rates from 1:
+// what is empty is left out, and the lap starts with the training.
+TEST(ExportTcx, EmptyHeartRateTableGivesALapWithoutTrackAtTheTrainingsStart) {
     TMemDataSet puls, gps;
     FillPuls(puls, {});
     FillGps(gps, {{At(10, 0, 2), 13.0, 52.0, 40.0, 1.0, 1.0}});
-    EXPECT_TRUE(MatchesFixture(ExportToText(puls, gps, offset, true, 0, 0), "empty.tcx"));
+    TStringOutput out;
+    WriteTCX({.puls = puls, .gps = gps, .zoneOffsetMinutes = 120, .withGps = true, .startTime = At(10, 0, 2)}, out);
+    EXPECT_TRUE(MatchesFixture(out.Text(), "empty.tcx"));
+}
+
+TEST(ExportTcx, SamplesWithoutAHeartRateGiveALapWithoutOne) {
+    TMemDataSet puls, gps;
+    FillPuls(puls, {{At(10, 0, 0), kNoHeartRate}, {At(10, 0, 1), kNoHeartRate}});
+    FillGps(gps, {});
+    TStringOutput out;
+    WriteTCX({.puls = puls, .gps = gps, .startTime = At(9, 0, 0)}, out);
+    EXPECT_NE(out.Text().find("      <Id>2015-05-24T10:00:00.000Z</Id>\n"
+                              "      <Lap StartTime=\"2015-05-24T10:00:00.000Z\">\n"
+                              "        <TotalTimeSeconds>1.000000</TotalTimeSeconds>\n"
+                              "        <DistanceMeters>0.0</DistanceMeters>\n"
+                              "        <MaximumSpeed>0.0</MaximumSpeed>\n"
+                              "        <Calories>0</Calories>\n"
+                              "        <Intensity>Active</Intensity>\n"
+                              "        <TriggerMethod>Manual</TriggerMethod>\n"
+                              "        <Track>\n"
+                              "          <Trackpoint>\n"),
+              std::string::npos)
+        << out.Text();
+    EXPECT_EQ(CountOf(out.Text(), "HeartRateBpm>"), 0u);
+}
+
+// A latitude beyond a pole or a longitude beyond 180 degrees is no position:
+// the sample keeps its trackpoint without the point. 180 degrees east is the
+// meridian of 180 west, which the schema takes.
+TEST(ExportTcx, PointsOffTheGlobeLeaveTheirSamplesWithoutAPoint) {
+    TMemDataSet puls, gps;
+    FillPuls(puls, {{At(10, 0, 0), 90},
+                    {At(10, 0, 1), 91},
+                    {At(10, 0, 2), 92},
+                    {At(10, 0, 3), 93},
+                    {At(10, 0, 4), 94},
+                    {At(10, 0, 5), 95},
+                    {At(10, 0, 6), 96},
+                    {At(10, 0, 7), 97}});
+    // Each sample takes the point of the next second.
+    FillGps(gps, {{At(10, 0, 0), 0, 0, 0, 0, 0},
+                  {At(10, 0, 1), 13.0, 91.0, 11, 1, 1},
+                  {At(10, 0, 2), 13.0, -1e308, 12, 1, 2},
+                  {At(10, 0, 3), 181.0, 52.0, 13, 1, 3},
+                  {At(10, 0, 4), -180.5, 52.0, 14, 1, 4},
+                  {At(10, 0, 5), 180.0, 90.0, 15, 1, 5},
+                  {At(10, 0, 6), 179.9999996, -90.0, 16, 1, 6},
+                  {At(10, 0, 7), 13.5, 52.25, 17, 1, 7},
+                  {At(10, 0, 8), 13.5, 52.25, 18, 1, 8}});
+    TStringOutput out;
+    WriteTCX({.puls = puls, .gps = gps, .withGps = true}, out);
+    const std::string& tcx = out.Text();
+    EXPECT_EQ(CountOf(tcx, "<Trackpoint>"), 8u);
+    EXPECT_EQ(CountOf(tcx, "<Position>"), 4u) << tcx;
+    EXPECT_EQ(CountOf(tcx, "<DistanceMeters>0.000000</DistanceMeters>"), 4u);
+    EXPECT_NE(tcx.find("              <LatitudeDegrees>90.000000</LatitudeDegrees>\n"
+                       "              <LongitudeDegrees>-180.000000</LongitudeDegrees>\n"),
+              std::string::npos)
+        << tcx;
+    EXPECT_NE(tcx.find("              <LatitudeDegrees>-90.000000</LatitudeDegrees>\n"
+                       "              <LongitudeDegrees>-180.000000</LongitudeDegrees>\n"),
+              std::string::npos)
+        << tcx;
+    for (const char* gone : {">91.000000", ">181.000000", ">-180.500000", "0000000000000000", ">180.000000<"})
+        EXPECT_EQ(tcx.find(gone), std::string::npos) << gone;
 }
 
 // A table of one point: samples before it get none, the first at or after it gets
