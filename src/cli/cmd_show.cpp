@@ -55,6 +55,8 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream&, const TDa
     const std::optional<int32_t> hrMax = HrMaxOf(args);
     Session db(dates);
     db.index.TallyInPass(false);  // no list of every training's figures
+    db.index.Use(all);            // one training: its own query, no pass over every row
+    if (all) db.Hold();           // every training of one state
     db.Open(path);
 
     const TZoneOf zoneOf(hrMax.value_or(db.hrMax));
@@ -91,6 +93,7 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream&, const TDa
         // A full disk ends the run here, not after every training is read.
         if (!table) FlushOutput(out);
     });
+    db.Release();
     if (table) table->Finish();
     return 0;
 }

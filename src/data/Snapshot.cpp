@@ -184,6 +184,19 @@ SourceState StateOf(const std::string& realPath) {
     return s;
 }
 
+bool KeptStill(const SourceState& before, const SourceState& after) {
+    if (after == before) return true;
+    // A -wal that only grew: the same file, its header as it was, and beside it
+    // the database and the journal unchanged. A checkpoint writes the
+    // database, a restart the header.
+    const bool walGrew = before.hasWal() && after.wal.exists && after.wal.regular && !after.wal.denied &&
+                         after.wal.device == before.wal.device && after.wal.inode == before.wal.inode &&
+                         after.wal.size >= before.wal.size && after.walHead == before.walHead &&
+                         before.walHead.size() == 32;
+    return walGrew && after.db == before.db && after.dbHead == before.dbHead && after.journal == before.journal &&
+           after.journalHead == before.journalHead;
+}
+
 std::unique_ptr<Copy> Copy::Take(const std::string& realPath) { return take(realPath, nullptr); }
 
 std::unique_ptr<Copy> Copy::take(const std::string& realPath, const std::function<void()>& afterCopy) {
@@ -213,7 +226,7 @@ std::unique_ptr<Copy> Copy::take(const std::string& realPath, const std::functio
             (!before.hasWal() || copyFile(realPath + "-wal", before.wal, copy + "-wal")) &&
             (!before.hasJournal() || copyFile(realPath + "-journal", before.journal, copy + "-journal"));
         if (copied && afterCopy) afterCopy();
-        if (copied && StateOf(realPath) == before) {
+        if (copied && KeptStill(before, StateOf(realPath))) {
             c->source_ = before;
             return c;
         }
