@@ -221,9 +221,11 @@ std::unique_ptr<Copy> Copy::take(const std::string& realPath, const std::functio
         throwIfNoFile(before.wal, realPath + "-wal");
         throwIfNoFile(before.journal, realPath + "-journal");
         c->removeFiles();
+        // The -wal first, while it is still the file looked at: it may grow
+        // during the long copy of the database (see KeptStill).
         const bool copied =
-            copyFile(realPath, before.db, copy) &&
             (!before.hasWal() || copyFile(realPath + "-wal", before.wal, copy + "-wal")) &&
+            copyFile(realPath, before.db, copy) &&
             (!before.hasJournal() || copyFile(realPath + "-journal", before.journal, copy + "-journal"));
         if (copied && afterCopy) afterCopy();
         if (copied && KeptStill(before, StateOf(realPath))) {
