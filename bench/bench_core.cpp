@@ -1,6 +1,6 @@
 // Benchmarks of the loads the window runs, through the same core functions and
 // without widgets, on the database named by CORVELA_BENCH_DB (scripts/bench.sh
-// makes the large one). "--print-sql select|load" prints the statements that
+// makes the large one). "--print-sql select|load|one:N" prints the statements that
 // a benchmark runs, one per line, so that the script can time the sqlite3 shell
 // on exactly those.
 #include <benchmark/benchmark.h>
@@ -164,12 +164,14 @@ namespace {
 int PrintSql(const std::string& what) {
     Session db(TDateSettings::System());
     db.Open(DbPath());
-    const int64_t index = what == "select" ? SelectIndex(db) : 0;
-    if (what == "load") {
+    // "one:N": what corvela show --training N reads, in its order.
+    const bool one = what.rfind("one:", 0) == 0;
+    const int64_t index = what == "select" ? SelectIndex(db) : one ? std::stoll(what.substr(4)) - 1 : 0;
+    if (one || what == "load") {
         std::cout << "SELECT confName, confVal FROM config;\n";
         std::cout << "SELECT *, CAST(timestamp AS BIGINT) AS time2 FROM trainingevent;\n";
     } else if (what != "select") {
-        std::cerr << "--print-sql takes select or load\n";
+        std::cerr << "--print-sql takes select, load or one:N\n";
         return 2;
     }
     db.trainings.First();

@@ -179,6 +179,70 @@ r="$(ratio "$o" "$b")"
 row "6 corvela list, sample database (processes)" "$(printf '%.4f' "$b")" "$(printf '%.4f' "$o")" "$r" "2" \
   "$(verdict "$r" 2)"
 
+# 7. One training of 250 (about a million samples): corvela show --training
+# 120 against the shell running the statements it reads (profile, trainings,
+# the training's samples and points), both as whole processes.
+DB_250="$BUILD/trainings250.sqlite"
+[ -f "$DB_250" ] || "$BUILD/tools/make_sample_db" --out "$DB_250" --preset large --trainings 250 >/dev/null
+one_sql="$(CORVELA_BENCH_DB="$DB_250" "$BUILD/bench/corvela_bench" --print-sql one:120)"
+ONE_RUNS="${ONE_RUNS:-21}"
+read -r b _ < <(START_RUNS="$ONE_RUNS" process_seconds sqlite3 "$DB_250" "$one_sql")
+read -r o _ < <(START_RUNS="$ONE_RUNS" process_seconds "$BUILD/src/corvela" show "$DB_250" --training 120)
+r="$(ratio "$o" "$b")"
+row "7 show --training 120 of 250 (processes)" "$(printf '%.4f' "$b")" "$(printf '%.4f' "$o")" "$r" "1.25" \
+  "$(verdict "$r" 1.25)"
+read -r o _ < <(START_RUNS="$ONE_RUNS" process_seconds "$BUILD/src/corvela" export "$DB_250" --training 120 \
+  --format tcx --out -)
+r="$(ratio "$o" "$b")"
+row "7 export --training 120 --format tcx" "$(printf '%.4f' "$b")" "$(printf '%.4f' "$o")" "$r" "-" ""
+
+# 8. Under another program that commits every 0.3 s (bench/writer.py), in WAL
+# mode and with a rollback journal: show --all and export --all on a copy of
+# the large database finish within twice their time without it, or end with
+# the message that the database changed; never run on (cut at 10 times).
+WDB="$BUILD/large-writer.sqlite"
+writer_rows=()
+for mode in wal rollback; do
+  cp "$DB" "$WDB" && rm -f "$WDB-wal" "$WDB-journal" "$WDB-shm"
+  [ "$mode" = wal ] && sqlite3 "$WDB" "PRAGMA journal_mode=WAL" >/dev/null
+  for cmd in show export; do
+    if [ "$cmd" = show ]; then
+      run=("$BUILD/src/corvela" show "$WDB" --all --format csv)
+    else
+      run=("$BUILD/src/corvela" export "$WDB" --format tcx --all --dir "$OUT")
+    fi
+    rm -rf "$OUT" && mkdir -p "$OUT"
+    alone="$(seconds "${run[@]}")"
+    rm -rf "$OUT" && mkdir -p "$OUT"
+    python3 bench/writer.py "$WDB" "$mode" 0.3 >"$BUILD/writer-commits" &
+    wpid=$!
+    sleep 1
+    limit="$(awk -v a="$alone" 'BEGIN { printf "%d", a * 10 + 5 }')"
+    from="$(date +%s%N)"
+    status=0
+    timeout "$limit" "${run[@]}" >/dev/null 2>"$BUILD/writer-err" || status=$?
+    to="$(date +%s%N)"
+    kill -TERM "$wpid" && wait "$wpid" || true
+    busy="$(awk -v a="$from" -v b="$to" 'BEGIN { printf "%.2f", (b - a) / 1e9 }')"
+    files="$(find "$OUT" -type f | wc -l)"
+    if [ "$status" = 0 ]; then
+      outcome="finished"
+    elif grep -q "Die Datenbank hat sich beim Lesen geändert" "$BUILD/writer-err"; then
+      outcome="changed"
+    else
+      outcome="status $status"
+    fi
+    r="$(ratio "$busy" "$alone")"
+    ok="$(verdict "$r" 2)"
+    case "$outcome" in finished | changed) ;; *) ok=MISS ;; esac
+    label="8 $cmd --all, writer ($mode)"
+    [ "$cmd" = export ] && outcome="$outcome, $files files"
+    writer_rows+=("$(printf '%-34s %9s %9s %7s %7s  %s (%s commits, %s)' "$label" "$alone" "$busy" "$r" "2" "$ok" \
+      "$(cat "$BUILD/writer-commits")" "$outcome")")
+  done
+done
+rm -rf "$OUT" "$WDB" "$WDB-wal" "$WDB-journal" "$WDB-shm" "$BUILD/writer-commits" "$BUILD/writer-err"
+
 echo
 printf '%-44s %9s %9s %7s %7s  %s\n' "measurement" "sqlite3 s" "ours s" "ratio" "target" ""
 printf '%s\n' "${rows[@]}"
@@ -186,6 +250,10 @@ echo "  (3: peak resident memory of the export $export_peak_mb MB)"
 echo "  (4: $fb samples x 2 fields + $gps points x 7 fields loaded; bound 1.5 x 8 bytes each + 150 MB for the tool,"
 echo "   1.2 x for the window; on the large database the window holds the trainings and the first one's rows)"
 echo "  (6: processor time, user + system: sqlite3 $b_cpu ms, ours $o_cpu ms; $START_RUNS runs, medians of wall time)"
+echo "  (7: $ONE_RUNS runs each, medians of wall time)"
+echo
+printf '%-34s %9s %9s %7s %7s\n' "under a writer" "alone s" "writer s" "ratio" "target"
+printf '%s\n' "${writer_rows[@]}"
 
 if [ "$GUI" = 1 ]; then
   echo

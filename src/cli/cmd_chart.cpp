@@ -104,7 +104,7 @@ int CmdChart(const Args& args, std::ostream& out, std::ostream&, const TDateSett
     Session db(dates);
     ApplyHrMax(args, db);  // the curve's colours and the guide lines
 
-    db.index.TallyInPass(false);  // no list of every training's figures
+    db.index.Use(false);  // one training: its own query, no pass over every row
     db.Open(path);
     SelectedTraining sel;
     db.Select(IndexOfTraining(db, number), sel);

@@ -246,8 +246,8 @@ private:
     bool dirty_ = false;
 };
 
-// Every training in turn, each read through the training index, and its line
-// on standard output once its file is written.
+// Every training in turn, each read through the training index in the run's
+// one read, and its line on standard output once its file is written.
 void exportAll(Session& db, const ExportOptions& o, const std::vector<std::string>& paths, std::ostream& out,
                Progress& progress) {
     for (size_t k = 0; k < paths.size(); ++k) {
@@ -266,6 +266,8 @@ static int CmdExport(const Args& args, std::ostream& out, std::ostream& err, con
     const ExportOptions o = parse(args);
     Session db(dates);
     db.index.TallyInPass(false);  // no list of every training's figures
+    db.index.Use(o.all);          // one training: its own query, no pass over every row
+    if (o.all) db.Hold();         // every training of one state
     db.Open(o.db);
 
     std::vector<int64_t> indexes;
@@ -289,6 +291,7 @@ static int CmdExport(const Args& args, std::ostream& out, std::ostream& err, con
         const bool terminal = &err == &std::cerr && ::isatty(STDERR_FILENO);
         Progress progress(err, terminal, terminal && &out == &std::cout && ::isatty(STDOUT_FILENO), paths.size());
         exportAll(db, o, paths, out, progress);
+        db.Release();
         return 0;
     }
     SelectedTraining sel;

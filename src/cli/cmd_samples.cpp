@@ -23,7 +23,7 @@ static int CmdSamples(const Args& args, std::ostream& out, std::ostream&, const 
     const std::optional<std::string> file = args.value("out");
     Session db(dates);
     ApplyHrMax(args, db);
-    db.index.TallyInPass(false);  // no list of every training's figures
+    db.index.Use(false);  // one training: its own query, no pass over every row
     db.Open(path);
     SelectedTraining sel;
     db.Select(IndexOfTraining(db, number), sel);

@@ -33,6 +33,8 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream&, const TDa
     Session db(dates);
     ApplyHrMax(args, db);
     db.index.TallyInPass(false);  // no list of every training's figures
+    db.index.Use(all);            // one training: its own query, no pass over every row
+    if (all) db.Hold();           // every training of one state
     db.Open(path);
 
     std::unique_ptr<TTrainingTable> table;
@@ -65,6 +67,7 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream&, const TDa
         // A full disk ends the run here, not after every training is read.
         if (!table) FlushOutput(out);
     });
+    db.Release();
     if (table) table->Finish();
     return 0;
 }

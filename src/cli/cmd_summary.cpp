@@ -30,11 +30,13 @@ static int CmdSummary(const Args& args, std::ostream& out, std::ostream&, const 
     const SummaryFormat format = summaryFormat(args);
     Session db(dates);
     ApplyHrMax(args, db);
+    db.Hold();  // the trainings and their figures of one state
     db.Open(path);
 
     // The figures of show --all, so that a period's totals are the sum of its
     // rows there; the zone times of every training from one pass.
     const std::vector<TTrainingFigures> trainings = SessionFigures(db);
+    db.Release();
     const std::vector<TPeriodTotals> periods = Summarize(trainings, kind);
     if (format == SummaryFormat::Text)
         WritePeriodText(periods, out);

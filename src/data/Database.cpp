@@ -159,9 +159,23 @@ std::string TDMS::openTarget() {
 
 bool TDMS::changedSinceOpen() const { return inPlace_ && !(snapshot::StateOf(realPath_) == readState_); }
 
+namespace {
+const char* const kChanged = "Die Datenbank hat sich beim Lesen geändert";
+}
+
+// A held read that saw a change stays open, but is read no more: its rows
+// after the change could be another state's. A whole-file run is read in
+// place again rather than from a copy: a copy of a large file that a writer
+// keeps changing is taken again and again, while a read in place tells at
+// once whether the file kept still.
+void TDMS::breakHold() {
+    if (hold_ == HoldState::Held) hold_ = HoldState::Broken;
+}
+
 void TDMS::checkFailure(const std::string& message) {
     if (!changedSinceOpen()) return;
-    preferCopy_ = true;
+    if (hold_ == HoldState::Off) preferCopy_ = true;
+    breakHold();
     throw EDatabaseChanged("Die Datenbank hat sich beim Lesen geändert: " + message);
 }
 
@@ -192,6 +206,18 @@ sqlite3* TDMS::connect(const std::string& uri) const {
 
 void TDMS::OpenSQL1() {
     if (DBFileName.empty()) return;
+    if (hold_ == HoldState::Broken) throw EDatabaseChanged(kChanged);
+    if (hold_ == HoldState::Held && SQLC_) {
+        SQLQ1.close();
+        try {
+            SQLQ1.open(SQLC_);
+        } catch (const EDatabaseError& e) {
+            checkFailure(e.what());
+            throw;
+        }
+        SQLQ1.owner_ = this;
+        return;
+    }
     closeRead();
     uri_ = openTarget();
     try {
@@ -275,10 +301,31 @@ void TDMS::closeRead() {
 
 // Rows read from a file that was written meanwhile may come from torn pages.
 void TDMS::CloseSQL1() {
+    if (hold_ == HoldState::Held && SQLC_) {
+        SQLQ1.close();
+        if (changedSinceOpen()) {
+            breakHold();
+            throw EDatabaseChanged(kChanged);
+        }
+        return;
+    }
     const bool wasOpen = SQLC_ != nullptr;
     closeRead();
     if (wasOpen && changedSinceOpen()) {
-        preferCopy_ = true;
-        throw EDatabaseChanged("Die Datenbank hat sich beim Lesen geändert");
+        if (hold_ == HoldState::Off) preferCopy_ = true;
+        throw EDatabaseChanged(kChanged);
     }
+}
+
+void TDMS::Hold() {
+    closeRead();
+    hold_ = HoldState::Held;
+}
+
+void TDMS::Release() {
+    const bool broken = hold_ == HoldState::Broken;
+    hold_ = HoldState::Off;
+    const bool wasOpen = SQLC_ != nullptr;
+    closeRead();
+    if (broken || (wasOpen && changedSinceOpen())) throw EDatabaseChanged(kChanged);
 }

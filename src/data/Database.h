@@ -85,6 +85,17 @@ public:
 
     void OpenSQL1();
     void CloseSQL1();
+    // A whole-file run: from Hold on, the read that the next OpenSQL1 begins
+    // stays open after CloseSQL1, and every later OpenSQL1 reads in it (the
+    // same private copy, or the same state of the file read in place) until
+    // Release; the run never goes back to the file. A read in place that sees
+    // the file changed breaks the hold: that read and every later OpenSQL1
+    // throw EDatabaseChanged until Release.
+    void Hold();
+    // Ends the held read; throws EDatabaseChanged when the file read in place
+    // changed during it.
+    void Release();
+    bool Holding() const { return hold_ != HoldState::Off; }
     // Further statements in the read that OpenSQL1 began, for a reader that walks
     // several tables side by side in one snapshot; CloseQuery (or the query's
     // destructor) ends each.
@@ -117,8 +128,11 @@ private:
     bool changedSinceOpen() const;
     void checkFailure(const std::string& message);  // throws EDatabaseChanged when the file changed
 
+    void breakHold();
+
     sqlite3* SQLC_ = nullptr;
     bool transaction_ = false;
+    enum class HoldState { Off, Held, Broken } hold_ = HoldState::Off;
     std::string uri_;  // what the current read opened
     std::string realPath_;
     bool inPlace_ = false;             // the read opened the user's file itself

@@ -21,6 +21,13 @@ struct Session::Listing {
 };
 
 namespace {
+void releaseQuietly(TDMS& dm) {
+    try {
+        dm.Release();
+    } catch (const std::exception&) {
+    }
+}
+
 std::vector<int64_t> startsOf(const std::vector<TTimeSpan>& spans) {
     std::vector<int64_t> starts;
     starts.reserve(spans.size());
@@ -44,26 +51,35 @@ void Session::retry(const std::function<void()>& read) {
 
 void Session::Read(const std::function<void()>& read) { retry(read); }
 
-// The state is taken before the read: a write meanwhile shows as a change at
-// the next Refresh, never as a state newer than the rows.
+// The profile and the trainings in one read, stamped with the state that read
+// saw: a write meanwhile shows as a change at the next Refresh, never as a
+// state newer than the rows.
 void Session::readListing(Listing& l) {
-    l.realPath = snapshot::Resolve(path);
-    l.state = snapshot::StateOf(l.realPath);
-    {
-        TConfig config(dm);
-        config.FillData();
-        l.headline = config.GetCaptionText();
-        l.hrMax = ComputeHRMax(config.GetWeight(), config.GetGender(), config.GetAge());
+    const bool own = !dm.Holding();
+    if (own) dm.Hold();
+    try {
+        {
+            TConfig config(dm);
+            config.FillData();
+            l.headline = config.GetCaptionText();
+            l.hrMax = ComputeHRMax(config.GetWeight(), config.GetGender(), config.GetAge());
+        }
+        l.tabTexts.clear();
+        l.spans.clear();
+        TTrainingevent reader;
+        reader.SetDataSet(dm, l.trainings);
+        for (l.trainings.First(); !l.trainings.Eof(); l.trainings.Next()) {
+            l.tabTexts.push_back(DateTimeToStr(l.trainings.FieldByName("datum").AsDateTime()));
+            l.spans.push_back(TrainingSpan(l.trainings));
+        }
+        l.trainings.First();
+        l.realPath = dm.ReadPath();
+        l.state = dm.ReadSource();
+        if (own) dm.Release();
+    } catch (...) {
+        if (own) releaseQuietly(dm);
+        throw;
     }
-    l.tabTexts.clear();
-    l.spans.clear();
-    TTrainingevent reader;
-    reader.SetDataSet(dm, l.trainings);
-    for (l.trainings.First(); !l.trainings.Eof(); l.trainings.Next()) {
-        l.tabTexts.push_back(DateTimeToStr(l.trainings.FieldByName("datum").AsDateTime()));
-        l.spans.push_back(TrainingSpan(l.trainings));
-    }
-    l.trainings.First();
 }
 
 void Session::take(Listing& l) {
@@ -89,8 +105,72 @@ void Session::Open(const std::string& name) {
     // A FIFO or a device would block or never end; only a plain file is a database.
     if (!id.regular) throw EDatabaseError("Keine Datei: " + name);
     Listing l;
-    retry([&] { readListing(l); });
-    take(l);
+    if (!holding_) {
+        retry([&] { readListing(l); });
+        take(l);
+        return;
+    }
+    try {
+        startHeld([&] {
+            readListing(l);
+            take(l);
+        });
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+// The reads that begin a held run, and the index built in the same read; a
+// writer met by them makes them again in a new read, as nothing of them has
+// gone out yet.
+void Session::startHeld(const std::function<void()>& read) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            read();
+            index.Prepare(dm);
+            return;
+        } catch (const EDatabaseChanged&) {
+            releaseQuietly(dm);
+            dm.Hold();
+            if (attempt >= retry_.attempts) throw;
+        }
+    }
+}
+
+void Session::Hold() {
+    if (holding_) return;
+    holding_ = true;
+    dm.Hold();
+    if (!open_) return;
+    try {
+        startHeld([&] {
+            // The read begins; where it sees the state of the load, the trainings stand.
+            dm.SQLQ1.SQL = "SELECT 1";
+            dm.OpenSQL1();
+            dm.CloseSQL1();
+            if (dm.ReadPath() == realPath_ && dm.ReadSource() == loaded_) return;
+            Listing l;
+            readListing(l);
+            // Written since the load: the trainings of this read, in the place
+            // of the ones shown where they are the same trainings.
+            if (l.realPath != realPath_ || l.tabTexts != tabTexts || startsOf(l.spans) != startsOf(spans))
+                throw EDatabaseChanged("Die Datenbank hat sich beim Lesen geändert");
+            const int64_t at = trainings.RecNo();
+            take(l);
+            if (at >= 0) trainings.MoveTo(at);
+        });
+    } catch (...) {
+        holding_ = false;
+        releaseQuietly(dm);
+        throw;
+    }
+}
+
+void Session::Release() {
+    if (!holding_) return;
+    holding_ = false;
+    dm.Release();
 }
 
 int32_t Session::HRMaxOf(size_t) const { return hrMaxOverride_ > 0 ? hrMaxOverride_ : hrMax; }
@@ -98,7 +178,26 @@ int32_t Session::HRMaxOf(size_t) const { return hrMaxOverride_ > 0 ? hrMaxOverri
 const std::vector<TPulsFigures>& Session::Figures() {
     static const std::vector<TPulsFigures> none;
     if (!open_ || spans.empty()) return none;
-    retry([&] { index.Tally(dm); });
+    // The figures of the state the trainings were read from: a file written
+    // since the load is read again as a whole, in one read, where its
+    // trainings are still those shown; otherwise the next Refresh reloads it.
+    const bool current = index.TalliedFrom(realPath_, loaded_) && (holding_ || unchanged());
+    if (!current) {
+        const bool own = !holding_;
+        if (own) Hold();
+        try {
+            if (!index.TalliedFrom(realPath_, loaded_)) retry([&] { index.Tally(dm); });
+            if (!index.TalliedFrom(realPath_, loaded_))
+                throw EDatabaseChanged("Die Datenbank hat sich beim Lesen geändert");
+        } catch (...) {
+            if (own) {
+                holding_ = false;
+                releaseQuietly(dm);
+            }
+            throw;
+        }
+        if (own) Release();
+    }
     if (figuresGeneration_ != index.TallyGeneration()) {
         figures_.clear();
         figuresGeneration_ = index.TallyGeneration();
@@ -113,6 +212,15 @@ const std::vector<TPulsFigures>& Session::Figures() {
         for (const TTimeSpan& w : spans) at->second.push_back(index.TallyOf(w).Figures(h));
     }
     return at->second;
+}
+
+bool Session::unchanged() const {
+    try {
+        const std::string real = snapshot::Resolve(path);
+        return real == realPath_ && snapshot::StateOf(real) == loaded_;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void Session::Close() {
@@ -149,15 +257,26 @@ void Session::Select(int64_t at, SelectedTraining& sel) {
     });
 }
 
-// Through the training index: its first use reads each table once, then every
+// In one held read, through the training index: built once in it, then every
 // training reads only its own rows.
 void Session::ForEach(const std::function<void(size_t index, SelectedTraining& sel)>& each) {
-    const size_t total = tabTexts.size();
-    for (size_t k = 0; k < total; ++k) {
-        SelectedTraining sel;
-        Select(static_cast<int64_t>(k), sel);
-        each(k, sel);
+    const bool own = !holding_;
+    if (own) Hold();
+    try {
+        const size_t total = tabTexts.size();
+        for (size_t k = 0; k < total; ++k) {
+            SelectedTraining sel;
+            Select(static_cast<int64_t>(k), sel);
+            each(k, sel);
+        }
+    } catch (...) {
+        if (own) {
+            holding_ = false;
+            releaseQuietly(dm);
+        }
+        throw;
     }
+    if (own) Release();
 }
 
 TFileChange Session::Refresh(int64_t& at) {

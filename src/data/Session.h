@@ -63,17 +63,33 @@ public:
     // puls only where they were read in full.
     void Select(int64_t index, SelectedTraining& sel);
     // Every training selected in turn, in table order, through the training
-    // index; the trainings table rests on its record while each runs.
+    // index; the trainings table rests on its record while each runs. Held
+    // as one run (see Hold) unless the caller holds already.
     void ForEach(const std::function<void(size_t index, SelectedTraining& sel)>& each);
     // Every training's heart-rate figures, in table order, for the zones of
     // the maximum in force, as a selection of it would show them.
     // The samples are read in the pass that builds the training index, once
     // per state of the file; each maximum's figures are kept until then. The
-    // reference holds until the next call. Throws as a selection does; none
-    // without trainings.
+    // reference holds until the next call. Throws as a selection does, and
+    // EDatabaseChanged where the file is no longer in the state the trainings
+    // were read from (a Refresh reads both again); none without trainings.
     const std::vector<TPulsFigures>& Figures();
     // Any other read through the data module, under the retry policy.
     void Read(const std::function<void()>& read);
+
+    // A whole-file run (every training shown, exported or tallied) reads one
+    // committed state: from Hold to Release every read of the session is made
+    // in one read of the file, one private copy or the file in place, and
+    // never goes back to the file. On an open session Hold reads the profile
+    // and the trainings again in it, should the file have changed since the
+    // load; on a closed one Open reads them in it. Then the training index is
+    // built in it, where it is in use. A writer met until then makes those
+    // reads again in a new read, under the retry policy; one met later ends
+    // every read with EDatabaseChanged until Release.
+    void Hold();
+    // Ends the held read; throws EDatabaseChanged when the file read in place
+    // changed during it (what was read before is one state's all the same).
+    void Release();
 
     // Compares the file with the one the load read, before a selection. index,
     // a training of the list before, becomes the training of the same start in
@@ -105,11 +121,14 @@ public:
 private:
     struct Listing;
     void retry(const std::function<void()>& read);
+    void startHeld(const std::function<void()>& read);
+    bool unchanged() const;  // the file is as the load read it
     void readListing(Listing& l);
     void take(Listing& l);
 
     TRetryPolicy retry_;
     bool open_ = false;
+    bool holding_ = false;
     std::string realPath_;                                  // the file the load read, links resolved
     snapshot::SourceState loaded_;                          // and its state before that read
     std::map<int32_t, std::vector<TPulsFigures>> figures_;  // per maximum, of the index's tallies

@@ -275,6 +275,19 @@ SourceState StateOf(const std::string& realPath) {
     return s;
 }
 
+bool KeptStill(const SourceState& before, const SourceState& after) {
+    if (after == before) return true;
+    // A -wal that only grew: the same file, its header as it was, and beside it
+    // the database and the journal unchanged. A checkpoint writes the
+    // database, a restart the header.
+    const bool walGrew = before.hasWal() && after.wal.exists && after.wal.regular && !after.wal.denied &&
+                         after.wal.device == before.wal.device && after.wal.inode == before.wal.inode &&
+                         after.wal.size >= before.wal.size && after.walHead == before.walHead &&
+                         before.walHead.size() == 32;
+    return walGrew && after.db == before.db && after.dbHead == before.dbHead && after.journal == before.journal &&
+           after.journalHead == before.journalHead;
+}
+
 WatchCopies::WatchCopies(CopyProgress progress) : progress_(std::move(progress)), previous_(watching) {
     watching = &progress_;
 }
@@ -325,7 +338,7 @@ std::unique_ptr<Copy> Copy::take(const std::string& realPath, const std::functio
         for (const Source* s : {&db, &wal, &journal})
             if (s->fd >= 0) copyData(*s, meter);
         if (afterCopy) afterCopy();
-        if (StateOf(realPath) == before) {
+        if (KeptStill(before, StateOf(realPath))) {
             c->source_ = before;
             return c;
         }

@@ -28,6 +28,11 @@ struct SourceState {
     bool hasJournal() const { return journal.exists && journal.size > 0; }
     bool operator==(const SourceState&) const = default;
 };
+// Whether a copy taken between the two states shows one committed state: the
+// files as they were, or only a -wal grown by appended frames (its header, so
+// its salts, as it was), of which SQLite reads no frame past the last whole
+// commit. A copy then shows the state before or a later one.
+bool KeptStill(const SourceState& before, const SourceState& after);
 // Never blocks and never throws; side files that are no regular file count as
 // present with regular == false, files the user may not read with denied set.
 SourceState StateOf(const std::string& realPath);

@@ -13,6 +13,7 @@
 
 #include "data/Conversions.h"
 #include "data/Database.h"
+#include "data/Errors.h"
 #include "data/MemDataSet.h"
 #include "data/SpanRouter.h"
 #include "data/cl_fbData.h"
@@ -62,6 +63,10 @@ void TTrainingIndex::forget() {
     std::vector<TPulsTally>().swap(tallies_);
     tallied_ = false;
     ++tallyGeneration_;
+}
+
+bool TTrainingIndex::TalliedFrom(const std::string& path, const snapshot::SourceState& state) const {
+    return tallied_ && builtFrom(path, state);
 }
 
 bool TTrainingIndex::builtFrom(const std::string& path, const snapshot::SourceState& state) const {
@@ -425,6 +430,24 @@ void TTrainingIndex::Tally(TDMS& dm) {
     }
 }
 
+void TTrainingIndex::Prepare(TDMS& dm) {
+    if (!use_ || spans_.empty() || dm.DBFileName.empty()) return;
+    try {
+        dm.SQLQ1.SQL = std::string("SELECT ") + TfbData::SelectList + " FROM fbData WHERE 0";
+        dm.OpenSQL1();
+        if (!builtFrom(dm.ReadPath(), dm.ReadSource())) build(dm, tallyInPass_);
+        dm.CloseSQL1();
+    } catch (const EDatabaseChanged&) {
+        closeQuietly(dm);
+        forget();
+        throw;
+    } catch (const std::exception&) {
+        // A table or column missing: the selections' own reads tell.
+        closeQuietly(dm);
+        forget();
+    }
+}
+
 const TPulsTally& TTrainingIndex::TallyOf(const TTimeSpan& w) const {
     static const TPulsTally none;
     if (!tallied_) return none;
@@ -441,7 +464,7 @@ template <typename Columns, typename Start, typename Row>
 bool TTrainingIndex::serve(TDMS& dm, Table& t, const char* table, const char* selectList, const TTimeSpan& w,
                            Start start, Row row) {
     lastServed_ = false;
-    if (dm.DBFileName.empty()) return false;
+    if (!use_ || dm.DBFileName.empty()) return false;
     const auto it = std::lower_bound(spans_.begin(), spans_.end(), w, spanLess);
     if (it == spans_.end() || it->from != w.from || it->to != w.to) return false;
     const size_t k = static_cast<size_t>(it - spans_.begin());

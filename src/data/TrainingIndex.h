@@ -45,12 +45,24 @@ public:
     // The tally of the training with span w, after Tally; an empty one for
     // a span that is not of the load.
     const TPulsTally& TallyOf(const TTimeSpan& w) const;
+    // Whether the tallies are of that state of the file (links resolved).
+    bool TalliedFrom(const std::string& path, const snapshot::SourceState& state) const;
     // Changes whenever the tallies do: a build or a reset forgets them.
     uint64_t TallyGeneration() const { return tallyGeneration_; }
     // Whether a selection's pass tallies too (so it does by default): a face
     // that never asks for the tallies spares the pass that work, and Tally
     // then makes a pass of its own.
     void TallyInPass(bool on) { tallyInPass_ = on; }
+    // Whether selections go through the index (so they do by default): a face
+    // that reads one training reads it by the training's own query, sparing
+    // the pass over every row.
+    void Use(bool on) { use_ = on; }
+    // In the read that OpenSQL1 began, or a new one: builds the index where it
+    // is in use and was not built from the state the read sees, so that the
+    // selections that follow within that read only seek. Throws
+    // EDatabaseChanged for a file written during the read; the index's own
+    // failures leave the selections to the trainings' own queries.
+    void Prepare(TDMS& dm);
 
     // Whether the last load went through the index, and how often it was built.
     bool LastServed() const { return lastServed_; }
@@ -97,4 +109,5 @@ private:
     bool tallied_ = false;
     uint64_t tallyGeneration_ = 0;
     bool tallyInPass_ = true;
+    bool use_ = true;
 };

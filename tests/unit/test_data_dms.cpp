@@ -521,3 +521,81 @@ TEST_F(DmsTest, FilesThatChangeDuringEveryCopySayTheDatabaseChanged) {
     EXPECT_GT(calls, 1);
     EXPECT_EQ(ListDir(tmp.path()), std::vector<std::string>{});  // the private copy is gone
 }
+
+namespace {
+// Writes bytes into a file in place, its size and its modification time kept.
+void PatchKeepingTime(const std::string& path, off_t at, const std::string& bytes) {
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+#ifdef __APPLE__
+    const struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtimespec};
+#else
+    const struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+#endif
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+void SetMtime(const std::string& path, time_t seconds, long nanoseconds) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, nanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+}  // namespace
+
+// The state that tells a file written since it was looked at, where size and
+// seconds tell nothing: a -wal restarted with new salts, its first 16 bytes,
+// size and time as they were; a write that only the nanoseconds show.
+TEST_F(DmsTest, TheFileStateTellsWritesThatSizeAndSecondsHide) {
+    const std::string path = dir_.file("pulsedb.sqlite");
+    auto writer = makeWalDb(path);
+    const std::string real = snapshot::Resolve(path), wal = real + "-wal";
+    ASSERT_GE(fs::file_size(wal), 32u);
+
+    const snapshot::SourceState walBefore = snapshot::StateOf(real);
+    const std::string head = ReadFile(wal).substr(0, 32);
+    std::string salts = head.substr(16, 8);
+    for (char& c : salts) c = static_cast<char>(c ^ 0x5a);
+    PatchKeepingTime(wal, 16, salts);
+    const snapshot::SourceState walAfter = snapshot::StateOf(real);
+    ASSERT_EQ(walAfter.wal, walBefore.wal);  // size, time and file as they were
+    ASSERT_EQ(ReadFile(wal).substr(0, 16), head.substr(0, 16));
+    EXPECT_FALSE(walAfter == walBefore) << "new salts in the -wal";
+
+    SetMtime(real, 1700000000, 100);
+    const snapshot::SourceState dbBefore = snapshot::StateOf(real);
+    SetMtime(real, 1700000000, 200);
+    EXPECT_FALSE(snapshot::StateOf(real) == dbBefore) << "a write within the same second";
+}
+
+// A commit that another program appends to the -wal while the copy is taken
+// leaves a copy of one committed state, so it is kept: SQLite reads no frame
+// past the last whole commit. A checkpoint that writes the database file
+// meanwhile makes the copy be taken again.
+TEST_F(DmsTest, AWalThatOnlyGrewDuringTheCopyKeepsTheCopy) {
+    PrivateTmp tmp;
+    const struct {
+        const char* what;
+        const char* sql;
+        int calls;
+    } cases[] = {
+        {"a commit appended", "UPDATE fbData SET correctedHr = 90;", 1},
+        {"a checkpoint", "PRAGMA wal_checkpoint(TRUNCATE);", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.file("pulsedb.sqlite");
+        auto writer = makeWalDb(path);
+        int calls = 0;
+        const std::unique_ptr<snapshot::Copy> copy =
+            snapshot::CopyTestSeam::Take(snapshot::Resolve(path), [&] {
+                if (calls++ == 0) writer->Exec(c.sql);
+            });
+        EXPECT_EQ(calls, c.calls);
+        // Either way the copy holds one state: the one before the commit, or the checkpointed one.
+        EXPECT_EQ(pulses(copy->dbPath()), kAllRows);
+    }
+}

@@ -278,3 +278,52 @@ TEST(Session, TwoSessionsReadTheSameFileWithTheirOwnDateSettings) {
     EXPECT_EQ(files[1], files[0]);
     EXPECT_EQ(files[2], files[0]);
 }
+
+// A whole-file run reads the state it began in: another program rewrites
+// every heart rate after the first training is handed out. Read from a
+// private copy (WAL, a persistent rollback journal), the run goes on with the
+// first state; read in place (rollback journal), it ends with the message
+// that the database changed, after what it read of the first state. A run
+// begun after the rewrite reads the new state in whole.
+TEST(Session, AWholeFileRunReadsOneState) {
+    const struct {
+        const char* mode;
+        const char* sideFile;  // that the writer leaves, and that makes the read a private copy's
+        bool completes;
+    } cases[] = {{"WAL", "-wal", true}, {"PERSIST", "-journal", true}, {"DELETE", "", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TempDir dir;
+        const std::string path = dir.file("pulsedb.sqlite");
+        MakeDb(path, TrainingsSql({kA, kB, kC}, 100));
+        SqliteConn writer(path);
+        writer.Exec(std::string("PRAGMA journal_mode=") + c.mode + "; PRAGMA wal_autocheckpoint=0;");
+        writer.Exec("UPDATE fbData SET quality = 1;");
+        if (*c.sideFile) {
+            ASSERT_GT(fs::file_size(path + c.sideFile), 0u);
+        }
+        Session s(TDateSettings{0, 0});
+        s.Open(path);
+        std::vector<int> seen;
+        bool completed = false;
+        try {
+            s.ForEach([&](size_t k, SelectedTraining& sel) {
+                for (sel.samples.First(); !sel.samples.Eof(); sel.samples.Next())
+                    seen.push_back(sel.samples.FieldByName("puls").AsInteger());
+                if (k == 0) writer.Exec("UPDATE fbData SET correctedHr = 150;");
+            });
+            completed = true;
+        } catch (const EDatabaseChanged& e) {
+            EXPECT_STREQ(e.what(), "Die Datenbank hat sich beim Lesen geändert");
+        }
+        EXPECT_EQ(completed, c.completes);
+        EXPECT_EQ(seen, c.completes ? std::vector<int>({100, 100, 100}) : std::vector<int>({100}));
+
+        seen.clear();
+        s.ForEach([&](size_t, SelectedTraining& sel) {
+            for (sel.samples.First(); !sel.samples.Eof(); sel.samples.Next())
+                seen.push_back(sel.samples.FieldByName("puls").AsInteger());
+        });
+        EXPECT_EQ(seen, std::vector<int>({150, 150, 150}));
+    }
+}

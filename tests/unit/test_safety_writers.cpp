@@ -131,7 +131,7 @@ std::string RewrittenDbSql() {
 // A writer swaps fbData between two states while the tool prints and exports
 // every training, through the real path and through a link (the side files lie
 // beside the real file), in either journal mode: every row of show --all and
-// every file of export --all is one state's, whichever the training's read saw.
+// every file of export --all is of the one state that the run read.
 TEST(SafetyRewriter, EveryTrainingShownOrExportedIsOneStatesOwn) {
     TempDir dir;
     PrivateTmpDir tmp;
@@ -174,32 +174,46 @@ TEST(SafetyRewriter, EveryTrainingShownOrExportedIsOneStatesOwn) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
             int neither = 0;
+            // The rows and files of the run classified so far, per state.
+            int runA = 0, runB = 0;
             const auto classify = [&](const std::string& got, const std::string& a, const std::string& b,
                                       const std::string& where) {
                 if (got == a) {
-                    ++seenA;
+                    ++seenA, ++runA;
                 } else if (got == b) {
-                    ++seenB;
+                    ++seenB, ++runB;
                 } else if (++neither <= 3) {
                     ADD_FAILURE() << where << " is neither state's";
                 }
+            };
+            // One run, one state: never rows or files of both.
+            const auto oneState = [&](const char* run) {
+                EXPECT_TRUE(runA == 0 || runB == 0) << run << ": " << runA << " of A, " << runB << " of B";
+                runA = runB = 0;
             };
             // A run may end early with the message that the database changed; what it wrote stands.
             const auto endedSoundly = [](const ProcessResult& r) {
                 return r.status == 0 ||
                        (r.status == 1 && r.err.find("Fehler: Die Datenbank hat sich beim Lesen geändert") == 0);
             };
-            const ProcessResult shown = showAll(path);
-            EXPECT_TRUE(endedSoundly(shown)) << shown.status << shown.err;
-            const std::vector<std::string> rows = Lines(shown.out);
-            for (size_t k = 1; k < rows.size() && k < rowsA.size(); ++k)
-                classify(rows[k], rowsA[k], rowsB[k], "row " + std::to_string(k));
+            // Each run reads one state, which one is the writer's timing: a few
+            // runs, so that both states are read.
+            std::vector<std::string> rows;
+            for (int run = 0; run < 3; ++run) {
+                const ProcessResult shown = showAll(path);
+                EXPECT_TRUE(endedSoundly(shown)) << shown.status << shown.err;
+                rows = Lines(shown.out);
+                for (size_t k = 1; k < rows.size() && k < rowsA.size(); ++k)
+                    classify(rows[k], rowsA[k], rowsB[k], "row " + std::to_string(k));
+                oneState("show --all");
+            }
             const std::string out = work.file("out");
             const ProcessResult exported = exportAll(path, out);
             EXPECT_TRUE(endedSoundly(exported)) << exported.status << exported.err;
             for (const std::string& name : ListDir(out))
                 classify(ReadFile(out + "/" + name), ReadFile(dir.file("a/" + name)), ReadFile(dir.file("b/" + name)),
                          name);
+            oneState("export --all");
 
             kill(writer, SIGKILL);
             int status = 0;

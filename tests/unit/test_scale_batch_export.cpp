@@ -21,6 +21,7 @@
 #include "FixtureDb.h"
 #include "Process.h"
 #include "cli/Cli.h"
+#include "data/Snapshot.h"
 #include "data/cl_event.h"
 
 using namespace exporttest;
@@ -444,6 +445,53 @@ TEST(TrainingIndex, EverySelectionAfterAChangeIsWhatTheFileHoldsNow) {
             }
         }
     }
+}
+
+// Rowids 1-3 of training A, 4-6 of B, 7-9 of A, 10-12 of B; then, in a copy
+// put over the file with its header, size and mtime, row 5 moves into A, row 2
+// out of it and row 11 into A. The index's count for A still matches the rows
+// between its first and its last run (1, 3, 5, 7, 8, 9), but row 5 lies
+// outside its runs: the selection reads the file again and holds all 7 rows.
+TEST(TrainingIndex, ARowBetweenATrainingsRunsIsNoRowOfThoseRuns) {
+    const TDateSettings dates{0, 0};
+    const int64_t a = UtcMs(2015, 5, 24, 8), b = UtcMs(2015, 5, 25, 8), none = UtcMs(2015, 5, 26, 8);
+    std::string sql = std::string(kCompanionSchema) + InsertTraining(a, 600) + InsertTraining(b, 600);
+    for (int row = 1; row <= 12; ++row) {
+        const bool inA = (row - 1) / 3 % 2 == 0;
+        sql += InsertSample((inA ? a : b) + row * 10000, 60 + row);
+    }
+    TempDir dir;
+    const std::string path = dir.file("pulsedb.sqlite"), copy = dir.file("copy.sqlite");
+    MakeDb(path, sql);
+    const auto pulsesOfA = [&](Session& db) {
+        SelectedTraining sel;
+        db.Select(0, sel);
+        std::vector<int> out;
+        for (sel.samples.First(); !sel.samples.Eof(); sel.samples.Next())
+            out.push_back(sel.samples.FieldByName("puls").AsInteger());
+        return out;
+    };
+    Session db(dates);
+    db.Open(path);
+    ASSERT_EQ(pulsesOfA(db), (std::vector<int>{61, 62, 63, 67, 68, 69}));
+    ASSERT_TRUE(db.index.LastServed());
+
+    fs::copy_file(path, copy);
+    ExecDb(copy, "UPDATE fbData SET timestamp = " + std::to_string(a + 50000) + " WHERE rowid = 5;" +
+                     "UPDATE fbData SET timestamp = " + std::to_string(none + 20000) + " WHERE rowid = 2;" +
+                     "UPDATE fbData SET timestamp = " + std::to_string(a + 110000) + " WHERE rowid = 11;");
+    std::string bytes = ReadFile(copy);
+    const std::string original = ReadFile(path);
+    ASSERT_EQ(bytes.size(), original.size());
+    bytes.replace(0, 100, original, 0, 100);  // the header, with its change counter, as it was
+    ASSERT_NE(bytes, original);
+    WriteFile(copy, bytes);
+    const snapshot::SourceState stamp = snapshot::StateOf(path);
+    OverwriteKeepingMtime(copy, path);
+    ASSERT_EQ(snapshot::StateOf(path), stamp);  // the stamp does not show it
+
+    EXPECT_EQ(pulsesOfA(db), (std::vector<int>{61, 63, 65, 67, 68, 69, 71}));
+    EXPECT_EQ(db.index.Builds(), 2);
 }
 
 // The program itself with standard error on a pseudo-terminal: a progress line
