@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "data/Conversions.h"
+#include "data/Session.h"
 
 namespace {
 

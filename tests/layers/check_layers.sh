@@ -9,7 +9,7 @@ cd "$src"
 # by side and may include each other. The files of data/ named on the base's
 # line count as base: they are base's files that still live in data/.
 layers='
-base cleanup data/Conversions data/Errors data/DateSettings data/FileIdentity
+base cleanup data/Conversions data/Errors data/ErrorTexts data/DateSettings data/FileIdentity
 zones
 data
 figures view
