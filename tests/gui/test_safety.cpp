@@ -6,11 +6,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "GuiFixture.h"
+#include "Patience.h"
 #include "Writer.h"
 #include "data/Snapshot.h"
 
@@ -65,7 +64,7 @@ private slots:
 
         Probe w({Q(path)});
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
         w.FormActivate();
         const QString status = w.SimpleText();
         QCOMPARE(status, "File: " + Q(path) + "   Aktivitäten: 3");
@@ -84,7 +83,6 @@ private slots:
 
         const snapshot::SourceState unwritten = snapshot::StateOf(path);
         BackgroundWriter writer(path, kWriterModes[mode]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         int changed = 0;
         QStringList wrong;
         const QString changeText = QStringLiteral("Die Datenbank hat sich beim Lesen geändert");
