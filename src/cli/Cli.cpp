@@ -58,15 +58,18 @@ const TCliCommand* FindCommand(const std::string& name) {
 }
 
 // The parser takes the word after an option with a value as that value, even
-// another option: a forgotten value must not turn "--all" into a file name.
-// "--out=--all" gives such a value on purpose, and after "--" every word is an
-// argument.
+// another option: a forgotten value must not turn "--all" or "-hh" into a file
+// name. "--out=--all" gives such a value on purpose, and after "--" every word
+// is an argument. "-" and "-5" are values.
 void RefuseOptionsAsValues(const TCliCommand& c, const std::vector<std::string>& args) {
     auto takesValue = [&](const std::string& word) {
         return std::any_of(c.options.begin(), c.options.end(),
                            [&](const TCliOption& o) { return !o.value.empty() && word == "--" + o.name; });
     };
-    auto isOption = [](const std::string& word) { return word.rfind("--", 0) == 0 || word == "-h"; };
+    auto isOption = [](const std::string& word) {
+        const auto letter = [](char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); };
+        return word.rfind("--", 0) == 0 || (word.size() > 1 && word[0] == '-' && letter(word[1]));
+    };
     for (size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
         if (!takesValue(args[i]) || i + 1 == args.size()) continue;
         const std::string& value = args[i + 1];
