@@ -13,6 +13,8 @@
 
 namespace {
 constexpr size_t kUsageWidth = 80;
+// -h and --help, which every command takes beside its table.
+constexpr const char* kHelpText = "show this help";
 
 // The words after lead, wrapped at kUsageWidth; further lines start at column indent.
 std::string Wrapped(std::string line, const std::vector<std::string>& words, size_t indent) {
@@ -225,12 +227,45 @@ std::string CommandHelp(const TCliCommand& c) {
     std::vector<std::pair<std::string, std::string>> rows;
     for (const TCliOption& o : c.options)
         rows.emplace_back("--" + o.name + (o.value.empty() ? "" : " " + o.value), o.help);
-    rows.emplace_back("-h, --help", "show this help");
+    rows.emplace_back("-h, --help", kHelpText);
     size_t width = 0;
     for (const auto& [left, right] : rows) width = std::max(width, left.size());
     std::string text = Synopsis(c, "Usage: ") + "\n" + c.help + "\n\nOptions:\n";
     for (const auto& [left, right] : rows)
         text += Wrapped("  " + left + std::string(width - left.size() + 2, ' '), Words(right), width + 4);
+    return text;
+}
+
+namespace {
+// What a value completes to, as its name in the table tells: "a|b|c" the
+// words, FILE... a file, DIR a folder, anything else (N, L1,L2,...) nothing.
+std::string Completion(const std::string& value) {
+    if (value.find('|') != std::string::npos) {
+        std::string words = value;
+        std::replace(words.begin(), words.end(), '|', ' ');
+        return words;
+    }
+    if (value.rfind("FILE", 0) == 0) return "@file";
+    if (value == "DIR") return "@dir";
+    return "";
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
+    return text;
+}
+}  // namespace
+
+std::string CompletionTable() {
+    std::string text;
+    for (const TCliCommand& c : Commands()) {
+        text += "command\t" + c.name + "\t" + Joined(c.arguments) + "\t" + c.help + "\n";
+        for (const TCliOption& o : c.options)
+            text += "option\t" + c.name + "\t--" + o.name + "\t" + o.value + "\t" + Completion(o.value) + "\t" +
+                    o.help + "\n";
+        text += "option\t" + c.name + "\t-h --help\t\t\t" + kHelpText + "\n";
+    }
     return text;
 }
 
@@ -318,6 +353,12 @@ int dispatch(const std::vector<std::string>& argv, std::ostream& out, std::ostre
     const std::string& name = argv.front();
     if (name == "--help" || name == "-h" || (name == "help" && argv.size() == 1)) {
         out << UsageText();
+        return 0;
+    }
+    if (name == "--complete-table") {
+        // For the completion's generator, not for people: left out of the usage.
+        if (argv.size() > 1) throw UsageError("--complete-table takes no arguments");
+        out << CompletionTable();
         return 0;
     }
     if (name == "--version") {
