@@ -9,6 +9,7 @@
 
 #include "data/Conversions.h"
 #include "data/Errors.h"
+#include "data/ReadDouble.h"
 #include "export/ExportFiles.h"
 
 namespace {
@@ -320,8 +321,7 @@ bool IsPlainDecimal(const std::string& s) {
 
 double Args::toDecimal(const std::string& option, const std::string& value, double min, double max) {
     double v = 0;
-    if (!IsPlainDecimal(value) ||
-        std::from_chars(value.data(), value.data() + value.size(), v, std::chars_format::fixed).ec != std::errc())
+    if (!IsPlainDecimal(value) || !ReadDouble(value, v))
         throw UsageError(option + " needs a decimal number such as 420 or 420.5, not \"" + value + "\"");
     if (!(v >= min && v <= max))
         throw UsageError(option + " takes " + FormatFixed(min, 0) + " to " + FormatFixed(max, 0) + ", not \"" + value +

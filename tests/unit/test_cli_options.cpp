@@ -12,7 +12,7 @@
 #include "CliRun.h"
 #include "FixtureDb.h"
 #include "Process.h"
-#include "charts/Charts.h"
+#include "charts/ChartSizes.h"
 #include "cli/Cli.h"
 #include "data/Conversions.h"
 
@@ -105,6 +105,7 @@ TEST_F(CliOptions, OptionValuesAreExactlyANumberInRange) {
     };
     ASSERT_EQ(kMaxChartColumns, 16384) << "the chart's limit moved: update the cases";
     for (const auto& [command, cases] : commands) {
+        if (command == "chart" && !CORVELA_WITH_CHART) continue;
         for (const Case& c : cases) {
             std::vector<std::string> args = {command, db_};
             if (command == "export") args.insert(args.end(), {"--format", "tcx", "--out", tcx});
