@@ -69,7 +69,8 @@ bool WaitFor(const std::function<bool()>& ready) {
     return true;
 }
 
-// Whether the pipe holds as much as it takes: its writer waits for a reader.
+// Whether the pipe has no room left for another line of the tool (each is
+// shorter than 512 bytes and written whole): its writer waits for a reader.
 bool PipeFull(int readFd) {
 #ifdef F_GETPIPE_SZ
     const int capacity = fcntl(readFd, F_GETPIPE_SZ);
@@ -77,7 +78,7 @@ bool PipeFull(int readFd) {
     const int capacity = 4096;  // what the run fills at the least
 #endif
     int held = 0;
-    return capacity > 0 && ioctl(readFd, FIONREAD, &held) == 0 && held >= capacity;
+    return capacity > 0 && ioctl(readFd, FIONREAD, &held) == 0 && held > capacity - 512;
 }
 
 std::vector<std::string> HiddenNames(const std::string& dir) {
