@@ -141,7 +141,8 @@ TEST_F(SafetyInterrupts, ASignalRemovesTheCopyAndTheHalfWrittenFilesAndEndsTheRu
             close(fds[1]);
             // The run waits on its full pipe in the middle, with its copy, and
             // an export has written files by then.
-            ASSERT_TRUE(WaitFor([&] { return PipeFull(fds[0]) && (!exportAll || ListDir(out).size() > 10); }));
+            const bool manyFiles = exportAll;  // a lambda of clang 14 cannot capture a structured binding
+            ASSERT_TRUE(WaitFor([&] { return PipeFull(fds[0]) && (!manyFiles || ListDir(out).size() > 10); }));
             ASSERT_TRUE(copyExists());
             kill(pid, sig);
             EXPECT_EQ(TermSignal(pid), sig);
