@@ -61,9 +61,9 @@ const TCliCommand* FindCommand(const std::string& name) {
 }
 
 // The parser takes the word after an option with a value as that value, even
-// another option: a forgotten value must not turn "--all" or "-hh" into a file
-// name. "--out=--all" gives such a value on purpose, and after "--" every word
-// is an argument. "-" and "-5" are values.
+// another option: a forgotten value must not turn "--all" or a cluster such as
+// "-hh" into a file name. "--out=--all" gives such a value on purpose, and
+// after "--" every word is an argument. "-", "-5" and "-c.png" are values.
 void RefuseOptionsAsValues(const TCliCommand& c, const std::vector<std::string>& args) {
     auto takesValue = [&](const std::string& word) {
         return std::any_of(c.options.begin(), c.options.end(),
@@ -71,7 +71,8 @@ void RefuseOptionsAsValues(const TCliCommand& c, const std::vector<std::string>&
     };
     auto isOption = [](const std::string& word) {
         const auto letter = [](char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); };
-        return word.rfind("--", 0) == 0 || (word.size() > 1 && word[0] == '-' && letter(word[1]));
+        return word.rfind("--", 0) == 0 ||
+               (word.size() > 1 && word[0] == '-' && std::all_of(word.begin() + 1, word.end(), letter));
     };
     for (size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
         if (!takesValue(args[i]) || i + 1 == args.size()) continue;

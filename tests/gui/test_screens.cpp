@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "GuiFixture.h"
+#include "Patience.h"
 
 class TestScreens : public QObject {
     Q_OBJECT
@@ -114,5 +115,4 @@ private slots:
 };
 
 QTEST_MAIN(TestScreens)
-#include "Patience.h"
 #include "test_screens.moc"
