@@ -2,7 +2,8 @@
 # Installs what is missing, builds with warnings as errors, and runs every test:
 # the normal build (unit, window and consumer tests), then the core and the
 # command-line tool again under AddressSanitizer and UndefinedBehaviorSanitizer
-# with the fuzzers, each for a bounded time.
+# with the fuzzers, each for a bounded time, then once more with clang and
+# libc++ as macOS builds them (without Qt, which is built against libstdc++).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -18,3 +19,8 @@ cmake --build build-san -j"$jobs"
   QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j"$jobs" --timeout 600 -LE consumer)
+
+CC=clang CXX=clang++ cmake -S . -B build-libcxx -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELA_WERROR=ON \
+  -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DCORVELA_GUI=OFF -DCORVELA_QT=OFF -DCORVELA_GTEST_FROM_SOURCE=ON >/dev/null
+cmake --build build-libcxx -j"$jobs"
+(cd build-libcxx && ctest --output-on-failure -j"$jobs" --timeout 600 -LE consumer)

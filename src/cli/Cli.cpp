@@ -10,10 +10,13 @@
 #include "data/Conversions.h"
 #include "data/ErrorTexts.h"
 #include "data/Errors.h"
+#include "data/ReadDouble.h"
 #include "export/ExportFiles.h"
 
 namespace {
 constexpr size_t kUsageWidth = 80;
+// -h and --help, which every command takes beside its table.
+constexpr const char* kHelpText = "show this help";
 
 // The words after lead, wrapped at kUsageWidth; further lines start at column indent.
 std::string Wrapped(std::string line, const std::vector<std::string>& words, size_t indent) {
@@ -59,15 +62,19 @@ const TCliCommand* FindCommand(const std::string& name) {
 }
 
 // The parser takes the word after an option with a value as that value, even
-// another option: a forgotten value must not turn "--all" into a file name.
-// "--out=--all" gives such a value on purpose, and after "--" every word is an
-// argument.
+// another option: a forgotten value must not turn "--all" or a cluster such as
+// "-hh" into a file name. "--out=--all" gives such a value on purpose, and
+// after "--" every word is an argument. "-", "-5" and "-c.png" are values.
 void RefuseOptionsAsValues(const TCliCommand& c, const std::vector<std::string>& args) {
     auto takesValue = [&](const std::string& word) {
         return std::any_of(c.options.begin(), c.options.end(),
                            [&](const TCliOption& o) { return !o.value.empty() && word == "--" + o.name; });
     };
-    auto isOption = [](const std::string& word) { return word.rfind("--", 0) == 0 || word == "-h"; };
+    auto isOption = [](const std::string& word) {
+        const auto letter = [](char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); };
+        return word.rfind("--", 0) == 0 ||
+               (word.size() > 1 && word[0] == '-' && std::all_of(word.begin() + 1, word.end(), letter));
+    };
     for (size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
         if (!takesValue(args[i]) || i + 1 == args.size()) continue;
         const std::string& value = args[i + 1];
@@ -223,12 +230,45 @@ std::string CommandHelp(const TCliCommand& c) {
     std::vector<std::pair<std::string, std::string>> rows;
     for (const TCliOption& o : c.options)
         rows.emplace_back("--" + o.name + (o.value.empty() ? "" : " " + o.value), o.help);
-    rows.emplace_back("-h, --help", "show this help");
+    rows.emplace_back("-h, --help", kHelpText);
     size_t width = 0;
     for (const auto& [left, right] : rows) width = std::max(width, left.size());
     std::string text = Synopsis(c, "Usage: ") + "\n" + c.help + "\n\nOptions:\n";
     for (const auto& [left, right] : rows)
         text += Wrapped("  " + left + std::string(width - left.size() + 2, ' '), Words(right), width + 4);
+    return text;
+}
+
+namespace {
+// What a value completes to, as its name in the table tells: "a|b|c" the
+// words, FILE... a file, DIR a folder, anything else (N, L1,L2,...) nothing.
+std::string Completion(const std::string& value) {
+    if (value.find('|') != std::string::npos) {
+        std::string words = value;
+        std::replace(words.begin(), words.end(), '|', ' ');
+        return words;
+    }
+    if (value.rfind("FILE", 0) == 0) return "@file";
+    if (value == "DIR") return "@dir";
+    return "";
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
+    return text;
+}
+}  // namespace
+
+std::string CompletionTable() {
+    std::string text;
+    for (const TCliCommand& c : Commands()) {
+        text += "command\t" + c.name + "\t" + Joined(c.arguments) + "\t" + c.help + "\n";
+        for (const TCliOption& o : c.options)
+            text += "option\t" + c.name + "\t--" + o.name + "\t" + o.value + "\t" + Completion(o.value) + "\t" +
+                    o.help + "\n";
+        text += "option\t" + c.name + "\t-h --help\t\t\t" + kHelpText + "\n";
+    }
     return text;
 }
 
@@ -283,8 +323,7 @@ bool IsPlainDecimal(const std::string& s) {
 
 double Args::toDecimal(const std::string& option, const std::string& value, double min, double max) {
     double v = 0;
-    if (!IsPlainDecimal(value) ||
-        std::from_chars(value.data(), value.data() + value.size(), v, std::chars_format::fixed).ec != std::errc())
+    if (!IsPlainDecimal(value) || !ReadDouble(value, v))
         throw UsageError(option + " needs a decimal number such as 420 or 420.5, not \"" + value + "\"");
     if (!(v >= min && v <= max))
         throw UsageError(option + " takes " + FormatFixed(min, 0) + " to " + FormatFixed(max, 0) + ", not \"" + value +
@@ -314,6 +353,12 @@ int dispatch(const std::vector<std::string>& argv, std::ostream& out, std::ostre
     const std::string& name = argv.front();
     if (name == "--help" || name == "-h" || (name == "help" && argv.size() == 1)) {
         out << UsageText();
+        return 0;
+    }
+    if (name == "--complete-table") {
+        // For the completion's generator, not for people: left out of the usage.
+        if (argv.size() > 1) throw UsageError("--complete-table takes no arguments");
+        out << CompletionTable();
         return 0;
     }
     if (name == "--version") {

@@ -85,6 +85,15 @@ const std::vector<TCliCommand>& Commands();
 // The overview of every command, and the help of one.
 std::string UsageText();
 std::string CommandHelp(const TCliCommand& command);
+// What "corvela --complete-table" prints for the shell completion: the
+// commands and their options from the tables the parser reads, a line each,
+// fields separated by tabs:
+//   command NAME ARGUMENTS HELP
+//   option COMMAND NAMES VALUE COMPLETION HELP
+// ARGUMENTS and NAMES separated by blanks ("DB", "-h --help"), VALUE empty
+// for a switch; COMPLETION the fixed values separated by blanks, @file,
+// @dir, or empty.
+std::string CompletionTable();
 // The version from the build, e.g. "0.1".
 const char* CliVersion();
 

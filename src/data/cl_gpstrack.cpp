@@ -1,12 +1,12 @@
 #include "data/cl_gpstrack.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "data/Conversions.h"
 #include "data/Database.h"
 #include "data/Errors.h"
 #include "data/MemDataSet.h"
+#include "data/ReadDouble.h"
 
 const std::vector<std::string>& DefaultProfileLevels() {
     static const std::vector<std::string> levels = {"300", "300", "400", "400", "500", "500", "600", "600",
@@ -23,8 +23,7 @@ double levelToAltitude(const std::string& level) {
     const char* last = level.data() + e;
     if (first < last && *first == '+') ++first;
     double v = 0;
-    auto r = std::from_chars(first, last, v, std::chars_format::general);
-    if (first == last || r.ec != std::errc() || r.ptr != last || !std::isfinite(v))
+    if (!ReadDouble(std::string_view(first, static_cast<size_t>(last - first)), v) || !std::isfinite(v))
         throw EConvertError("\"" + level + "\" ist keine gültige Zahl");
     return v;
 }

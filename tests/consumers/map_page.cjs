@@ -134,13 +134,14 @@ async function checkLeafletPage(browser, decoder, htmlPath, gpxPoints, online, s
     return route.abort('internetdisconnected');
   });
   await page.goto(pageUrl, { waitUntil: 'load' });
-  // Until the tiles have come in or failed.
+  // Until the tiles have come in or failed, and have faded in: the screenshot
+  // below measures how much of the view they cover.
   await page.waitForFunction(
-    () => [...document.querySelectorAll('img.leaflet-tile')].every((t) => t.complete),
+    () => [...document.querySelectorAll('img.leaflet-tile')].every(
+      (t) => t.complete && getComputedStyle(t).opacity === '1'),
     null,
-    { timeout: 10000 },
-  ).catch(() => problems.push('tiles still loading after 10 s'));
-  await page.waitForTimeout(300);  // the tiles' fade-in
+    { timeout: 120000 },
+  ).catch(() => problems.push('tiles still loading after 120 s'));
 
   const state = await page.evaluate(() => {
     const rect = (e) => {
@@ -257,7 +258,7 @@ async function checkOpenLayersPage(browser, htmlPath, html, gpxPoints, shot) {
     await new Promise((resolve) => {
       map.once('postrender', resolve);
       map.render();
-      setTimeout(resolve, 5000);
+      setTimeout(resolve, 120000);
     });
     return { ol: true, features: vectorSource.getFeatures().length, layers: map.getLayers().getLength() };
   });
@@ -283,6 +284,7 @@ async function main() {
     headless: true,
     viewport: VIEW,
     deviceScaleFactor: 1,
+    timeout: 120000,
     args: [
       '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
@@ -290,6 +292,8 @@ async function main() {
       '--host-resolver-rules=MAP * ~NOTFOUND', '--proxy-server=http://127.0.0.1:9',
     ],
   });
+  // A busy machine may take long to load, paint or screenshot; only a fault takes two minutes.
+  browser.setDefaultTimeout(120000);
   const decoder = await browser.newPage();
   await decoder.setContent('<!doctype html><title>decoder</title>');
 

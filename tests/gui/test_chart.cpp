@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "GuiFixture.h"
+#include "Patience.h"
 #include "charts/Charts.h"
 #include "data/cl_config.h"
 
@@ -19,7 +20,7 @@ class TestChart : public QObject {
         auto w = std::make_unique<Probe>(QStringList{Q(db_)});
         w->FormActivate();
         w->show();
-        if (!QTest::qWaitForWindowExposed(w.get())) return nullptr;
+        if (!QTest::qWaitForWindowExposed(w.get(), kPatienceMs)) return nullptr;
         return w;
     }
 
@@ -75,7 +76,7 @@ private slots:
         // Resizing stretches the same pictures.
         const qint64 puls = w->PD_IMG.cacheKey(), alti = w->PG_IMG.cacheKey();
         w->resize(w->width() - w->chart()->width() + 700, w->height());
-        QTRY_COMPARE(w->chart()->width(), 700);
+        QTRY_COMPARE_WITH_TIMEOUT(w->chart()->width(), 700, kPatienceMs);
         QCOMPARE(w->PD_IMG.cacheKey(), puls);
         QCOMPARE(w->PG_IMG.cacheKey(), alti);
 
@@ -94,7 +95,7 @@ private slots:
         w->box("CB_GPS")->setChecked(false);
         w->box("CB_Profil")->setChecked(false);  // the pulse view
         w->showMaximized();
-        QTRY_VERIFY(w->chart()->height() > 400);
+        QTRY_VERIFY_WITH_TIMEOUT(w->chart()->height() > 400, kPatienceMs);
         QCOMPARE(w->find<QFrame>("Panel3")->height(), 216);
         const QImage painted = w->chart()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const int h = painted.height();

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "GuiFixture.h"
+#include "Patience.h"
 #include "app/LabeledEdit.h"
 #include "data/cl_fbData.h"
 #include "data/cl_gpstrack.h"
@@ -331,13 +332,14 @@ private slots:
         w->PageOpener1.Command = {"sh", "-c", "printf %s \"$1\" > '" + received + "'; " + script, "sh"};
         QTest::mouseClick(w->button("BTN_OSM"), Qt::LeftButton);
         QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.join('|')));  // nothing before the opener ends
-        QTRY_COMPARE_WITH_TIMEOUT(Q(ReadFile(received.toStdString())), page, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(Q(ReadFile(received.toStdString())), page, kPatienceMs);
         if (shown.isEmpty()) {
-            QTest::qWait(watchMs + 1200);
+            // The opener reaped: its watch, and anything it would report, is over.
+            QTRY_VERIFY_WITH_TIMEOUT(w->PageOpener1.findChildren<QTimer*>().isEmpty(), kPatienceMs);
             QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.join('|')));
             return;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(w->messages.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->messages.size(), 1, kPatienceMs);
         const QString message = w->messages.first();
         QVERIFY(w->messageIsError.first());
         QVERIFY2(message.startsWith("Die Seite kann nicht im Browser gezeigt werden:\n" + page + "\n\n"),

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "GuiFixture.h"
+#include "Patience.h"
 #include "Process.h"
 #include "app/LabeledEdit.h"
 #include "cli/Cli.h"
@@ -80,7 +81,7 @@ private slots:
         MakeTrainingsDb(path);
         auto w = loaded(path);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(w.get(), kPatienceMs));
         QCOMPARE(w->tabs()->count(), 4);
         QVERIFY(w->messages.isEmpty());
 
@@ -131,7 +132,7 @@ private slots:
         MakeTrainingsDb(path);
         auto w = loaded(path);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(w.get(), kPatienceMs));
         const QImage alti = w->PG_IMG;
         const int64_t t2 = UtcMs(2015, 6, 1, 5, 0, 0), t5 = UtcMs(2015, 9, 1, 6, 0, 0);
         MakeDb(other, std::string(kCompanionSchema) + InsertConfig("gender", "1") +

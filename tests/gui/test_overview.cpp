@@ -15,6 +15,7 @@
 
 #include "CliRun.h"
 #include "GuiFixture.h"
+#include "Patience.h"
 #include "app/OverviewView.h"
 #include "app/ZoneChart.h"
 
@@ -165,14 +166,16 @@ private slots:
         choose(w, "OverviewYears");
         // 200: zones from 100, 120, 140, 160 and 180.
         w.SetHRMaxOverride(200);
-        QTRY_COMPARE(rows(tableOf(w), 5, 10), (QStringList{"00:00:00 00:00:05 00:00:10 00:00:01 00:00:01 00:00:00",
-                                                           "00:00:02 00:00:00 00:00:00 00:00:00 00:00:00 00:00:01",
-                                                           "00:00:00 00:00:00 00:00:00 00:00:00 00:00:00 00:00:00"}));
+        QTRY_COMPARE_WITH_TIMEOUT(rows(tableOf(w), 5, 10),
+                                  (QStringList{"00:00:00 00:00:05 00:00:10 00:00:01 00:00:01 00:00:00",
+                                               "00:00:02 00:00:00 00:00:00 00:00:00 00:00:00 00:00:01",
+                                               "00:00:00 00:00:00 00:00:00 00:00:00 00:00:00 00:00:00"}),
+                                  kPatienceMs);
         QCOMPARE(w.findChild<QLabel*>(QStringLiteral("OverviewNote"))->text(),
                  QStringLiteral("Zonen für eine maximale Herzfrequenz von 200 /min"));
         w.SetHRMaxOverride(0);
-        QTRY_COMPARE(rows(tableOf(w), 5, 10).first(),
-                     QStringLiteral("00:00:00 00:00:05 00:00:00 00:00:10 00:00:01 00:00:01"));
+        QTRY_COMPARE_WITH_TIMEOUT(rows(tableOf(w), 5, 10).first(),
+                                  QStringLiteral("00:00:00 00:00:05 00:00:00 00:00:10 00:00:01 00:00:01"), kPatienceMs);
         QCOMPARE(w.findChild<QLabel*>(QStringLiteral("OverviewNote"))->text(), QString());
     }
 
@@ -212,7 +215,7 @@ private slots:
         TOverviewDock& dock = dockOf(w);
         dock.toggleViewAction()->trigger();
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
         w.FormActivate();
         choose(w, qPrintable(button));
         QSignalSpy spy(&dock, &TOverviewDock::periodActivated);
@@ -262,7 +265,7 @@ private slots:
         TOverviewDock& dock = dockOf(w);
         dock.toggleViewAction()->trigger();
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
         w.FormActivate();
         choose(w, "OverviewWeeks");
         QCOMPARE(tableOf(w).model()->rowCount(), 300);

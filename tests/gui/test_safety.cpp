@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "GuiFixture.h"
+#include "Patience.h"
 #include "Writer.h"
 #include "data/Snapshot.h"
 
@@ -70,7 +71,7 @@ private slots:
 
         Probe w({Q(path)});
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
         w.FormActivate();
         const QString status = w.SimpleText();
         QCOMPARE(status, "File: " + Q(path) + "   Aktivitäten: 3");
@@ -89,7 +90,6 @@ private slots:
 
         const snapshot::SourceState unwritten = snapshot::StateOf(path);
         BackgroundWriter writer(path, kWriterModes[mode]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         int changed = 0;
         QStringList wrong;
         const QString changeText = QStringLiteral("Die Datenbank hat sich beim Lesen geändert");
@@ -165,7 +165,7 @@ private slots:
         for (const bool shownBefore : {false, true}) {
             Probe w;
             w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
             if (shownBefore) {
                 w.FormDropFiles({Q(plain)});
                 w.tabs()->setCurrentIndex(2);

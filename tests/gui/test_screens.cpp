@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "GuiFixture.h"
+#include "Patience.h"
 
 class TestScreens : public QObject {
     Q_OBJECT
@@ -49,9 +50,9 @@ class TestScreens : public QObject {
     std::unique_ptr<Probe> loaded() {
         auto w = std::make_unique<Probe>(QStringList{Q(db_)});
         w->show();
-        if (!QTest::qWaitForWindowExposed(w.get())) return nullptr;
+        if (!QTest::qWaitForWindowExposed(w.get(), kPatienceMs)) return nullptr;
         // The first activation's load runs from the event loop.
-        if (!QTest::qWaitFor([&] { return w->tabs()->count() == 4; })) return nullptr;
+        if (!QTest::qWaitFor([&] { return w->tabs()->count() == 4; }, kPatienceMs)) return nullptr;
         return w;
     }
 
@@ -104,8 +105,8 @@ private slots:
         auto w = loaded();
         QVERIFY(w);
         w->resize(w->minimumSize());
-        QTRY_COMPARE(w->width(), w->minimumWidth());
-        QTRY_VERIFY2(outside(*w).isEmpty(), qPrintable(outside(*w).join(QLatin1Char('\n'))));
+        QTRY_COMPARE_WITH_TIMEOUT(w->width(), w->minimumWidth(), kPatienceMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(outside(*w).isEmpty(), qPrintable(outside(*w).join(QLatin1Char('\n'))), kPatienceMs);
         QVERIFY(w->chart()->height() >= 64);
         QVERIFY(w->headline()->width() >= 100);
         const QStringList shortened = cut(*w);

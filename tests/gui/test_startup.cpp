@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include "GuiFixture.h"
+#include "Patience.h"
 #include "app/LabeledEdit.h"
 #include "data/Database.h"
 
@@ -226,7 +227,7 @@ private slots:
         // Shown, it keeps its size where the screen holds it, centred on the screen.
         w.FormActivate();  // nothing to load: the dialog is cancelled
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
         const QRect area = w.screen()->availableGeometry();
         QVERIFY2(area.width() >= 1200 && area.height() >= 700, "a screen that holds the window");
         QCOMPARE(w.centralWidget()->width(), 1095);  // the training list beside it
@@ -236,11 +237,11 @@ private slots:
 
         // The chart and the bevels follow the window's width, the chart its height.
         w.resize(w.width() - w.centralWidget()->width() + 800, w.height());
-        QTRY_COMPARE(w.chart()->width(), 800);
+        QTRY_COMPARE_WITH_TIMEOUT(w.chart()->width(), 800, kPatienceMs);
         QCOMPARE(w.find<QFrame>("Bevel1")->width(), 800 - 17);
         QCOMPARE(w.find<QFrame>("Bevel2")->width(), 800 - 17);
         w.resize(w.width() - w.centralWidget()->width() + 1095, w.height() + 100);
-        QTRY_COMPARE(w.chart()->height(), 292);
+        QTRY_COMPARE_WITH_TIMEOUT(w.chart()->height(), 292, kPatienceMs);
         QCOMPARE(w.find<QFrame>("Panel3")->height(), 216);
     }
 
@@ -320,11 +321,14 @@ private slots:
         });
         poll.start(20);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTRY_VERIFY(ticks > 5 && !QApplication::activeModalWidget());
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
+        QTRY_VERIFY_WITH_TIMEOUT(ticks > 5 && !QApplication::activeModalWidget(), kPatienceMs);
+        // Painted again with the dialog gone, and every event that was waiting
+        // handled: a box that any of it raised would be noted by now.
         for (int i = 0; i < 5; ++i) {
             w.findChild<TPaintBox*>(QStringLiteral("PB_Puls"))->repaint();
-            QTest::qWait(20);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
         }
         QCOMPARE(modal, QStringList{"open dialog"});
         QCOMPARE(w.SimpleText(), QStringLiteral("File: "));
@@ -390,7 +394,7 @@ private slots:
         Probe w({Q(db_)});
         w.FormActivate();
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
         const QStringList before = {w.edit(1)->text(), w.edit(7)->text(), w.edit(15)->text()};
         const QImage puls = w.PD_IMG, alti = w.PG_IMG;
         QVERIFY(!puls.isNull() && !alti.isNull());
@@ -470,7 +474,7 @@ private slots:
         QFileOpenEvent first(Q(empty_)), second(Q(other_));
         QCoreApplication::sendEvent(qApp, &first);
         QCoreApplication::sendEvent(qApp, &second);
-        QTRY_COMPARE(w.DBFileName, Q(empty_));
+        QTRY_COMPARE_WITH_TIMEOUT(w.DBFileName, Q(empty_), kPatienceMs);
         QCoreApplication::processEvents();
         QCOMPARE(w.DBFileName, Q(empty_));
         QCOMPARE(w.SimpleText(), "File: " + Q(empty_) + "   Aktivitäten: 0");

@@ -5,6 +5,7 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include "Patience.h"
 #include "app/TabStrip.h"
 
 class TabStripTest : public QObject {
@@ -39,7 +40,7 @@ private slots:
         strip.resize(600, strip.sizeHint().height());
         for (const char* text : {"24-5-15 10:15:30", "25-5-15 10:15:30", "26-5-15 10:15:30"}) strip.addTab(text);
         strip.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        QVERIFY(QTest::qWaitForWindowExposed(&strip, kPatienceMs));
         QSignalSpy changed(&strip, &TTabStrip::currentChanged);
         const QRect second = strip.tabRect(1);
         QVERIFY(second.isValid());
@@ -59,7 +60,7 @@ private slots:
         strip.resize(400, strip.sizeHint().height());
         for (int i = 0; i < 2000; ++i) strip.addTab(QString("%1-5-15 10:15:30").arg(i % 28 + 1));
         strip.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        QVERIFY(QTest::qWaitForWindowExposed(&strip, kPatienceMs));
         QVERIFY(!strip.tabRect(1999).isValid());
         strip.setCurrentIndex(1999);
         const QRect last = strip.tabRect(1999);
@@ -75,7 +76,7 @@ private slots:
         strip.resize(400, strip.sizeHint().height());
         for (int i = 0; i < 30; ++i) strip.addTab(QString("%1-5-15 10:15:30").arg(i % 9 + 1));
         strip.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        QVERIFY(QTest::qWaitForWindowExposed(&strip, kPatienceMs));
         QToolButton* right = nullptr;
         for (QToolButton* b : strip.findChildren<QToolButton*>())
             if (b->arrowType() == Qt::RightArrow) right = b;
@@ -110,7 +111,7 @@ private slots:
 
         // Room for everything: the row starts at the first tab again, without buttons.
         strip.resize(31 * tabWidth, strip.height());
-        QTRY_VERIFY(!right->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!right->isVisible(), kPatienceMs);
         QCOMPARE(strip.tabRect(0).left(), 0);
         QVERIFY(strip.tabRect(29).isValid());
     }

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "GuiFixture.h"
+#include "Patience.h"
 #include "app/Translation.h"
 
 class TestTexts : public QObject {
@@ -75,7 +76,7 @@ private slots:
         expectHeadline(w, full);
         if (heightUnit.startsWith("<h1>")) QVERIFY(w.headline()->text().contains("<h1>"));
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
         expectHeadline(w, full);
     }
 

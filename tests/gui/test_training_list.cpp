@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include "GuiFixture.h"
+#include "Patience.h"
 #include "app/GoToDateDialog.h"
 #include "app/LabeledEdit.h"
 #include "app/OverviewView.h"
@@ -73,7 +74,7 @@ class TestTrainingList : public QObject {
         auto w = loaded(path);
         w->show();
         QApplication::setActiveWindow(w.get());
-        if (!QTest::qWaitForWindowActive(w.get())) return nullptr;
+        if (!QTest::qWaitForWindowActive(w.get(), kPatienceMs)) return nullptr;
         return w;
     }
 
@@ -156,7 +157,7 @@ private slots:
 #endif
 
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
         QVERIFY(dock->isVisible());
         action(w, "MN_LIST")->trigger();
         QVERIFY(!dock->isVisible());
@@ -545,7 +546,7 @@ private slots:
         int n = 0;
         for (const Press& p : presses) {
             p.focus->setFocus();
-            QTRY_VERIFY(p.focus->hasFocus());
+            QTRY_VERIFY_WITH_TIMEOUT(p.focus->hasFocus(), kPatienceMs);
             QTest::keyClick(p.focus, Qt::Key(p.key), p.modifiers);
             QVERIFY2(w->ShownIndex() == p.shown,
                      qPrintable(QStringLiteral("press %1: %2 shown, not %3").arg(n).arg(w->ShownIndex()).arg(p.shown)));

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The completion generated from a help with a command and options that corvela
+# The completion generated from a table with a command and options that corvela
 # lacks offers them: a new command or option needs no edit of the completion.
 #   check_completion_generator.sh WORK_DIR
 set -uo pipefail

@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#ifdef CORVELA_TESTS_WITH_QT
 #include <QCryptographicHash>
+#endif
 #include <algorithm>
 #include <charconv>
 #include <clocale>
@@ -101,13 +103,29 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 std::string FileDigest(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::string();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
     char buf[1 << 16];
+#ifdef CORVELA_TESTS_WITH_QT
+    QCryptographicHash hash(QCryptographicHash::Sha256);
     while (in) {
         in.read(buf, sizeof buf);
         hash.addData(QByteArrayView(buf, static_cast<qsizetype>(in.gcount())));
     }
     return hash.result().toHex().toStdString();
+#else
+    // The build without Qt: FNV-1a over the bytes and their count, which tells
+    // a changed file as surely for a test.
+    uint64_t hash = 14695981039346656037u, size = 0;
+    while (in) {
+        in.read(buf, sizeof buf);
+        for (std::streamsize i = 0; i < in.gcount(); ++i)
+            hash = (hash ^ static_cast<unsigned char>(buf[i])) * 1099511628211u;
+        size += static_cast<uint64_t>(in.gcount());
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "%016llx-%llu", static_cast<unsigned long long>(hash),
+                  static_cast<unsigned long long>(size));
+    return text;
+#endif
 }
 
 std::vector<std::string> ListDir(const std::string& path) {

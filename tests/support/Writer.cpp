@@ -1,12 +1,16 @@
 #include "Writer.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <stdexcept>
 
 #include "FixtureDb.h"
+#include "Patience.h"
 
 void MakeWriterDb(const std::string& path, int64_t firstMs, const WriterMode& mode) {
     std::string sql = std::string(kCompanionSchema) + InsertConfig("gender", "0") + "BEGIN;";
@@ -39,17 +43,22 @@ std::string FillerSql() {
     return sql + "UPDATE fbData SET rawHr = rawHr WHERE timestamp < " + std::to_string(kFiller) + "; COMMIT;";
 }
 
-// Runs in the child until it is killed.
-[[noreturn]] void RunWriter(const std::string& path, const WriterMode& mode) {
+// Runs in the child until it is killed; tells startedFd after the first round.
+[[noreturn]] void RunWriter(const std::string& path, const WriterMode& mode, int startedFd) {
     try {
         SqliteConn w(path);
-        w.Exec(std::string("PRAGMA busy_timeout=10000;") + mode.setup);
+        w.Exec("PRAGMA busy_timeout=" + std::to_string(kPatienceMs) + ";" + mode.setup);
         const std::string fill = FillerSql();
         const std::string drop = "DELETE FROM fbData WHERE timestamp >= " + std::to_string(kFiller) + ";";
         for (;;) {
             w.Exec(fill);
             w.Exec(drop);
             if (*mode.step) w.Exec(mode.step);
+            if (startedFd >= 0) {
+                (void)!write(startedFd, "1", 1);
+                close(startedFd);
+                startedFd = -1;
+            }
         }
     } catch (...) {
         _exit(3);
@@ -58,10 +67,31 @@ std::string FillerSql() {
 
 }  // namespace
 
+bool AwaitFirstCommit(int readFd) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    char byte = 0;
+    ssize_t got = -1;
+    for (auto now = std::chrono::steady_clock::now(); got < 0 && now < deadline;
+         now = std::chrono::steady_clock::now()) {
+        pollfd p{readFd, POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+        if (poll(&p, 1, static_cast<int>(left)) > 0) got = read(readFd, &byte, 1);
+    }
+    close(readFd);
+    return got == 1;
+}
+
 BackgroundWriter::BackgroundWriter(const std::string& path, const WriterMode& mode) {
+    int started[2];
+    if (pipe(started) != 0) throw std::runtime_error("no pipe for the writer");
     std::fflush(nullptr);  // or the child would write the test's buffered output again
     pid_ = fork();
-    if (pid_ == 0) RunWriter(path, mode);
+    if (pid_ == 0) {
+        close(started[0]);
+        RunWriter(path, mode, started[1]);
+    }
+    close(started[1]);
+    AwaitFirstCommit(started[0]);
 }
 
 BackgroundWriter::~BackgroundWriter() { Stop(); }

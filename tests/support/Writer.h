@@ -21,9 +21,14 @@ extern const WriterMode kWriterModes[3];
 // from firstMs, 1500 samples and GPS points each, in the mode's journal mode.
 void MakeWriterDb(const std::string& path, int64_t firstMs, const WriterMode& mode);
 
+// Waits until the child at the other end of the pipe readFd writes its first
+// byte (after its first commit), or ends; closes readFd. False when the child
+// ended without a commit or none came within kPatienceMs.
+bool AwaitFirstCommit(int readFd);
+
 class BackgroundWriter {
 public:
-    // Starts writing to the database at path at once.
+    // Starts writing to the database at path; returns once the first round is committed.
     BackgroundWriter(const std::string& path, const WriterMode& mode);
     ~BackgroundWriter();
     BackgroundWriter(const BackgroundWriter&) = delete;

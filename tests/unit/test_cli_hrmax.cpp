@@ -139,6 +139,7 @@ TEST_F(CliHrMax, OnlyAWholeNumberFrom100To250) {
         {{"--hr-max"}, "missing value after '--hr-max'"},
     };
     for (const auto& command : commands) {
+        if (command[0] == "chart" && !CORVELA_WITH_CHART) continue;
         for (const auto& c : cases) {
             std::vector<std::string> call = command;
             call.insert(call.end(), c.option.begin(), c.option.end());

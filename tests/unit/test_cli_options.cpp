@@ -12,7 +12,7 @@
 #include "CliRun.h"
 #include "FixtureDb.h"
 #include "Process.h"
-#include "charts/Charts.h"
+#include "charts/ChartSizes.h"
 #include "cli/Cli.h"
 #include "data/Conversions.h"
 
@@ -105,6 +105,7 @@ TEST_F(CliOptions, OptionValuesAreExactlyANumberInRange) {
     };
     ASSERT_EQ(kMaxChartColumns, 16384) << "the chart's limit moved: update the cases";
     for (const auto& [command, cases] : commands) {
+        if (command == "chart" && !CORVELA_WITH_CHART) continue;
         for (const Case& c : cases) {
             std::vector<std::string> args = {command, db_};
             if (command == "export") args.insert(args.end(), {"--format", "tcx", "--out", tcx});
@@ -249,6 +250,15 @@ TEST_F(CliOptions, AValueNeverSwallowsTheNextOption) {
          2,
          "corvela: --training needs a value, not \"--all\" (--training=--all gives that value)",
          {}},
+        {{"samples", db_, "--out", "-hh"},
+         2,
+         "corvela: --out needs a value, not \"-hh\" (--out=-hh gives that value)",
+         {}},
+        {{"samples", db_, "--out", "-xh"},
+         2,
+         "corvela: --out needs a value, not \"-xh\" (--out=-xh gives that value)",
+         {}},
+        {{"samples", db_, "--out=-hh"}, 0, "", {"-hh"}},
         {{"show", db_, "--training", "--"},
          2,
          "corvela: --training needs a value, not \"--\" (--training=-- gives that value)",
@@ -304,6 +314,15 @@ TEST_F(CliOptions, TheCallsGrammar) {
              {{"-"}, "corvela: unexpected argument \"-\""},
              {{"--", "--help"}, "corvela: unexpected argument \"--help\""},
              {{"--", "--", "-h"}, "corvela: unexpected argument \"--\""},
+             {{"--aa", "--bb"}, "corvela: unknown option \"--aa\""},
+             {{"--bb", "-h", "--aa"}, "corvela: unknown option \"--bb\""},
+         }},
+        // After "--" a word is an argument, never the value of the option before it.
+        {"show",
+         {
+             {{"--", "--training", "-h"}, "corvela: unexpected argument \"--training\""},
+             {{"--", "--hr-max", "--all"}, "corvela: unexpected argument \"--hr-max\""},
+             {{"--training", "1", "--", "--format", "--x"}, "corvela: unexpected argument \"--format\""},
          }},
         {"export",
          {
@@ -337,6 +356,49 @@ TEST_F(CliOptions, TheCallsGrammar) {
     const CliRun gpx = RunCorvela({"export", db_, "--format", "fit", "--format=gpx", "--out=-"});
     EXPECT_EQ(gpx.status, 0) << gpx.err;
     EXPECT_NE(gpx.out.find("<gpx"), std::string::npos);
+}
+
+// The table that the shell completion is generated from: the commands in the
+// usage's order, and each option with what its value completes to. It is for
+// the generator, not for people: the usage does not name it.
+TEST_F(CliOptions, TheCompletionTableNamesEveryCommandAndWhatItsValuesComplete) {
+    const CliRun r = RunCorvela({"--complete-table"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::vector<std::string> lines = Lines(r.out);
+    std::vector<std::string> commands;
+    for (const std::string& line : lines)
+        if (line.rfind("command\t", 0) == 0) commands.push_back(line.substr(8, line.find('\t', 8) - 8));
+    EXPECT_EQ(commands, (std::vector<std::string>{"list", "show", "samples", "export", "chart", "summary"}));
+    for (const char* line : {
+             "command\tlist\tDB\tLists the trainings: number, start, end and duration, separated by tabs.",
+             "option\tlist\t-h --help\t\t\tshow this help",
+             "option\tshow\t--all\t\t\tevery training: a block of lines each, or one row each; not with --training",
+             "option\tshow\t--format\ttext|csv|json\ttext csv json\tthe window's texts (default), or numbers as CSV "
+             "or a JSON array",
+             "option\tsamples\t--training\tN\t\tthe training's number as list prints it (default 1)",
+             "option\texport\t--format\ttcx|gpx|html|fit\ttcx gpx html fit\tthe file format: TCX, GPX 1.1, an HTML map "
+             "page or FIT",
+             "option\texport\t--dir\tDIR\t@dir\tthe folder for the files under their default names",
+             "option\texport\t--profile\tL1,L2,...\t\treplace the track by a profile of these levels, -1000 to "
+             "10000 m; empty: the default levels",
+             "option\tchart\t--view\tpulse|altitude|overlay\tpulse altitude overlay\tthe curves (default: as the "
+             "window after a load)",
+             "option\tchart\t--out\tFILE.png\t@file\tthe PNG file to write, - for standard output",
+             "option\tsummary\t--by\tweek|month|year\tweek month year\tthe periods: ISO 8601 weeks, calendar months "
+             "(default) or years",
+             "option\tsummary\t-h --help\t\t\tshow this help",
+         }) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    }
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(line.rfind("command\t", 0) == 0 || line.rfind("option\t", 0) == 0) << line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), line[0] == 'c' ? 3 : 5) << line;
+    }
+    EXPECT_EQ(RunCorvela({"--help"}).out.find("complete"), std::string::npos);
+    const CliRun extra = RunCorvela({"--complete-table", "list"});
+    EXPECT_EQ(extra.status, 2);
+    EXPECT_EQ(extra.err.substr(0, extra.err.find('\n')), "corvela: --complete-table takes no arguments");
 }
 
 // The program's version is the project's, as CMake states it.

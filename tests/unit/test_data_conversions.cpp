@@ -325,6 +325,21 @@ TEST_F(Conversions, OneLineTextEscapesControlsOnly) {
          "rtl \\u202egpj.exe"},  // U+202E turns the rest around
         {"line\xe2\x80\xa8sep \xe2\x81\xa6iso\xe2\x81\xa9 \xe2\x80\x8f", "line\\u2028sep \\u2066iso\\u2069 \\u200f"},
         {"\xe2\x82\xac \xf0\x9f\x9a\xb4", "\xe2\x82\xac \xf0\x9f\x9a\xb4"},  // the euro sign and a cyclist stay
+        // The last control below the blank, and the blank itself.
+        {"us\x1f sp", "us\\x1f sp"},
+        // The C1 block's edges, and the first letter after it.
+        {"\xc2\x80|\xc2\x9f|\xc2\xa1", "\\u0080|\\u009f|\xc2\xa1"},
+        // Every bidirectional mark and separator, each between neighbours that stay.
+        {"\xd8\x9b|\xd8\x9c|\xd8\x9d", "\xd8\x9b|\\u061c|\xd8\x9d"},
+        {"\xe2\x80\x8d|\xe2\x80\x8e|\xe2\x80\x8f|\xe2\x80\x90", "\xe2\x80\x8d|\\u200e|\\u200f|\xe2\x80\x90"},
+        {"\xe2\x80\xa7|\xe2\x80\xa8|\xe2\x80\xa9|\xe2\x80\xaa|\xe2\x80\xab|\xe2\x80\xac|\xe2\x80\xad|"
+         "\xe2\x80\xae|\xe2\x80\xaf",
+         "\xe2\x80\xa7|\\u2028|\\u2029|\\u202a|\\u202b|\\u202c|\\u202d|\\u202e|\xe2\x80\xaf"},
+        {"\xe2\x81\xa5|\xe2\x81\xa6|\xe2\x81\xa7|\xe2\x81\xa8|\xe2\x81\xa9|\xe2\x81\xaa",
+         "\xe2\x81\xa5|\\u2066|\\u2067|\\u2068|\\u2069|\xe2\x81\xaa"},
+        // UTF-16 surrogates written as UTF-8 are no UTF-8: every byte is shown;
+        // the last character before them stays.
+        {"lo\xed\xa0\x80 hi\xed\xbf\xbf ok\xed\x9f\xbf", "lo\\xed\\xa0\\x80 hi\\xed\\xbf\\xbf ok\xed\x9f\xbf"},
     };
     for (const Case& c : cases) {
         const std::string shown = OneLineText(c.text);

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QScopeGuard>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -403,7 +402,7 @@ TEST_F(DmsTest, AFolderWithoutWritePermissionStillOpens) {
         fs::permissions(folder + "/" + name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    const auto reopen = qScopeGuard([&] { fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add); });
+    const OnExit reopen([&] { fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add); });
     const auto before = folderState(folder);
 
     auto read = [&] {
@@ -454,7 +453,7 @@ TEST_F(DmsTest, PathsWithCharactersThatMeanSomethingInAUri) {
         EXPECT_EQ(pulses(folder + "/wal.sqlite"), kAllRows);
     }
     // A relative name is read from the working folder.
-    const auto back = qScopeGuard([cwd = fs::current_path()] { fs::current_path(cwd); });
+    const OnExit back([cwd = fs::current_path()] { fs::current_path(cwd); });
     fs::current_path(dir_.file("Läufe 2015"));
     EXPECT_EQ(pulses("pulsedb.sqlite"), (std::vector<int>{70, 70}));
 }

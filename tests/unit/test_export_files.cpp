@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QScopeGuard>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -97,7 +96,7 @@ TEST(ExportFiles, ReplacesAnExistingFileAndKeepsItsMode) {
 TEST(ExportFiles, NewFileFollowsTheUmask) {
     TempDir dir;
     {
-        const auto back = qScopeGuard([old = umask(022)] { umask(old); });
+        const OnExit back([old = umask(022)] { umask(old); });
         WriteText(dir.file("n.gpx"), "x\n");
     }
     struct stat st {};

@@ -159,6 +159,7 @@ TEST(FaultsFullFilesystem, CommandLineExportReportsTheCauseAndKeepsTheOldFile) {
 // remains, and standard error holds the one line of the tool, nothing of a
 // picture library.
 TEST(FaultsFullFilesystem, ChartKeepsTheOldPictureAndReportsOnce) {
+    if (!CORVELA_WITH_CHART) GTEST_SKIP() << "built without Qt: no chart";
     SmallTmpfs tmpfs;
     REQUIRE_TMPFS(tmpfs);
     TempDir dir;
@@ -226,6 +227,7 @@ void ExpectEveryCommandFails(const std::string& file, const std::string& db) {
         {{"help", "list"}, "Fehler: Die Ausgabe kann nicht geschrieben werden\n"},
     };
     for (const auto& c : calls) {
+        if (c.args[0] == "chart" && !CORVELA_WITH_CHART) continue;
         SCOPED_TRACE(testing::PrintToString(c.args));
         const ProcessResult r = RunWithOutputOn(file, c.args);
         EXPECT_EQ(r.status, 1);

@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "FixtureDb.h"
 #include "data/Conversions.h"
+#include "data/Selection.h"
+#include "data/Session.h"
 #include "figures/PeriodTotals.h"
+#include "figures/TrainingFigures.h"
 
 // The day the tab text shows: a start in the last half millisecond of a day
 // is shown, and counted, as the next day's midnight.
@@ -102,4 +106,24 @@ TEST(Periods, TrainingsAddUpInThePeriodOfTheirStart) {
         }
     }
     EXPECT_TRUE(Summarize({}, TPeriodKind::Month).empty());
+}
+
+// The overview sums every training while the window shows one: the training
+// shown stays the trainings table's current record.
+TEST(Periods, SessionFiguresLeaveTheTrainingShownWhereItWas) {
+    TempDir dir;
+    const std::string db = dir.file("pulsedb.sqlite");
+    MakeDb(db, std::string(kCompanionSchema) + InsertConfig("gender", "0") +
+                   InsertTraining(UtcMs(2015, 5, 24, 8), 3600, 100) + InsertTraining(UtcMs(2015, 6, 1, 9), 1800, 200) +
+                   InsertTraining(UtcMs(2015, 7, 1, 10), 600, 300));
+    Session session(TDateSettings{0, 2015});
+    session.Open(db);
+    for (const int64_t shown : {0, 1, 2}) {
+        ASSERT_TRUE(SelectTrainingAt(session.trainings, shown));
+        const std::vector<TTrainingFigures> totals = SessionFigures(session);
+        ASSERT_EQ(totals.size(), 3u);
+        EXPECT_EQ(totals[1].calories, 200);
+        EXPECT_EQ(session.trainings.RecNo(), shown);
+        EXPECT_EQ(session.trainings.FieldByName("caloriesBurned").AsFloat(), 100.0 * (shown + 1));
+    }
 }

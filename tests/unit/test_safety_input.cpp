@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "Patience.h"
 #include "SafetySupport.h"
 
 using namespace safetytest;
@@ -128,7 +129,8 @@ TEST(SafetyInput, OnlyARegularFileIsReadAndNothingBlocks) {
         for (const std::vector<std::string>& call :
              {std::vector<std::string>{"list"}, {"show"}, {"export", "--format", "gpx", "--all", "--dir", d}}) {
             SCOPED_TRACE(call.front());
-            std::vector<std::string> argv = {"/usr/bin/timeout", "-s", "KILL", "20", kCorvela, call.front(), c.path};
+            std::vector<std::string> argv = {
+                "/usr/bin/timeout", "-s", "KILL", std::to_string(kPatienceMs / 1000), kCorvela, call.front(), c.path};
             argv.insert(argv.end(), call.begin() + 1, call.end());
             const ProcessResult r = RunProcess(argv, {tmp.env()});
             EXPECT_EQ(r.status, 1) << "137 would mean that the run blocked";

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "Patience.h"
 #include "SafetySupport.h"
 
 using namespace safetytest;
@@ -59,22 +61,24 @@ pid_t Spawn(const std::vector<std::string>& argv, int outFd, const std::vector<s
 }
 
 bool WaitFor(const std::function<bool()>& ready) {
-    for (int i = 0; i < 1000; ++i) {
-        if (ready()) return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return false;
+    return true;
 }
 
-// Waits until the names in a folder stop changing: the program waits on its pipe.
-void WaitUntilStill(const std::string& dir) {
-    std::vector<std::string> last = ListDir(dir);
-    for (int still = 0; still < 10;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const std::vector<std::string> now = ListDir(dir);
-        still = now == last ? still + 1 : 0;
-        last = now;
-    }
+// Whether the pipe has no room left for another line of the tool (each is
+// shorter than 512 bytes and written whole): its writer waits for a reader.
+bool PipeFull(int readFd) {
+#ifdef F_GETPIPE_SZ
+    const int capacity = fcntl(readFd, F_GETPIPE_SZ);
+#else
+    const int capacity = 4096;  // what the run fills at the least
+#endif
+    int held = 0;
+    return capacity > 0 && ioctl(readFd, FIONREAD, &held) == 0 && held > capacity - 512;
 }
 
 std::vector<std::string> HiddenNames(const std::string& dir) {
@@ -135,8 +139,10 @@ TEST_F(SafetyInterrupts, ASignalRemovesTheCopyAndTheHalfWrittenFilesAndEndsTheRu
 #endif
             const pid_t pid = Spawn(argv, fds[1], {tmp_.env()});
             close(fds[1]);
-            ASSERT_TRUE(WaitFor([&] { return copyExists(); }));
-            WaitUntilStill(out);
+            // The run waits on its full pipe in the middle, with its copy, and
+            // an export has written files by then.
+            const bool manyFiles = exportAll;  // a lambda of clang 14 cannot capture a structured binding
+            ASSERT_TRUE(WaitFor([&] { return PipeFull(fds[0]) && (!manyFiles || ListDir(out).size() > 10); }));
             ASSERT_TRUE(copyExists());
             kill(pid, sig);
             EXPECT_EQ(TermSignal(pid), sig);
@@ -185,8 +191,8 @@ TEST_F(SafetyInterrupts, TheWindowRemovesItsCopyOnSigterm) {
     const pid_t pid =
         Spawn({window, db()}, null, {tmp_.env(), "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime.path()});
     close(null);
+    // The copy is taken with the signals held until it is registered for removal.
     ASSERT_TRUE(WaitFor([&] { return copyExists(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     kill(pid, SIGTERM);
     EXPECT_EQ(TermSignal(pid), SIGTERM);
     expectNothingLeft();

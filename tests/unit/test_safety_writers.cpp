@@ -10,14 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <iostream>
-#include <thread>
 
 #include "CliRun.h"
-#include "Writer.h"
+#include "Patience.h"
 #include "SafetySupport.h"
+#include "Writer.h"
 
 using namespace safetytest;
 namespace fs = std::filesystem;
@@ -50,7 +49,6 @@ TEST_P(SafetyWriters, ReadsShowOneCommittedStateOrSayTheDatabaseChanged) {
     ASSERT_EQ(show.status + list.status + exported.status, 0) << show.err << list.err << exported.err;
 
     BackgroundWriter writer(db, mode);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
     int changed = 0, wrong = 0;
     auto check = [&](const ProcessResult& r, const std::string& expected) {
@@ -108,18 +106,21 @@ std::string RewrittenDbSql() {
            "ORDER BY timestamp / 3600000 DESC, timestamp; COMMIT;";
 }
 
-// Commits state B and state A in turn until it is killed.
-[[noreturn]] void RunRewriter(const std::string& path, bool wal) {
+// Commits state B and state A in turn until it is killed; tells startedFd after the first.
+[[noreturn]] void RunRewriter(const std::string& path, bool wal, int startedFd) {
     try {
         SqliteConn w(path);
         // A short -wal keeps the private copies small.
-        w.Exec(std::string("PRAGMA busy_timeout=10000; PRAGMA wal_autocheckpoint=50; PRAGMA journal_mode=") +
-               (wal ? "WAL;" : "DELETE;"));
+        w.Exec("PRAGMA busy_timeout=" + std::to_string(kPatienceMs) +
+               "; PRAGMA wal_autocheckpoint=50; PRAGMA journal_mode=" + (wal ? "WAL;" : "DELETE;"));
+        w.Exec(kToB);
+        (void)!::write(startedFd, "1", 1);
+        ::close(startedFd);
         for (;;) {
-            w.Exec(kToB);
             ::usleep(5000);
             w.Exec(kToA);
             ::usleep(5000);
+            w.Exec(kToB);
         }
     } catch (...) {
         _exit(3);
@@ -168,10 +169,16 @@ TEST(SafetyRewriter, EveryTrainingShownOrExportedIsOneStatesOwn) {
             fs::copy_file(stateA, real);
             const std::string path = link ? work.file("link.sqlite") : real;
             if (link) fs::create_symlink(real, path);
+            int started[2];
+            ASSERT_EQ(pipe(started), 0);
             std::fflush(nullptr);
             const pid_t writer = fork();
-            if (writer == 0) RunRewriter(real, wal);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (writer == 0) {
+                ::close(started[0]);
+                RunRewriter(real, wal, started[1]);
+            }
+            ::close(started[1]);
+            EXPECT_TRUE(AwaitFirstCommit(started[0])) << "the writer made no commit";
 
             int neither = 0;
             // The rows and files of the run classified so far, per state.
