@@ -200,7 +200,7 @@ TEST(ExportFiles, SyncFailingInPlaceIsAnError) {
             file.Commit();
         });
         std::fputs(msg.c_str(), stderr);
-        return msg == "Die Datei \"" + target + "\" kann nicht geschrieben werden: " + std::strerror(EIO) ? 0 : 1;
+        return msg == "Die Datei \"" + target + "\" kann nicht geschrieben werden: Ein-/Ausgabefehler" ? 0 : 1;
     });
     ASSERT_EQ(chmod(closed.c_str(), 0755), 0);
     if (child.status == 101) GTEST_SKIP() << "the folder is out of reach of user 65534 here";
