@@ -18,7 +18,7 @@
 
 #include "charts/Charts.h"
 #include "cli/Cli.h"
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 #include "data/Database.h"
 #include "data/cl_config.h"
 #include "data/cl_event.h"

@@ -16,7 +16,7 @@
 #include "app/TabStrip.h"
 #include "app/TfmForm.h"
 #include "app/TrainingTable.h"
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 #include "data/Database.h"
 
 namespace {

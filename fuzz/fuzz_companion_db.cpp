@@ -12,7 +12,7 @@
 #include <string>
 
 #include "cli/Cli.h"
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 
 namespace fs = std::filesystem;
 

@@ -19,8 +19,8 @@
 
 #include "app/ShownTraining.h"
 #include "app/ZoneChart.h"
-#include "data/Conversions.h"
-#include "data/ErrorTexts.h"
+#include "base/Conversions.h"
+#include "base/ErrorTexts.h"
 #include "data/Session.h"
 #include "figures/PeriodTotals.h"
 

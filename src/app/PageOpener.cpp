@@ -18,7 +18,7 @@
 #include <cstring>
 #include <vector>
 
-#include "data/ErrorTexts.h"
+#include "base/ErrorTexts.h"
 
 extern char** environ;
 

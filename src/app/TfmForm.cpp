@@ -11,10 +11,10 @@
 #include "app/TabStrip.h"
 #include "app/TfmForm.h"
 #include "app/TfmFormCommon.h"
-#include "data/Conversions.h"
-#include "data/ErrorTexts.h"
-#include "data/Errors.h"
-#include "data/FileIdentity.h"
+#include "base/Conversions.h"
+#include "base/ErrorTexts.h"
+#include "base/Errors.h"
+#include "base/FileIdentity.h"
 
 #include <exception>
 #include <utility>

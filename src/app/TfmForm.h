@@ -18,7 +18,7 @@
 #include <functional>
 
 #include "app/PageOpener.h"
-#include "data/DateSettings.h"
+#include "base/DateSettings.h"
 #include "data/Session.h"
 #include "view/TrainingView.h"
 

@@ -13,9 +13,9 @@
 #include "app/TabStrip.h"
 #include "app/TfmForm.h"
 #include "app/TfmFormCommon.h"
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 #include "data/Database.h"
-#include "data/FileIdentity.h"
+#include "base/FileIdentity.h"
 #include "data/Selection.h"
 #include "export/Formats.h"
 

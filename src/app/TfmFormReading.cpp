@@ -18,7 +18,7 @@
 
 #include "app/TfmForm.h"
 #include "app/TfmFormCommon.h"
-#include "data/Errors.h"
+#include "base/Errors.h"
 #include "data/Snapshot.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <utility>
 
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 #include "data/Session.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 #include "zones/Zones.h"
 
 namespace {

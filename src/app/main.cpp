@@ -9,7 +9,7 @@
 #include "app/Translation.h"
 #include "app/WindowSettings.h"
 #include "cleanup/Cleanup.h"
-#include "data/DateSettings.h"
+#include "base/DateSettings.h"
 #include "data/Snapshot.h"
 
 int main(int argc, char** argv) {

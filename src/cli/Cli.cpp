@@ -7,9 +7,9 @@
 #include <optional>
 #include <ostream>
 
-#include "data/Conversions.h"
-#include "data/ErrorTexts.h"
-#include "data/Errors.h"
+#include "base/Conversions.h"
+#include "base/ErrorTexts.h"
+#include "base/Errors.h"
 #include "data/ReadDouble.h"
 #include "export/ExportFiles.h"
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/DateSettings.h"
+#include "base/DateSettings.h"
 #include "data/Session.h"
 #include "zones/Zones.h"
 

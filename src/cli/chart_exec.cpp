@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "cli/Cli.h"
-#include "data/Conversions.h"
-#include "data/ErrorTexts.h"
+#include "base/Conversions.h"
+#include "base/ErrorTexts.h"
 #include "export/ExportFiles.h"
 
 #ifdef __APPLE__

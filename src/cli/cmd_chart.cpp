@@ -18,8 +18,8 @@
 #include "charts/Charts.h"
 #include "cleanup/Cleanup.h"
 #include "cli/Cli.h"
-#include "data/Conversions.h"
-#include "data/Errors.h"
+#include "base/Conversions.h"
+#include "base/Errors.h"
 #include "export/ExportFiles.h"
 #include "view/TrainingView.h"
 

@@ -16,8 +16,8 @@
 
 #include "cleanup/Cleanup.h"
 #include "cli/Cli.h"
-#include "data/Conversions.h"
-#include "data/Errors.h"
+#include "base/Conversions.h"
+#include "base/Errors.h"
 #include "data/Selection.h"
 #include "export/Formats.h"
 #include "view/TrainingView.h"

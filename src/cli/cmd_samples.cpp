@@ -2,7 +2,7 @@
 #include <ostream>
 
 #include "cli/Cli.h"
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 #include "export/ExportFiles.h"
 #include "export/SampleTable.h"
 

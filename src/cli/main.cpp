@@ -2,7 +2,7 @@
 
 #include "cleanup/Cleanup.h"
 #include "cli/Cli.h"
-#include "data/DateSettings.h"
+#include "base/DateSettings.h"
 #include "data/Snapshot.h"
 
 int main(int argc, char** argv) {

@@ -5,8 +5,8 @@
 #include <exception>
 #include <memory>
 
-#include "data/ErrorTexts.h"
-#include "data/Errors.h"
+#include "base/ErrorTexts.h"
+#include "base/Errors.h"
 
 namespace {
 TSQLQuery::Storage storageOf(int type) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "data/DateSettings.h"
+#include "base/DateSettings.h"
 #include "data/Snapshot.h"
 
 struct sqlite3;

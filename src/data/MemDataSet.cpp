@@ -4,9 +4,9 @@
 #include <cmath>
 #include <utility>
 
-#include "data/Conversions.h"
-#include "data/ErrorTexts.h"
-#include "data/Errors.h"
+#include "base/Conversions.h"
+#include "base/ErrorTexts.h"
+#include "base/Errors.h"
 
 namespace {
 // A float as the platform's general format writes it (15 significant digits),

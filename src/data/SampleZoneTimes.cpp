@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/Errors.h"
+#include "base/Errors.h"
 #include "data/MemDataSet.h"
 #include "data/cl_fbData.h"
 

@@ -1,6 +1,6 @@
 #include "data/Selection.h"
 
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 #include "data/MemDataSet.h"
 
 bool SelectTrainingAt(TMemDataSet& trainings, int64_t index) { return trainings.Active() && trainings.MoveTo(index); }

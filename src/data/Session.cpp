@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "data/Conversions.h"
-#include "data/Errors.h"
-#include "data/FileIdentity.h"
+#include "base/Conversions.h"
+#include "base/Errors.h"
+#include "base/FileIdentity.h"
 #include "data/cl_config.h"
 #include "data/cl_event.h"
 

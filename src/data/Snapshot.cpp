@@ -15,8 +15,8 @@
 #include <filesystem>
 
 #include "cleanup/Cleanup.h"
-#include "data/ErrorTexts.h"
-#include "data/Errors.h"
+#include "base/ErrorTexts.h"
+#include "base/Errors.h"
 
 namespace snapshot {
 namespace {

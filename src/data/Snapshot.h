@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "data/FileIdentity.h"
+#include "base/FileIdentity.h"
 
 namespace snapshot {
 

@@ -11,9 +11,9 @@
 #include <set>
 #include <thread>
 
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 #include "data/Database.h"
-#include "data/Errors.h"
+#include "base/Errors.h"
 #include "data/MemDataSet.h"
 #include "data/SpanRouter.h"
 #include "data/cl_fbData.h"

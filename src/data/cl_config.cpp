@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 #include "data/Database.h"
 
 std::vector<std::string> SplitCommaText(const std::string& text) {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 #include "data/Database.h"
 #include "data/MemDataSet.h"
 

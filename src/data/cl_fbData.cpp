@@ -1,6 +1,6 @@
 #include "data/cl_fbData.h"
 
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 #include "data/Database.h"
 #include "data/MemDataSet.h"
 

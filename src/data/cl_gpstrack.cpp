@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 #include "data/Database.h"
-#include "data/Errors.h"
+#include "base/Errors.h"
 #include "data/MemDataSet.h"
 #include "data/ReadDouble.h"
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "cleanup/Cleanup.h"
-#include "data/Conversions.h"
-#include "data/ErrorTexts.h"
-#include "data/Errors.h"
+#include "base/Conversions.h"
+#include "base/ErrorTexts.h"
+#include "base/Errors.h"
 
 #ifdef __APPLE__
 #include <strings.h>

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 #include "data/MemDataSet.h"
 #include "export/ExportFiles.h"
 

@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-#include "data/Conversions.h"
-#include "data/Errors.h"
+#include "base/Conversions.h"
+#include "base/Errors.h"
 
 void WritePeriodText(const std::vector<TPeriodTotals>& periods, std::ostream& out) {
     std::vector<std::vector<std::string>> rows;

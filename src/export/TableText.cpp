@@ -4,8 +4,8 @@
 #include <cmath>
 #include <ostream>
 
-#include "data/Conversions.h"
-#include "data/Errors.h"
+#include "base/Conversions.h"
+#include "base/Errors.h"
 
 namespace {
 constexpr size_t kBlock = 1 << 16;

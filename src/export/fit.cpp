@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "data/Conversions.h"
-#include "data/Errors.h"
+#include "base/Conversions.h"
+#include "base/Errors.h"
 #include "data/cl_fbData.h"
 #include "data/cl_gpstrack.h"
 #include "export/ExportText.h"

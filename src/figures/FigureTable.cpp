@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 
 std::string Fmt1(double value, const char* suffix) { return FormatFixed(value, 1) + suffix; }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/Calendar.h"
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 #include "figures/TrainingFigures.h"
 
 struct TPeriodTotals {

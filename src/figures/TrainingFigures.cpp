@@ -1,6 +1,6 @@
 #include "figures/TrainingFigures.h"
 
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 #include "data/MemDataSet.h"
 #include "data/SampleZoneTimes.h"
 #include "data/Session.h"

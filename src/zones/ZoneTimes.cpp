@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 
 TZoneOf::TZoneOf(int32_t hrMax) {
     for (int z = 0; z < 6; ++z) ranges_[static_cast<size_t>(z)] = PulsZoneRange(hrMax, z);

@@ -1,7 +1,7 @@
 #include "GuiFixture.h"
 
 #include "app/LabeledEdit.h"
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 #include "data/Database.h"
 
 namespace {

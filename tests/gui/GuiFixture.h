@@ -17,7 +17,7 @@
 #include "app/LabeledEdit.h"
 #include "app/TabStrip.h"
 #include "app/TfmForm.h"
-#include "data/DateSettings.h"
+#include "base/DateSettings.h"
 
 // How the window tests read dates: local time two hours ahead of UTC, and the
 // profile's age reckoned from 2016.

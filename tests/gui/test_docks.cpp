@@ -19,7 +19,7 @@
 #include "app/TrainingList.h"
 #include "app/TrainingTable.h"
 #include "app/ZoneChart.h"
-#include "data/DateSettings.h"
+#include "base/DateSettings.h"
 #include "data/Session.h"
 
 namespace {

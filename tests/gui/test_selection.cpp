@@ -13,7 +13,7 @@
 #include "app/LabeledEdit.h"
 #include "app/ProfileDialog.h"
 #include "cli/Cli.h"
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 #include "data/Database.h"
 #include "data/SampleZoneTimes.h"
 #include "view/TrainingView.h"

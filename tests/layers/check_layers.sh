@@ -6,10 +6,9 @@ src=${1:?usage: check_layers.sh SRC_DIR}
 cd "$src"
 
 # The layers from the bottom up, one line each; folders on one line stand side
-# by side and may include each other. The files of data/ named on the base's
-# line count as base: they are base's files that still live in data/.
+# by side and may include each other.
 layers='
-base cleanup data/Conversions data/Errors data/ErrorTexts data/DateSettings data/FileIdentity
+base cleanup
 zones
 data
 figures view

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "FixtureDb.h"
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 #include "data/Database.h"
 #include "data/MemDataSet.h"
 #include "data/cl_fbData.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "data/DateSettings.h"
+#include "base/DateSettings.h"
 
 struct CliRun {
     int status;

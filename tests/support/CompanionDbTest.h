@@ -7,7 +7,7 @@
 #include <string>
 
 #include "FixtureDb.h"
-#include "data/DateSettings.h"
+#include "base/DateSettings.h"
 
 class CompanionDbTest : public ::testing::Test {
 protected:

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "FixtureDb.h"
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 #include "data/MemDataSet.h"
 #include "data/cl_fbData.h"
 #include "data/cl_gpstrack.h"

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 
 namespace fs = std::filesystem;
 

@@ -14,7 +14,7 @@
 #include "Process.h"
 #include "charts/ChartSizes.h"
 #include "cli/Cli.h"
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 
 namespace fs = std::filesystem;
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "FixtureDb.h"
-#include "data/Conversions.h"
-#include "data/Errors.h"
+#include "base/Conversions.h"
+#include "base/Errors.h"
 #include "data/cl_config.h"
 
 using Entries = std::vector<std::string>;

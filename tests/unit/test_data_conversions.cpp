@@ -5,7 +5,7 @@
 #include <string>
 
 #include "FixtureDb.h"
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "data/ErrorTexts.h"
+#include "base/ErrorTexts.h"
 
 TEST(ErrorTexts, SqliteCodesReadAsGermanSentences) {
     const struct {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "FixtureDb.h"
-#include "data/Conversions.h"
-#include "data/Errors.h"
+#include "base/Conversions.h"
+#include "base/Errors.h"
 #include "data/MemDataSet.h"
 #include "data/cl_event.h"
 

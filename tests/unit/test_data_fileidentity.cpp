@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "FixtureDb.h"
-#include "data/FileIdentity.h"
+#include "base/FileIdentity.h"
 
 namespace fs = std::filesystem;
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "FixtureDb.h"
-#include "data/Conversions.h"
-#include "data/Errors.h"
+#include "base/Conversions.h"
+#include "base/Errors.h"
 #include "data/MemDataSet.h"
 
 namespace {

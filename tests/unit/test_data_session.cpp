@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "FixtureDb.h"
-#include "data/Conversions.h"
-#include "data/Errors.h"
+#include "base/Conversions.h"
+#include "base/Errors.h"
 #include "data/Session.h"
 #include "export/ExportFiles.h"
 #include "export/Formats.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "FixtureDb.h"
-#include "data/Errors.h"
+#include "base/Errors.h"
 #include "data/MemDataSet.h"
 #include "data/Snapshot.h"
 #include "data/cl_fbData.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "FixtureDb.h"
-#include "data/Conversions.h"
-#include "data/Errors.h"
+#include "base/Conversions.h"
+#include "base/Errors.h"
 #include "data/cl_config.h"
 #include "zones/Zones.h"
 

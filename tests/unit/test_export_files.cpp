@@ -19,7 +19,7 @@
 #include "ExportSupport.h"
 #include "FixtureDb.h"
 #include "Process.h"
-#include "data/Errors.h"
+#include "base/Errors.h"
 #include "export/ExportFiles.h"
 
 using namespace exporttest;

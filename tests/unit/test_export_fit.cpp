@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ExportSupport.h"
-#include "data/Errors.h"
+#include "base/Errors.h"
 #include "export/Fit.h"
 
 using namespace exporttest;

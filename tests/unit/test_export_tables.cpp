@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "ExportSupport.h"
-#include "data/Errors.h"
+#include "base/Errors.h"
 #include "export/SampleTable.h"
 #include "export/TrainingTable.h"
 

@@ -16,7 +16,7 @@
 #include "ExportSupport.h"
 #include "FixtureDb.h"
 #include "Process.h"
-#include "data/Errors.h"
+#include "base/Errors.h"
 
 using namespace exporttest;
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FixtureDb.h"
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 #include "data/Selection.h"
 #include "data/Session.h"
 #include "figures/PeriodTotals.h"

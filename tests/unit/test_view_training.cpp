@@ -6,7 +6,7 @@
 #include <string>
 
 #include "FixtureDb.h"
-#include "data/Errors.h"
+#include "base/Errors.h"
 #include "data/Session.h"
 #include "data/cl_gpstrack.h"
 #include "view/TrainingView.h"

@@ -1,4 +1,4 @@
-#include "data/FileIdentity.h"
+#include "base/FileIdentity.h"
 
 #include <cerrno>
 

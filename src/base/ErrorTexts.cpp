@@ -1,4 +1,4 @@
-#include "data/ErrorTexts.h"
+#include "base/ErrorTexts.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "data/DateSettings.h"
+#include "base/DateSettings.h"
 
-#include "data/Conversions.h"
+#include "base/Conversions.h"
 
 TDateSettings TDateSettings::System() { return {SystemZoneOffsetMinutes(), 0}; }
 
