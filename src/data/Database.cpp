@@ -209,14 +209,7 @@ void TDMS::OpenSQL1() {
     if (hold_ == HoldState::Broken) throw EDatabaseChanged(kChanged);
     if (hold_ == HoldState::Held && SQLC_) {
         SQLQ1.close();
-        try {
-            SQLQ1.open(SQLC_);
-        } catch (const EDatabaseError& e) {
-            checkFailure(e.what());
-            throw;
-        }
-        SQLQ1.owner_ = this;
-        return;
+        return openSQLQ1();
     }
     closeRead();
     uri_ = openTarget();
@@ -227,6 +220,10 @@ void TDMS::OpenSQL1() {
         throw;
     }
     transaction_ = true;
+    openSQLQ1();
+}
+
+void TDMS::openSQLQ1() {
     try {
         SQLQ1.open(SQLC_);
     } catch (const EDatabaseError& e) {

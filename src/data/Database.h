@@ -125,6 +125,7 @@ private:
     std::string openTarget();  // the SQLite URI that the next read opens
     sqlite3* connect(const std::string& uri) const;
     void closeRead();
+    void openSQLQ1();  // on the read that is open
     bool changedSinceOpen() const;
     void checkFailure(const std::string& message);  // throws EDatabaseChanged when the file changed
 

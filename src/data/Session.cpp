@@ -182,22 +182,12 @@ const std::vector<TPulsFigures>& Session::Figures() {
     // since the load is read again as a whole, in one read, where its
     // trainings are still those shown; otherwise the next Refresh reloads it.
     const bool current = index.TalliedFrom(realPath_, loaded_) && (holding_ || unchanged());
-    if (!current) {
-        const bool own = !holding_;
-        if (own) Hold();
-        try {
+    if (!current)
+        asOneRun([&] {
             if (!index.TalliedFrom(realPath_, loaded_)) retry([&] { index.Tally(dm); });
             if (!index.TalliedFrom(realPath_, loaded_))
                 throw EDatabaseChanged("Die Datenbank hat sich beim Lesen geändert");
-        } catch (...) {
-            if (own) {
-                holding_ = false;
-                releaseQuietly(dm);
-            }
-            throw;
-        }
-        if (own) Release();
-    }
+        });
     if (figuresGeneration_ != index.TallyGeneration()) {
         figures_.clear();
         figuresGeneration_ = index.TallyGeneration();
@@ -260,23 +250,29 @@ void Session::Select(int64_t at, SelectedTraining& sel) {
 // In one held read, through the training index: built once in it, then every
 // training reads only its own rows.
 void Session::ForEach(const std::function<void(size_t index, SelectedTraining& sel)>& each) {
-    const bool own = !holding_;
-    if (own) Hold();
-    try {
+    asOneRun([&] {
         const size_t total = tabTexts.size();
         for (size_t k = 0; k < total; ++k) {
             SelectedTraining sel;
             Select(static_cast<int64_t>(k), sel);
             each(k, sel);
         }
+    });
+}
+
+// Held as one run, unless the caller holds already; a run that fails lets go
+// without the end's check, whose "changed" would hide the failure.
+void Session::asOneRun(const std::function<void()>& run) {
+    if (holding_) return run();
+    Hold();
+    try {
+        run();
     } catch (...) {
-        if (own) {
-            holding_ = false;
-            releaseQuietly(dm);
-        }
+        holding_ = false;
+        releaseQuietly(dm);
         throw;
     }
-    if (own) Release();
+    Release();
 }
 
 TFileChange Session::Refresh(int64_t& at) {

@@ -121,6 +121,7 @@ public:
 private:
     struct Listing;
     void retry(const std::function<void()>& read);
+    void asOneRun(const std::function<void()>& run);
     void startHeld(const std::function<void()>& read);
     bool unchanged() const;  // the file is as the load read it
     void readListing(Listing& l);
