@@ -34,7 +34,7 @@ std::string DbPath() {
 // Which training "select" picks: the middle one, a training like any other.
 int64_t SelectIndex(const Session& db) { return db.trainings.RecordCount() / 2; }
 
-// What the window does after the summary: GetPulsData, then GetGPSTrack, both
+// What the window does after the summary: ShowHeartRate, then ShowTrack, both
 // pictures rendered at the window's client width.
 struct Pictures {
     QImage puls, alti;

@@ -15,7 +15,7 @@
 
 #include "app/TabStrip.h"
 #include "app/TfmForm.h"
-#include "app/TrainingTable.h"
+#include "app/TrainingTableModel.h"
 #include "base/Conversions.h"
 #include "data/Database.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/TrainingTable.h"
+#include "app/TrainingTableModel.h"
 
 class QCalendarWidget;
 

@@ -199,9 +199,9 @@ private:
     // --- Selection and figures (TfmFormSelection.cpp) -----------------------------
     void TabControl1Change();
     void MDS1AfterScroll();  // after a selection: the summary, then the two rows below
-    void GetPulsData();
-    void GetGPSTrack();
-    void GetETRTrack();
+    void ShowHeartRate();
+    void ShowTrack();
+    void ShowProfileTrack();
     void Button1Click();
     void clearTabs();
     void fillTabs(int64_t current);

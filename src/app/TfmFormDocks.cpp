@@ -13,7 +13,7 @@
 #include "app/TfmForm.h"
 #include "app/TrainingKeys.h"
 #include "app/TrainingList.h"
-#include "app/TrainingTable.h"
+#include "app/TrainingTableModel.h"
 
 namespace {
 constexpr int kClientMin = 700;  // below this the figures take more rows than the chart can spare

@@ -115,7 +115,7 @@ void TfmForm::selectShown(int64_t index) {
         const bool samples = next.puls != nullptr;
         takeSelection(next, false);
         showSummary();
-        if (samples) GetPulsData();
+        if (samples) ShowHeartRate();
         emit trainingShown(index);
         throw;
     }
@@ -181,8 +181,8 @@ void TfmForm::clearDatabase() {
 
 void TfmForm::MDS1AfterScroll() {
     showSummary();
-    GetPulsData();
-    GetGPSTrack();
+    ShowHeartRate();
+    ShowTrack();
 }
 
 void TfmForm::showSummary() {
@@ -196,7 +196,7 @@ void TfmForm::showSummary() {
     effectEdit_->setText(qs(s.effect));
 }
 
-void TfmForm::GetPulsData() {
+void TfmForm::ShowHeartRate() {
     TBusyCursor busy;
     TfbData& reader = *shown_.puls;
     MDS2.First();
@@ -234,7 +234,7 @@ void TfmForm::ApplyZoneLabels(int32_t hrMax) {
     }
 }
 
-void TfmForm::GetGPSTrack() {
+void TfmForm::ShowTrack() {
     TBusyCursor busy;
     const TTrackView& v = shownView_.track;
     TrackSummary = v.summary;
@@ -258,7 +258,7 @@ void TfmForm::GetGPSTrack() {
     chart_->update();
 }
 
-void TfmForm::GetETRTrack() {
+void TfmForm::ShowProfileTrack() {
     TBusyCursor busy;
     if (!MDS1.Active() || MDS1.RecordCount() == 0) return;
     std::vector<std::string> levels;
@@ -302,14 +302,14 @@ void TfmForm::CB_GPSClick() {
 
 void TfmForm::CB_ProfilClick() { chart_->update(); }
 
-void TfmForm::Button1Click() { GetETRTrack(); }
+void TfmForm::Button1Click() { ShowProfileTrack(); }
 
 void TfmForm::SetHRMaxOverride(int32_t hrMax) {
     session_.SetHRMaxOverride(hrMax);
     if (shown_.puls) {
         // The samples stay; only their zones are reckoned anew.
         shown_.hrMax = session_.HRMaxOf(static_cast<size_t>(std::max<int64_t>(shownIndex_, 0)));
-        GetPulsData();
+        ShowHeartRate();
     }
     emit hrMaxChanged(session_.HRMaxOverride());
 }

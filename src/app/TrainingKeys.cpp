@@ -14,7 +14,7 @@
 
 #include "app/GoToDateDialog.h"
 #include "app/ShownTraining.h"
-#include "app/TrainingTable.h"
+#include "app/TrainingTableModel.h"
 
 int64_t StepTarget(TStep step, int64_t shown, const std::vector<double>& starts) {
     const int64_t count = static_cast<int64_t>(starts.size());

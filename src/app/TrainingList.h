@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "app/TrainingTable.h"
+#include "app/TrainingTableModel.h"
 
 class QLineEdit;
 class QTableView;

@@ -331,7 +331,7 @@ double Args::toDecimal(const std::string& option, const std::string& value, doub
     return v;
 }
 
-void ApplyHrMax(const Args& args, Session& db) {
+void ApplyHRMax(const Args& args, Session& db) {
     db.SetHRMaxOverride(static_cast<int32_t>(args.whole("hr-max", kLowestHRMax, kHighestHRMax).value_or(0)));
 }
 

@@ -54,7 +54,7 @@ private:
 
 // --hr-max's value, checked, made the session's maximum heart rate in force;
 // without the option, the profile's.
-void ApplyHrMax(const Args& args, Session& db);
+void ApplyHRMax(const Args& args, Session& db);
 
 // One option of a command: its name without the dashes, the value it takes
 // (empty for a switch) and its line in the help.
@@ -65,7 +65,7 @@ struct TCliOption {
 // --training, which every command that reads one training takes.
 inline TCliOption TrainingOption() { return {"training", "N", "the training's number as list prints it (default 1)"}; }
 // --hr-max, which every command that shows zones takes.
-inline TCliOption HrMaxOption() {
+inline TCliOption HRMaxOption() {
     return {"hr-max", "N",
             "the maximum heart rate that bounds the zones, " + std::to_string(kLowestHRMax) + " to " +
                 std::to_string(kHighestHRMax) + " (default: the profile's)"};

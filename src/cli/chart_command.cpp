@@ -17,7 +17,7 @@ const TCliCommand& ChartCommand() {
              "the width in pixels, 1 to " + std::to_string(kMaxChartColumns) + " (default " +
                  std::to_string(kDefaultClientWidth) + ")"},
             {"out", "FILE.png", "the PNG file to write, - for standard output", true},
-            HrMaxOption(),
+            HRMaxOption(),
         },
         CmdChart};
     return command;

@@ -102,7 +102,7 @@ int CmdChart(const Args& args, std::ostream& out, std::ostream&, const TDateSett
     const std::string outFile = *args.value("out");
 
     Session db(dates);
-    ApplyHrMax(args, db);  // the curve's colours and the guide lines
+    ApplyHRMax(args, db);  // the curve's colours and the guide lines
 
     db.index.Use(false);  // one training: its own query, no pass over every row
     db.Open(path);

@@ -22,7 +22,7 @@ static int CmdSamples(const Args& args, std::ostream& out, std::ostream&, const 
     const TTableFormat format = tableFormat(args, "csv or json");
     const std::optional<std::string> file = args.value("out");
     Session db(dates);
-    ApplyHrMax(args, db);
+    ApplyHRMax(args, db);
     db.index.Use(false);  // one training: its own query, no pass over every row
     db.Open(path);
     SelectedTraining sel;
@@ -51,7 +51,7 @@ const TCliCommand& SamplesCommand() {
             TrainingOption(),
             {"format", "csv|json", "CSV with a header row (default) or a JSON array of objects"},
             {"out", "FILE", "the file to write instead of standard output (- is standard output)"},
-            HrMaxOption(),
+            HRMaxOption(),
         },
         CmdSamples};
     return command;

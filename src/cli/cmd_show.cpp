@@ -31,7 +31,7 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream&, const TDa
     const int64_t number = args.whole("training", 1, INT64_MAX).value_or(1);
     const ShowFormat format = showFormat(args);
     Session db(dates);
-    ApplyHrMax(args, db);
+    ApplyHRMax(args, db);
     db.index.TallyInPass(false);  // no list of every training's figures
     db.index.Use(all);            // one training: its own query, no pass over every row
     if (all) db.Hold();           // every training of one state
@@ -81,7 +81,7 @@ const TCliCommand& ShowCommand() {
             TrainingOption(),
             {"all", "", "every training: a block of lines each, or one row each; not with --training"},
             {"format", "text|csv|json", "the window's texts (default), or numbers as CSV or a JSON array"},
-            HrMaxOption(),
+            HRMaxOption(),
         },
         CmdShow};
     return command;

@@ -29,7 +29,7 @@ static int CmdSummary(const Args& args, std::ostream& out, std::ostream&, const 
     const TPeriodKind kind = periodKind(args);
     const SummaryFormat format = summaryFormat(args);
     Session db(dates);
-    ApplyHrMax(args, db);
+    ApplyHRMax(args, db);
     db.Hold();  // the trainings and their figures of one state
     db.Open(path);
 
@@ -53,7 +53,7 @@ const TCliCommand& SummaryCommand() {
         {
             {"by", "week|month|year", "the periods: ISO 8601 weeks, calendar months (default) or years"},
             {"format", "text|csv|json", "an aligned table (default), or numbers as CSV or a JSON array"},
-            HrMaxOption(),
+            HRMaxOption(),
         },
         CmdSummary};
     return command;

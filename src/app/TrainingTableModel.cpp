@@ -1,4 +1,4 @@
-#include "app/TrainingTable.h"
+#include "app/TrainingTableModel.h"
 
 #include <QRegularExpression>
 #include <cmath>
