@@ -17,7 +17,7 @@
 #include "app/ShownTraining.h"
 #include "app/TrainingKeys.h"
 #include "app/TrainingList.h"
-#include "app/TrainingTable.h"
+#include "app/TrainingTableModel.h"
 #include "app/ZoneChart.h"
 #include "base/DateSettings.h"
 #include "data/Session.h"

@@ -21,7 +21,7 @@
 #include "app/OverviewView.h"
 #include "app/TrainingKeys.h"
 #include "app/TrainingList.h"
-#include "app/TrainingTable.h"
+#include "app/TrainingTableModel.h"
 #include "data/Session.h"
 #include "data/cl_fbData.h"
 

@@ -16,3 +16,9 @@ std::vector<std::string> Lines(const std::string& text) {
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     return lines;
 }
+
+std::string LineOf(const std::string& text, const std::string& label) {
+    for (const std::string& line : Lines(text))
+        if (line.compare(0, label.size(), label) == 0) return line;
+    return {};
+}

@@ -17,3 +17,7 @@ CliRun RunCorvela(const std::vector<std::string>& args, const TDateSettings& dat
 
 // The lines of a text, without their line feeds.
 std::vector<std::string> Lines(const std::string& text);
+
+// The first line of a text that begins with label ("Puls min:"), or "" when
+// none does: for tests that look at one figure, not at the layout around it.
+std::string LineOf(const std::string& text, const std::string& label);

@@ -12,7 +12,7 @@
 
 namespace {
 
-class BadInput : public ::testing::Test {
+class BadDatabase : public ::testing::Test {
 protected:
     // Runs the command on the file and checks that the folder is byte for byte as before.
     CliRun run(const std::vector<std::string>& args) {
@@ -46,7 +46,7 @@ const char* const kTrainingColumns =
 
 }  // namespace
 
-TEST_F(BadInput, FilesThatAreNoCompanionDatabase) {
+TEST_F(BadDatabase, FilesThatAreNoCompanionDatabase) {
     struct Case {
         const char* name;
         std::string bytes;  // written as they are, unless sql is set
@@ -93,7 +93,7 @@ TEST_F(BadInput, FilesThatAreNoCompanionDatabase) {
     }
 }
 
-TEST_F(BadInput, NullInEveryColumnReadsAsZero) {
+TEST_F(BadDatabase, NullInEveryColumnReadsAsZero) {
     const std::string path = dir_.file("pulsedb.sqlite");
     MakeDb(path, std::string(kCompanionSchema) +
                      "INSERT INTO config VALUES (NULL, NULL);"
@@ -136,7 +136,7 @@ TEST_F(BadInput, NullInEveryColumnReadsAsZero) {
               "Zone 5: 00:00:00\n");
 }
 
-TEST_F(BadInput, TextInNumericColumns) {
+TEST_F(BadDatabase, TextInNumericColumns) {
     const std::string path = dir_.file("pulsedb.sqlite");
     MakeDb(path, std::string(kCompanionSchema) + "INSERT INTO trainingevent (" + kTrainingColumns +
                      ") VALUES (1432455330000, 'run', '45 min', 'viel', 'x', 'y', '2.5 hoch', 'z', 'w', 'v', 'u', "
@@ -167,7 +167,7 @@ TEST_F(BadInput, TextInNumericColumns) {
     EXPECT_EQ(line(again.out, "Puls max"), "0");
 }
 
-TEST_F(BadInput, TimestampsFarOutsideTheCalendar) {
+TEST_F(BadDatabase, TimestampsFarOutsideTheCalendar) {
     const std::string path = dir_.file("pulsedb.sqlite");
     std::string sql = kCompanionSchema;
     for (const char* ts : {"9000000000000000000", "-9000000000000000000", "9223372036854775807", "-9223372036854775808",
@@ -197,7 +197,7 @@ TEST_F(BadInput, TimestampsFarOutsideTheCalendar) {
     EXPECT_EQ(line(past.out, "Puls max"), "75");
 }
 
-TEST_F(BadInput, AProfileWithCommasBlanksAndQuotes) {
+TEST_F(BadDatabase, AProfileWithCommasBlanksAndQuotes) {
     const std::string path = dir_.file("pulsedb.sqlite");
     MakeDb(path, std::string(kCompanionSchema) + InsertConfig("gender", "1") + InsertConfig("yearOfBirth", "1980") +
                      InsertConfig("height", "1,80") + InsertConfig("heightUnit", "\"m\"") +
@@ -206,4 +206,30 @@ TEST_F(BadInput, AProfileWithCommasBlanksAndQuotes) {
     const CliRun show = run({"show", path});
     ASSERT_EQ(show.status, 0) << show.err;
     EXPECT_EQ(line(show.out, "Headline"), "Weiblich (35), Größe: 1\"m\", Gewicht: 72k\"\"g");
+}
+
+// A schema that puts an endless view in the place of a table: refused with an
+// error instead of reading rows without end.
+TEST_F(BadDatabase, AViewInPlaceOfATableIsRefused) {
+    const std::string path = dir_.file("pulsedb.sqlite");
+    // Ten rows here, so that reading views again fails fast instead of hanging.
+    const std::string endless =
+        "WITH RECURSIVE c(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM c WHERE x < 9) SELECT 1432454400000 AS "
+        "timestamp, ";
+    const struct {
+        const char* table;
+        std::string view;
+    } cases[] = {
+        {"fbData", endless + "80 AS correctedHr, 0 AS rawHr, 0 AS quality FROM c"},
+        {"gpstrack", endless + "13.4 AS longnitude, 52.5 AS latitude, 0 AS altitude, 0 AS groundspeed, "
+                               "0 AS distance, 0 AS direction, 0 AS accuracy FROM c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        MakeDb(path, std::string(kCompanionSchema) + InsertTraining(1432454400000, 600) + "DROP TABLE " + c.table +
+                         "; CREATE VIEW " + c.table + " AS " + c.view + ";");
+        const CliRun r = run({"show", path});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("Fehler: ", 0), 0u) << r.err;
+    }
 }

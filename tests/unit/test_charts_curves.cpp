@@ -165,23 +165,25 @@ TEST(AltiPicture, SegmentsTowardsFarPointsLeaveThePictureInTheirColumn) {
     EXPECT_EQ(RowsNot(img, kWhite, 4), (std::set<int>{55, 56}));
 }
 
-// Above the cap the picture keeps kMaxChartColumns columns; at it, one per sample.
+// The cap: 16384 columns. Above it the picture keeps 16384 columns; at it, one per sample.
+constexpr int kCap = 16384;
+
 TEST(ReducedCurve, CapDecidesTheWidth) {
-    EXPECT_EQ(Puls(std::vector<int>(kMaxChartColumns, 120)).width(), kMaxChartColumns);
-    EXPECT_EQ(Puls(std::vector<int>(kMaxChartColumns + 1, 120)).width(), kMaxChartColumns);
-    EXPECT_EQ(Puls(std::vector<int>(3 * kMaxChartColumns, 120)).width(), kMaxChartColumns);
-    EXPECT_EQ(Alti(std::vector<double>(kMaxChartColumns + 1, 100), 100).width(), kMaxChartColumns);
-    EXPECT_EQ(Puls(std::vector<int>(kMaxChartColumns + 1, 120), 20000).width(), 20000) << "a wider client";
+    EXPECT_EQ(Puls(std::vector<int>(kCap, 120)).width(), kCap);
+    EXPECT_EQ(Puls(std::vector<int>(kCap + 1, 120)).width(), kCap);
+    EXPECT_EQ(Puls(std::vector<int>(3 * kCap, 120)).width(), kCap);
+    EXPECT_EQ(Alti(std::vector<double>(kCap + 1, 100), 100).width(), kCap);
+    EXPECT_EQ(Puls(std::vector<int>(kCap + 1, 120), 20000).width(), 20000) << "a wider client";
 }
 
 TEST(ReducedCurve, EveryColumnHoldsTheRangeOfItsSamples) {
     // A one-sample spike and a one-sample dip survive the reduction in their column.
-    const int n = 4 * kMaxChartColumns;
+    const int n = 4 * kCap;
     std::vector<int> values(n, 120);
     values[20000] = 200;
     values[40000] = 60;
     const QImage img = Puls(values);
-    ASSERT_EQ(img.width(), kMaxChartColumns);
+    ASSERT_EQ(img.width(), kCap);
     const int spike = 20000 / 4, dip = 40000 / 4;  // sample k sits in full column k-1 (0-based k here)
     std::set<int> spikeRows;
     for (int y = 25; y <= 106; ++y) spikeRows.insert(y);
@@ -204,7 +206,7 @@ TEST(ReducedCurve, StretchedLooksLikeTheFullPicture) {
     DrawPulsImageInto(full, ds, zones, n, kDefaultClientWidth, INT_MAX);
     DrawPulsImageInto(reduced, ds, zones, n, kDefaultClientWidth);
     ASSERT_EQ(full.width(), n);
-    ASSERT_EQ(reduced.width(), kMaxChartColumns);
+    ASSERT_EQ(reduced.width(), 16384);
 
     auto paint = [&](const QImage& picture) {
         return RenderChart(1095, 192, TChartView::Pulse, picture, QImage(), zones, 0, QFont(),

@@ -60,6 +60,9 @@ std::vector<std::string> WithHrMax(std::vector<std::string> args, const char* hr
 
 }  // namespace
 
+// The colour of zones 0 to 5.
+constexpr TColor kZoneColours[] = {0x00FFFF, 0x0000FF, 0x008080, 0x008000, 0x808000, 0xFF0000};
+
 TEST(ZoneFunctions, BoundsOfAMaximum) {
     for (const Case& c : kCases) {
         const int32_t hrMax = c.hrMax ? std::stoi(c.hrMax) : 156;
@@ -71,7 +74,7 @@ TEST(ZoneFunctions, BoundsOfAMaximum) {
         }
         for (size_t i = 0; i < std::size(kRates); ++i) {
             EXPECT_EQ(PulsZone(hrMax, kRates[i]), c.zones[i]) << kRates[i];
-            EXPECT_EQ(PulsColor(hrMax, kRates[i]), PulsZoneColor(c.zones[i])) << kRates[i];
+            EXPECT_EQ(PulsColor(hrMax, kRates[i]), kZoneColours[static_cast<size_t>(c.zones[i])]) << kRates[i];
         }
     }
     EXPECT_EQ(PulsZone(200, -1), 5);
@@ -85,12 +88,10 @@ TEST_F(CliHrMax, ZoneTimesAndZonesOfEveryCommand) {
         SCOPED_TRACE(c.hrMax ? c.hrMax : "profile");
         const CliRun show = RunCorvela(WithHrMax({"show", db_}, c.hrMax), dates_);
         ASSERT_EQ(show.status, 0) << show.err;
-        const std::vector<std::string> lines = Lines(show.out);
-        ASSERT_EQ(lines.size(), 25u);
         for (size_t z = 0; z < 6; ++z) {
             const int s = c.seconds[z];
-            EXPECT_EQ(lines[19 + z],
-                      "Zone " + std::to_string(z) + ": 00:00:" + (s < 10 ? "0" : "") + std::to_string(s));
+            const std::string label = "Zone " + std::to_string(z) + ":";
+            EXPECT_EQ(LineOf(show.out, label), label + " 00:00:" + (s < 10 ? "0" : "") + std::to_string(s));
         }
 
         const CliRun table = RunCorvela(WithHrMax({"show", db_, "--all", "--format", "csv"}, c.hrMax), dates_);

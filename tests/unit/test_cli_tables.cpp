@@ -157,10 +157,9 @@ TEST_F(CliTables, OddValuesAreEmptyCellsAndYearsPast9999AreExpanded) {
     for (const char* part : {"\"start\":\"+10000-01-01T01:00:00+01:00\",\"end\":\"+10000-01-01T01:00:05+01:00\"",
                              "\"hr_min\":150,\"hr_max\":150,\"hr_avg\":150", "\"zones_s\":[0,0,0,0,1,0]"})
         EXPECT_NE(show.out.find(part), std::string::npos) << part << "\n" << show.out;
-    const std::vector<std::string> text = Lines(RunCorvela({"show", db_}, dates_).out);
-    ASSERT_EQ(text.size(), 25u);
-    EXPECT_EQ(text[8], "Puls min: 150");
-    EXPECT_EQ(text[10], "Puls durchschn.: 150");
+    const std::string text = RunCorvela({"show", db_}, dates_).out;
+    EXPECT_EQ(LineOf(text, "Puls min:"), "Puls min: 150");
+    EXPECT_EQ(LineOf(text, "Puls durchschn.:"), "Puls durchschn.: 150");
 }
 
 // A sample's time to the millisecond as stored; a heart rate stored as NULL

@@ -30,7 +30,7 @@ std::string TwoTrainingsSql() {
 
 }  // namespace
 
-TEST(FaultsDatabase, ChangedBetweenLoadAndSelection) {
+TEST(DatabaseAccess, ChangedBetweenLoadAndSelection) {
     const struct {
         const char* name;
         std::function<void(const std::string&)> change;
@@ -72,7 +72,7 @@ TEST(FaultsDatabase, ChangedBetweenLoadAndSelection) {
 
 // Another program holds the write lock with changes not yet committed; the
 // tool, a separate process, reads the committed state without waiting.
-TEST(FaultsDatabase, ListAndShowReadADatabaseLockedForWriting) {
+TEST(DatabaseAccess, ListAndShowReadADatabaseLockedForWriting) {
     const struct {
         const char* name;
         const char* journal;
@@ -111,7 +111,7 @@ TEST(FaultsDatabase, ListAndShowReadADatabaseLockedForWriting) {
 // A file or folder the user may not read is named as such, at once: waiting for
 // it to keep still, as for a writer, cannot help. Root reads everything, so
 // the tool runs as "nobody".
-TEST(FaultsDatabase, APermissionErrorNamesTheFileAndIsNotRetried) {
+TEST(DatabaseAccess, APermissionErrorNamesTheFileAndIsNotRetried) {
     TempDir dir;
     const std::string top = fs::canonical(dir.path()).string();
     fs::permissions(top, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);

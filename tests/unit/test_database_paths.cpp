@@ -59,7 +59,7 @@ struct Layout {
 
 }  // namespace
 
-TEST(SafetyInput, ALinkOrADotDotPathReadsTheSideFilesOfTheRealFile) {
+TEST(DatabasePaths, ALinkOrADotDotPathReadsTheSideFilesOfTheRealFile) {
     Layout l;
     fs::create_symlink(l.data() + "/wal.sqlite", l.elsewhere() + "/wal-link.sqlite");
     fs::create_symlink("../data/journal.sqlite", l.elsewhere() + "/journal-link.sqlite");
@@ -99,7 +99,7 @@ TEST(SafetyInput, ALinkOrADotDotPathReadsTheSideFilesOfTheRealFile) {
     EXPECT_EQ(ListDir(tmp.path()), std::vector<std::string>{});
 }
 
-TEST(SafetyInput, OnlyARegularFileIsReadAndNothingBlocks) {
+TEST(DatabasePaths, OnlyARegularFileIsReadAndNothingBlocks) {
     Layout l;
     const std::string d = l.elsewhere();
     ASSERT_EQ(::mkfifo((d + "/fifo.sqlite").c_str(), 0600), 0);
