@@ -80,6 +80,7 @@ TEST_F(CliUsage, StatusAndFirstLineOfEveryKindOfCall) {
         {{"x", "DB"}, 2, "corvela: unbekannter Befehl \"x\""},
     };
     for (const auto& c : cases) {
+        if (!c.call.empty() && c.call[0] == "chart" && !CORVELA_WITH_CHART) continue;
         std::vector<std::string> call = c.call;
         for (std::string& word : call)
             if (word == db) word = db_;
