@@ -19,10 +19,8 @@ double orderable(double v) { return std::isnan(v) ? -std::numeric_limits<double>
 
 QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
-// The list shows numbers as German texts do.
-QString germanFixed(double v, int decimals) {
-    return QString::fromStdString(FormatFixed(v, decimals)).replace(QLatin1Char('.'), QLatin1Char(','));
-}
+// With the decimal point of every other figure the program shows.
+QString fixed(double v, int decimals) { return QString::fromStdString(FormatFixed(v, decimals)); }
 
 // The average zone, weighted by the time in each: how hard the training was.
 double meanZone(const std::array<int64_t, 6>& seconds) {
@@ -107,9 +105,9 @@ void TTrainingTableModel::prepare(size_t k) {
     v[Start] = p.hour * 3600.0 + p.minute * 60.0 + p.second + p.msec / 1000.0;
     t[Dauer] = QString::fromStdString(DurationText(r.durationSeconds));
     v[Dauer] = static_cast<double>(r.durationSeconds);
-    t[Strecke] = germanFixed(r.distance / 1000.0, 2);
+    t[Strecke] = fixed(r.distance / 1000.0, 2);
     v[Strecke] = orderable(r.distance);
-    t[Kcal] = germanFixed(r.calories, 0);
+    t[Kcal] = fixed(r.calories, 0);
     v[Kcal] = orderable(r.calories);
     t[PulsAvg] = r.heartRate ? QString::number(r.hrAvg) : QString();
     v[PulsAvg] = r.heartRate ? r.hrAvg : -1.0;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <climits>
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 
@@ -12,6 +13,7 @@
 #include "base/Errors.h"
 #include "data/ReadDouble.h"
 #include "export/ExportFiles.h"
+#include "figures/TrainingFigures.h"
 
 namespace {
 constexpr size_t kUsageWidth = 80;
@@ -79,8 +81,8 @@ void RefuseOptionsAsValues(const TCliCommand& c, const std::vector<std::string>&
         if (!takesValue(args[i]) || i + 1 == args.size()) continue;
         const std::string& value = args[i + 1];
         if (isOption(value))
-            throw UsageError(args[i] + " needs a value, not \"" + value + "\" (" + args[i] + "=" + value +
-                             " gives that value)");
+            throw UsageError(args[i] + " braucht einen Wert, nicht \"" + value + "\" (" + args[i] + "=" + value +
+                             " gibt diesen Wert)");
         ++i;
     }
 }
@@ -149,7 +151,7 @@ TReading Read(const TCliCommand& c, const std::vector<std::string>& args) {
             if (valueFound || !option) continue;
             if (!takesValue(*option)) {
                 // The switches are taken above; "-h=x" is left to refuse.
-                if (assign != std::string::npos) r.error = "unexpected value after '" + word.substr(0, assign) + "'";
+                if (assign != std::string::npos) r.error = word.substr(0, assign) + " nimmt keinen Wert";
                 continue;
             }
         }
@@ -159,10 +161,10 @@ TReading Read(const TCliCommand& c, const std::vector<std::string>& args) {
             } else if (k + 1 < args.size()) {
                 r.given.emplace_back(*option, args[++k]);
             } else {
-                r.error = "missing value after '" + word + "'";
+                r.error = word + " braucht einen Wert";
             }
         } else if (assign != std::string::npos) {
-            r.error = "unexpected value after '" + word.substr(0, assign) + "'";
+            r.error = word.substr(0, assign) + " nimmt keinen Wert";
         } else {
             r.given.emplace_back(*option, std::string());
         }
@@ -181,7 +183,12 @@ bool Parse(const TCliCommand& c, const std::vector<std::string>& args, Args& cal
         const bool spelledLong = name.size() > 1 || std::any_of(args.begin(), args.end(), [&](const std::string& a) {
                                      return a == "--" + name || a.rfind("--" + name + "=", 0) == 0;
                                  });
-        throw UsageError("unknown option \"" + std::string(spelledLong ? "--" : "-") + name + "\"");
+        const std::string given = std::string(spelledLong ? "--" : "-") + name;
+        std::vector<std::string> names = {"--help"};
+        for (const TCliOption& o : c.options) names.push_back("--" + o.name);
+        const std::string meant = spelledLong ? Suggestion(given, names) : std::string();
+        throw UsageError("unbekannte Option \"" + given + "\"" +
+                         (meant.empty() ? "" : "; meinten Sie \"" + meant + "\"?"));
     }
     if (!r.error.empty()) throw UsageError(r.error);
     auto isGiven = [&](size_t i) {
@@ -189,15 +196,15 @@ bool Parse(const TCliCommand& c, const std::vector<std::string>& args, Args& cal
     };
     if (isGiven(c.options.size())) return true;
     std::vector<std::string>& positional = r.positional;
-    if (positional.size() < c.arguments.size()) throw UsageError(c.name + " needs " + c.arguments[positional.size()]);
+    if (positional.size() < c.arguments.size()) throw UsageError(c.name + " braucht " + c.arguments[positional.size()]);
     if (positional.size() > c.arguments.size())
-        throw UsageError("unexpected argument \"" + positional[c.arguments.size()] + "\"");
+        throw UsageError("unerwartetes Argument \"" + positional[c.arguments.size()] + "\"");
     std::vector<std::pair<std::string, std::string>> values;
     std::vector<std::string> switches;
     for (size_t i = 0; i < c.options.size(); ++i) {
         const TCliOption& o = c.options[i];
         if (!isGiven(i)) {
-            if (o.required) throw UsageError(c.name + " needs --" + o.name + " " + o.value);
+            if (o.required) throw UsageError(c.name + " braucht --" + o.name + " " + o.value);
         } else if (o.value.empty()) {
             switches.push_back(o.name);
         } else {
@@ -297,12 +304,12 @@ int64_t Args::toWhole(const std::string& option, const std::string& value, int64
     const char* last = first + value.size();
     const auto [end, ec] = std::from_chars(first, last, v);
     if (first == last || end != last || (ec != std::errc() && ec != std::errc::result_out_of_range))
-        throw UsageError(option + " needs a whole number, not \"" + value + "\"");
+        throw UsageError(option + " braucht eine ganze Zahl, nicht \"" + value + "\"");
     if (ec == std::errc::result_out_of_range || v < min || v > max)
-        throw UsageError(option + " takes " +
-                         (max == INT64_MAX ? "a number of at least " + std::to_string(min)
-                                           : std::to_string(min) + " to " + std::to_string(max)) +
-                         ", not \"" + value + "\"");
+        throw UsageError(option + " nimmt " +
+                         (max == INT64_MAX ? "eine Zahl ab " + std::to_string(min)
+                                           : std::to_string(min) + " bis " + std::to_string(max)) +
+                         ", nicht \"" + value + "\"");
     return v;
 }
 
@@ -324,15 +331,123 @@ bool IsPlainDecimal(const std::string& s) {
 double Args::toDecimal(const std::string& option, const std::string& value, double min, double max) {
     double v = 0;
     if (!IsPlainDecimal(value) || !ReadDouble(value, v))
-        throw UsageError(option + " needs a decimal number such as 420 or 420.5, not \"" + value + "\"");
+        throw UsageError(option + " braucht eine Dezimalzahl wie 420 oder 420.5, nicht \"" + value + "\"");
     if (!(v >= min && v <= max))
-        throw UsageError(option + " takes " + FormatFixed(min, 0) + " to " + FormatFixed(max, 0) + ", not \"" + value +
-                         "\"");
+        throw UsageError(option + " nimmt " + FormatFixed(min, 0) + " bis " + FormatFixed(max, 0) + ", nicht \"" +
+                         value + "\"");
     return v;
+}
+
+namespace {
+std::string lower(std::string word) {
+    for (char& ch : word) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return word;
+}
+
+// Letters inserted, removed, replaced or two neighbours swapped: the common slips of typing.
+size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+// YYYY-MM-DD with a day of the calendar, else no day.
+TDay dayOf(const std::string& text) {
+    auto digits = [&](size_t from, size_t count) {
+        int v = 0;
+        for (size_t i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9') return -1;
+            v = v * 10 + (text[i] - '0');
+        }
+        return v;
+    };
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return {};
+    const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+    if (year < 0 || month < 0 || day < 0) return {};
+    return TDay::FromDate(year, month, day);
+}
+}  // namespace
+
+std::string Listed(const std::vector<std::string>& words, const char* last) {
+    std::string text;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) text += i + 1 == words.size() ? last : ", ";
+        text += words[i];
+    }
+    return text;
+}
+
+std::string Suggestion(const std::string& word, const std::vector<std::string>& words) {
+    const std::string given = lower(word);
+    // A third of the word may be wrong, at least one letter: "sumary", "shwo", "SHOW".
+    size_t best = std::max<size_t>(1, given.size() / 3) + 1;
+    std::string meant;
+    for (const std::string& w : words) {
+        const size_t d = editDistance(given, lower(w));
+        if (d < best) {
+            best = d;
+            meant = w;
+        }
+    }
+    return meant;
+}
+
+std::string Args::choice(const std::string& name, const std::vector<std::string>& words,
+                         const std::string& fallback) const {
+    const std::optional<std::string> v = value(name);
+    if (!v) return fallback;
+    for (const std::string& w : words)
+        if (lower(*v) == lower(w)) return w;
+    throw UsageError("--" + name + " nimmt " + Listed(words) + ", nicht \"" + *v + "\"");
 }
 
 void ApplyHRMax(const Args& args, Session& db) {
     db.SetHRMaxOverride(static_cast<int32_t>(args.whole("hr-max", kLowestHRMax, kHighestHRMax).value_or(0)));
+}
+
+std::optional<TTrainingChoice> TrainingChoice(const Args& args) {
+    const std::optional<std::string> number = args.value("training");
+    const std::optional<std::string> date = args.value("date");
+    if (number && date) throw UsageError("--training und --date schließen einander aus");
+    TTrainingChoice choice;
+    if (number) {
+        if (lower(*number) == "last")
+            choice.kind = TTrainingChoice::Kind::Last;
+        else
+            choice.number = Args::toWhole("--training", *number, 1, INT64_MAX);
+        return choice;
+    }
+    if (date) {
+        choice.kind = TTrainingChoice::Kind::Date;
+        choice.day = dayOf(*date);
+        if (!choice.day.IsValid())
+            throw UsageError("--date braucht einen Tag als JJJJ-MM-TT wie 2015-05-24, nicht \"" + *date + "\"");
+        return choice;
+    }
+    return std::nullopt;
+}
+
+int64_t NearestTraining(const std::vector<double>& localStarts, const TDay& day) {
+    int64_t nearest = -1;
+    int64_t nearestDays = 0;
+    for (size_t k = 0; k < localStarts.size(); ++k) {
+        const TDay d = LocalDay(localStarts[k]);
+        // A start beyond the calendar is farther than every day in it.
+        const int64_t days = d.IsValid() ? std::abs(d.DaysSince1970() - day.DaysSince1970()) : INT64_MAX;
+        if (nearest < 0 || days < nearestDays ||
+            (days == nearestDays && localStarts[k] < localStarts[static_cast<size_t>(nearest)])) {
+            nearest = static_cast<int64_t>(k);
+            nearestDays = days;
+        }
+    }
+    return nearest;
 }
 
 int64_t IndexOfTraining(const Session& db, int64_t number) {
@@ -346,35 +461,68 @@ int64_t IndexOfTraining(const Session& db, int64_t number) {
     return number - 1;
 }
 
+int64_t IndexOfTraining(Session& db, const std::optional<TTrainingChoice>& choice) {
+    if (!choice || choice->kind == TTrainingChoice::Kind::Number)
+        return IndexOfTraining(db, choice ? choice->number : 1);
+    const int64_t count = db.trainings.RecordCount();
+    // Without trainings "last" is the first, as the window shows it.
+    if (choice->kind == TTrainingChoice::Kind::Last) return count > 0 ? count - 1 : 0;
+    std::vector<double> starts;
+    TMemDataSet& trainings = db.trainings;
+    const TTrainingFields fields(trainings);
+    for (trainings.First(); !trainings.Eof(); trainings.Next()) starts.push_back(fields.Read().start);
+    const int64_t nearest = NearestTraining(starts, choice->day);
+    if (nearest < 0)
+        throw std::runtime_error("Kein Training zum " + DayText(choice->day) + ": die Datenbank hat keine Trainings");
+    return nearest;
+}
+
 namespace {
-// The command's status; what it printed may still sit in out's buffer.
-int dispatch(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err, const TDateSettings& dates) {
-    if (argv.empty()) throw UsageError("no command");
+// The usage after a wrong call that names no command: the commands, not each one's options.
+std::string ShortUsage() {
+    std::vector<std::string> names;
+    for (const TCliCommand& c : Commands()) names.push_back(c.name);
+    return "Aufruf: corvela BEFEHL DB [OPTIONEN]\nBefehle: " + Listed(names, ", ") + "\nMehr: corvela help\n";
+}
+
+// The command's status; what it printed may still sit in out's buffer. command
+// becomes the command called, once known, for the usage of a wrong call.
+int dispatch(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err, const TDateSettings& dates,
+             const TCliCommand*& command) {
+    if (argv.empty()) throw UsageError("kein Befehl");
     const std::string& name = argv.front();
-    if (name == "--help" || name == "-h" || (name == "help" && argv.size() == 1)) {
-        out << UsageText();
+    auto unknown = [](const std::string& word) {
+        std::vector<std::string> names;
+        for (const TCliCommand& c : Commands()) names.push_back(c.name);
+        names.push_back("help");
+        const std::string meant = Suggestion(word, names);
+        return UsageError("unbekannter Befehl \"" + word + "\"" +
+                          (meant.empty() ? "" : "; meinten Sie \"" + meant + "\"?"));
+    };
+    if (name == "--help" || name == "-h" || name == "help") {
+        if (argv.size() == 1) {
+            out << UsageText();
+            return 0;
+        }
+        if (argv.size() > 2) throw UsageError(name + " nimmt einen Befehl");
+        command = FindCommand(argv[1]);
+        if (!command) throw unknown(argv[1]);
+        out << CommandHelp(*command);
         return 0;
     }
     if (name == "--complete-table") {
         // For the completion's generator, not for people: left out of the usage.
-        if (argv.size() > 1) throw UsageError("--complete-table takes no arguments");
+        if (argv.size() > 1) throw UsageError("--complete-table nimmt keine Argumente");
         out << CompletionTable();
         return 0;
     }
     if (name == "--version") {
-        if (argv.size() > 1) throw UsageError("--version takes no arguments");
+        if (argv.size() > 1) throw UsageError("--version nimmt keine Argumente");
         out << "corvela " << CliVersion() << "\n";
         return 0;
     }
-    if (name == "help") {
-        if (argv.size() > 2) throw UsageError("help takes one command");
-        const TCliCommand* command = FindCommand(argv[1]);
-        if (!command) throw UsageError("unknown command \"" + argv[1] + "\"");
-        out << CommandHelp(*command);
-        return 0;
-    }
-    const TCliCommand* command = FindCommand(name);
-    if (!command) throw UsageError("unknown command \"" + name + "\"");
+    command = FindCommand(name);
+    if (!command) throw unknown(name);
     Args args({}, {}, {});
     if (Parse(*command, std::vector<std::string>(argv.begin() + 1, argv.end()), args)) {
         out << CommandHelp(*command);
@@ -385,13 +533,19 @@ int dispatch(const std::vector<std::string>& argv, std::ostream& out, std::ostre
 }  // namespace
 
 int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err, const TDateSettings& dates) {
+    const TCliCommand* command = nullptr;
     try {
-        const int status = dispatch(argv, out, err, dates);
+        const int status = dispatch(argv, out, err, dates, command);
         // A full disk or a closed standard output shows only when the buffer goes out.
         FlushOutput(out);
         return status;
     } catch (const UsageError& e) {
-        err << "corvela: " << OneLineText(e.what()) << "\n" << UsageText();
+        // The usage of the command called, else the overview.
+        err << "corvela: " << OneLineText(e.what()) << "\n";
+        if (command)
+            err << Synopsis(*command, "Aufruf: ") << "Mehr: corvela help " << command->name << "\n";
+        else
+            err << ShortUsage();
         return 2;
     } catch (const std::exception& e) {
         // Names in a message may hold a line feed; the message stays one line.

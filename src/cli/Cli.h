@@ -10,22 +10,48 @@
 #include <utility>
 #include <vector>
 
+#include "base/Calendar.h"
 #include "base/DateSettings.h"
 #include "data/Session.h"
 #include "zones/Zones.h"
 
-// A wrong call: the usage goes to standard error, exit status 2.
+// A wrong call: the command's usage goes to standard error, exit status 2.
 class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
+class Args;
+
 // Runs the tool with args (without the program name), reading every date with
 // dates; returns the exit status.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const TDateSettings& dates);
 
-// --training N (1-based) checked against the database; throws for a number out of range.
+// The training a call names: --training N (1-based, as list numbers them),
+// --training last, or --date YYYY-MM-DD, the training nearest to that day.
+struct TTrainingChoice {
+    enum class Kind { Number, Last, Date } kind = Kind::Number;
+    int64_t number = 1;
+    TDay day;
+};
+// --training and --date read and checked; nullopt with neither. Throws a
+// UsageError for a malformed value or both options at once.
+std::optional<TTrainingChoice> TrainingChoice(const Args& args);
+// The 0-based index of the training chosen (the first without a choice),
+// checked against the database; throws for one that is not there.
+int64_t IndexOfTraining(Session& db, const std::optional<TTrainingChoice>& choice);
 int64_t IndexOfTraining(const Session& db, int64_t number);
+// The index of the training whose local start lies the fewest calendar days
+// from day; of two as near, the earlier start, then the first in the table.
+// -1 without trainings.
+int64_t NearestTraining(const std::vector<double>& localStarts, const TDay& day);
+
+// "a, b oder c": the words, the last two joined by last.
+std::string Listed(const std::vector<std::string>& words, const char* last = " oder ");
+
+// The word of words nearest to word in spelling, for "meinten Sie ...?";
+// empty when none is near enough to be meant.
+std::string Suggestion(const std::string& word, const std::vector<std::string>& words);
 
 // A call of one command, read against the command's table of options.
 class Args {
@@ -43,6 +69,10 @@ public:
     // Strict readers of an option's value: exactly a number in [min, max], or a
     // UsageError that names the option and why.
     std::optional<int64_t> whole(const std::string& name, int64_t min, int64_t max) const;
+    // The value of an option with fixed words, in any letter case, as the word
+    // of words it names; fallback without the option.
+    std::string choice(const std::string& name, const std::vector<std::string>& words,
+                       const std::string& fallback) const;
     static int64_t toWhole(const std::string& option, const std::string& value, int64_t min, int64_t max);
     static double toDecimal(const std::string& option, const std::string& value, double min, double max);
 
@@ -63,7 +93,13 @@ struct TCliOption {
     bool required = false;
 };
 // --training, which every command that reads one training takes.
-inline TCliOption TrainingOption() { return {"training", "N", "the training's number as list prints it (default 1)"}; }
+inline TCliOption TrainingOption() {
+    return {"training", "N", "the training's number as list prints it, or last (default 1)"};
+}
+// --date, which every command that takes --training takes beside it.
+inline TCliOption DateOption() {
+    return {"date", "YYYY-MM-DD", "the training nearest to that day, of two as near the earlier; not with --training"};
+}
 // --hr-max, which every command that shows zones takes.
 inline TCliOption HRMaxOption() {
     return {"hr-max", "N",

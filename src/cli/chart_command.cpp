@@ -12,6 +12,7 @@ const TCliCommand& ChartCommand() {
         "Paints the chart of one training as the window does, into a PNG file.",
         {
             TrainingOption(),
+            DateOption(),
             {"view", "pulse|altitude|overlay", "the curves (default: as the window after a load)"},
             {"width", "W",
              "the width in pixels, 1 to " + std::to_string(kMaxChartColumns) + " (default " +

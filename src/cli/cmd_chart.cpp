@@ -15,21 +15,21 @@
 #include <ostream>
 #include <string>
 
+#include "base/Conversions.h"
+#include "base/Errors.h"
 #include "charts/Charts.h"
 #include "cleanup/Cleanup.h"
 #include "cli/Cli.h"
-#include "base/Conversions.h"
-#include "base/Errors.h"
 #include "export/ExportFiles.h"
 #include "view/TrainingView.h"
 
 namespace {
 
-TChartView ParseView(const std::string& v) {
-    if (v == "pulse") return TChartView::Pulse;
+TChartView ParseView(const Args& args) {
+    const std::string v = args.choice("view", {"pulse", "altitude", "overlay"}, "pulse");
     if (v == "altitude") return TChartView::Altitude;
     if (v == "overlay") return TChartView::Overlay;
-    throw UsageError("--view takes pulse, altitude or overlay, not \"" + v + "\"");
+    return TChartView::Pulse;
 }
 
 // Qt's notes about the platform (a missing runtime folder and the like) would
@@ -95,10 +95,10 @@ std::unique_ptr<QGuiApplication> EnsureGuiApplication() {
 
 int CmdChart(const Args& args, std::ostream& out, std::ostream&, const TDateSettings& dates) {
     const std::string& path = args.arg(0);
-    const int64_t number = args.whole("training", 1, INT64_MAX).value_or(1);
+    const std::optional<TTrainingChoice> choice = TrainingChoice(args);
     const int64_t width = args.whole("width", 1, kMaxChartColumns).value_or(kDefaultClientWidth);
-    const std::optional<std::string> viewName = args.value("view");
-    TChartView view = viewName ? ParseView(*viewName) : TChartView::Pulse;
+    const bool viewGiven = args.has("view");
+    TChartView view = ParseView(args);
     const std::string outFile = *args.value("out");
 
     Session db(dates);
@@ -107,7 +107,7 @@ int CmdChart(const Args& args, std::ostream& out, std::ostream&, const TDateSett
     db.index.Use(false);  // one training: its own query, no pass over every row
     db.Open(path);
     SelectedTraining sel;
-    db.Select(IndexOfTraining(db, number), sel);
+    db.Select(IndexOfTraining(db, choice), sel);
 
     const QuietQt quiet;
     const PrivateRuntimeDir runtime;  // outlives the application
@@ -119,7 +119,7 @@ int CmdChart(const Args& args, std::ostream& out, std::ostream&, const TDateSett
         DrawAltiImage(sel.track, sel.trackRecord.Count, sel.trackRecord.Altitude.Max, w, kPaintBoxHeight);
     // After a load both check boxes show whether the track has GPS data.
     const TTrackView track = TrackView(sel.trackRecord);
-    if (!viewName) view = ChartViewFor(track.gpsTicked, track.gpsTicked);
+    if (!viewGiven) view = ChartViewFor(track.gpsTicked, track.gpsTicked);
     const QImage chart = RenderChart(w, kPaintBoxHeight, view, puls, alti, sel.hrMax, track.summary.Altitude.Max,
                                      QGuiApplication::font(), QGuiApplication::palette().color(QPalette::Window));
     // Encoded in memory and written as the exports are: atomic, never over the

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "cleanup/Cleanup.h"
-#include "cli/Cli.h"
 #include "base/Conversions.h"
 #include "base/Errors.h"
+#include "cleanup/Cleanup.h"
+#include "cli/Cli.h"
 #include "data/Selection.h"
 #include "export/Formats.h"
 #include "view/TrainingView.h"
@@ -29,7 +29,7 @@ struct ExportOptions {
     std::string db;
     const TExportFormat* format = nullptr;
     bool all = false;
-    std::optional<int64_t> training;
+    std::optional<TTrainingChoice> training;
     std::optional<std::string> out, dir;
     std::optional<int32_t> distance, calories;
     std::optional<std::vector<std::string>> profile;
@@ -56,16 +56,6 @@ std::vector<std::string> upper(std::vector<std::string> words) {
     return words;
 }
 
-// "a, b or c", the last two joined by last.
-std::string listed(const std::vector<std::string>& words, const char* last) {
-    std::string text;
-    for (size_t i = 0; i < words.size(); ++i) {
-        if (i > 0) text += i + 1 == words.size() ? last : ", ";
-        text += words[i];
-    }
-    return text;
-}
-
 // --format, its values and their titles from the table.
 TCliOption formatOption() {
     std::string names;
@@ -74,11 +64,11 @@ TCliOption formatOption() {
         names += (names.empty() ? "" : "|") + std::string(f.name);
         titles.emplace_back(f.title);
     }
-    return {"format", names, "the file format: " + listed(titles, " or "), true};
+    return {"format", names, "the file format: " + Listed(titles, " or "), true};
 }
 
 // "TCX and FIT: ", the help's lead for an option that applies to the formats with a capability.
-std::string onlyFor(bool TExportFormat::*capability) { return listed(upper(formatNames(capability)), " and ") + ": "; }
+std::string onlyFor(bool TExportFormat::*capability) { return Listed(upper(formatNames(capability)), " and ") + ": "; }
 
 // "--out -": the file goes to standard output.
 bool toStdout(const ExportOptions& o) { return o.out && *o.out == "-"; }
@@ -109,42 +99,29 @@ std::vector<std::string> profileLevels(const std::string& text) {
 ExportOptions parse(const Args& args) {
     ExportOptions o;
     o.db = args.arg(0);
-    const std::string format = *args.value("format");
-    o.format = FindExportFormat(format);
-    if (!o.format) throw UsageError("--format takes " + listed(formatNames(), " or ") + ", not \"" + format + "\"");
-    o.training = args.whole("training", 1, INT64_MAX);
+    o.format = FindExportFormat(args.choice("format", formatNames(), ""));
+    o.training = TrainingChoice(args);
     o.all = args.has("all");
     o.out = args.value("out");
     o.dir = args.value("dir");
-    if (const std::optional<std::string> gps = args.value("gps")) {
-        if (*gps == "auto")
-            o.gps = GpsChoice::Auto;
-        else if (*gps == "on")
-            o.gps = GpsChoice::On;
-        else if (*gps == "off")
-            o.gps = GpsChoice::Off;
-        else
-            throw UsageError("--gps takes auto, on or off, not \"" + *gps + "\"");
+    if (args.has("gps")) {
+        const std::string gps = args.choice("gps", {"auto", "on", "off"}, "auto");
+        o.gps = gps == "on" ? GpsChoice::On : gps == "off" ? GpsChoice::Off : GpsChoice::Auto;
     }
     if (const std::optional<int64_t> m = args.whole("distance", 0, kMaxDistance)) o.distance = static_cast<int32_t>(*m);
     if (const std::optional<int64_t> k = args.whole("calories", 0, kMaxCalories)) o.calories = static_cast<int32_t>(*k);
     if (const std::optional<std::string> levels = args.value("profile")) o.profile = profileLevels(*levels);
-    if (const std::optional<std::string> tiles = args.value("tiles")) {
-        if (*tiles == "osm")
-            o.tiles = TMapTiles::OSM;
-        else if (*tiles == "mapquest")
-            o.tiles = TMapTiles::MapQuest;
-        else
-            throw UsageError("--tiles takes osm or mapquest, not \"" + *tiles + "\"");
-    }
-    if (o.all && o.training) throw UsageError("--training and --all exclude each other");
-    if (o.out && o.dir) throw UsageError("--out and --dir exclude each other");
-    if (o.out && o.all) throw UsageError("--out names one file; with --all use --dir");
+    if (args.has("tiles"))
+        o.tiles = args.choice("tiles", {"osm", "mapquest"}, "osm") == "mapquest" ? TMapTiles::MapQuest : TMapTiles::OSM;
+    if (o.all && o.training)
+        throw UsageError(std::string(args.has("date") ? "--date" : "--training") + " und --all schließen einander aus");
+    if (o.out && o.dir) throw UsageError("--out und --dir schließen einander aus");
+    if (o.out && o.all) throw UsageError("--out nennt eine Datei; mit --all --dir angeben");
     if (!o.format->samples && (o.gps || o.distance || o.calories))
-        throw UsageError("--gps, --distance and --calories apply to --format " +
-                         listed(formatNames(&TExportFormat::samples), " and ") + " only");
+        throw UsageError("--gps, --distance und --calories gelten nur für --format " +
+                         Listed(formatNames(&TExportFormat::samples), " und "));
     if (!o.format->map && o.tiles)
-        throw UsageError("--tiles applies to --format " + listed(formatNames(&TExportFormat::map), " and ") + " only");
+        throw UsageError("--tiles gilt nur für --format " + Listed(formatNames(&TExportFormat::map), " und "));
     return o;
 }
 
@@ -274,7 +251,7 @@ static int CmdExport(const Args& args, std::ostream& out, std::ostream& err, con
     if (o.all) {
         for (int64_t i = 0; i < db.trainings.RecordCount(); ++i) indexes.push_back(i);
     } else {
-        indexes.push_back(IndexOfTraining(db, o.training.value_or(1)));
+        indexes.push_back(IndexOfTraining(db, o.training));
         if (db.tabTexts.empty() && !o.out)
             throw std::runtime_error("Die Datenbank hat keine Trainings, also keinen Dateinamen: --out DATEI angeben");
     }
@@ -315,7 +292,8 @@ const TCliCommand& ExportCommand() {
         {
             formatOption(),
             TrainingOption(),
-            {"all", "", "every training, one file each; not with --training or --out"},
+            DateOption(),
+            {"all", "", "every training, one file each; not with --training, --date or --out"},
             {"out", "FILE",
              "the file to write, - for standard output (default: the save dialog's name, in the current folder)"},
             {"dir", "DIR", "the folder for the files under their default names"},

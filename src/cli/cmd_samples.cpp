@@ -1,32 +1,29 @@
 #include <climits>
 #include <ostream>
 
-#include "cli/Cli.h"
 #include "base/Conversions.h"
+#include "cli/Cli.h"
 #include "export/ExportFiles.h"
 #include "export/SampleTable.h"
 
 namespace {
-TTableFormat tableFormat(const Args& args, const char* allowed) {
-    const std::string f = args.value("format").value_or("csv");
-    if (f == "csv") return TTableFormat::Csv;
-    if (f == "json") return TTableFormat::Json;
-    throw UsageError(std::string("--format takes ") + allowed + ", not \"" + f + "\"");
+TTableFormat tableFormat(const Args& args) {
+    return args.choice("format", {"csv", "json"}, "csv") == "json" ? TTableFormat::Json : TTableFormat::Csv;
 }
 
 }  // namespace
 
 static int CmdSamples(const Args& args, std::ostream& out, std::ostream&, const TDateSettings& dates) {
     const std::string& path = args.arg(0);
-    const int64_t number = args.whole("training", 1, INT64_MAX).value_or(1);
-    const TTableFormat format = tableFormat(args, "csv or json");
+    const std::optional<TTrainingChoice> choice = TrainingChoice(args);
+    const TTableFormat format = tableFormat(args);
     const std::optional<std::string> file = args.value("out");
     Session db(dates);
     ApplyHRMax(args, db);
     db.index.Use(false);  // one training: its own query, no pass over every row
     db.Open(path);
     SelectedTraining sel;
-    db.Select(IndexOfTraining(db, number), sel);
+    db.Select(IndexOfTraining(db, choice), sel);
     if (!file || *file == "-") {
         WriteSampleTable(sel.samples, sel.track, db.dm.Dates.zoneOffsetMinutes, sel.hrMax, sel.puls.get(), format, out);
         return 0;
@@ -49,6 +46,7 @@ const TCliCommand& SamplesCommand() {
         "Prints one row per heart-rate sample: time, heart rate, zone and its GPS point.",
         {
             TrainingOption(),
+            DateOption(),
             {"format", "csv|json", "CSV with a header row (default) or a JSON array of objects"},
             {"out", "FILE", "the file to write instead of standard output (- is standard output)"},
             HRMaxOption(),

@@ -1,34 +1,34 @@
 #include <climits>
 #include <ostream>
 
-#include "cli/Cli.h"
 #include "base/Conversions.h"
+#include "cli/Cli.h"
 #include "export/ExportFiles.h"
 #include "export/TrainingTable.h"
 #include "figures/FigureTable.h"
 
 namespace {
 void printFigures(std::ostream& out, const std::string& headline, const TTrainingFigures& f) {
-    out << "Headline: " << OneLineText(headline) << "\n";
+    out << "Person: " << OneLineText(headline) << "\n";
     for (const TFigure& figure : TrainingFigureTable()) out << figure.caption << ": " << FigureText(figure, f) << "\n";
 }
 
 enum class ShowFormat { Text, Csv, Json };
 
 ShowFormat showFormat(const Args& args) {
-    const std::string f = args.value("format").value_or("text");
-    if (f == "text") return ShowFormat::Text;
+    const std::string f = args.choice("format", {"text", "csv", "json"}, "text");
     if (f == "csv") return ShowFormat::Csv;
     if (f == "json") return ShowFormat::Json;
-    throw UsageError("--format takes text, csv or json, not \"" + f + "\"");
+    return ShowFormat::Text;
 }
 }  // namespace
 
 static int CmdShow(const Args& args, std::ostream& out, std::ostream&, const TDateSettings& dates) {
     const std::string& path = args.arg(0);
     const bool all = args.has("all");
-    if (all && args.has("training")) throw UsageError("--training and --all exclude each other");
-    const int64_t number = args.whole("training", 1, INT64_MAX).value_or(1);
+    const std::optional<TTrainingChoice> choice = TrainingChoice(args);
+    if (all && choice)
+        throw UsageError(std::string(args.has("date") ? "--date" : "--training") + " und --all schließen einander aus");
     const ShowFormat format = showFormat(args);
     Session db(dates);
     ApplyHRMax(args, db);
@@ -52,7 +52,7 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream&, const TDa
     };
 
     if (!all) {
-        const int64_t index = IndexOfTraining(db, number);
+        const int64_t index = IndexOfTraining(db, choice);
         SelectedTraining sel;
         db.Select(index, sel);
         emit(out, static_cast<size_t>(index), sel);
@@ -79,7 +79,8 @@ const TCliCommand& ShowCommand() {
         "Prints the figures the window shows for one training, or for every training.",
         {
             TrainingOption(),
-            {"all", "", "every training: a block of lines each, or one row each; not with --training"},
+            DateOption(),
+            {"all", "", "every training: a block of lines each, or one row each; not with --training or --date"},
             {"format", "text|csv|json", "the window's texts (default), or numbers as CSV or a JSON array"},
             HRMaxOption(),
         },

@@ -6,21 +6,19 @@
 
 namespace {
 TPeriodKind periodKind(const Args& args) {
-    const std::string by = args.value("by").value_or("month");
+    const std::string by = args.choice("by", {"week", "month", "year"}, "month");
     if (by == "week") return TPeriodKind::Week;
-    if (by == "month") return TPeriodKind::Month;
     if (by == "year") return TPeriodKind::Year;
-    throw UsageError("--by takes week, month or year, not \"" + by + "\"");
+    return TPeriodKind::Month;
 }
 
 enum class SummaryFormat { Text, Csv, Json };
 
 SummaryFormat summaryFormat(const Args& args) {
-    const std::string f = args.value("format").value_or("text");
-    if (f == "text") return SummaryFormat::Text;
+    const std::string f = args.choice("format", {"text", "csv", "json"}, "text");
     if (f == "csv") return SummaryFormat::Csv;
     if (f == "json") return SummaryFormat::Json;
-    throw UsageError("--format takes text, csv or json, not \"" + f + "\"");
+    return SummaryFormat::Text;
 }
 }  // namespace
 

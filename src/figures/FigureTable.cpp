@@ -54,7 +54,9 @@ const std::vector<TFigure> kFigures = {
      [](const TTrainingFigures& f) { return integer(f.durationSeconds); }},
     {"intensity", "Intensität", nullptr, "", nullptr, Part::Record, fixed1<&F::intensity>, numberOf<&F::intensity>},
     {"effect", "Effekt", nullptr, "", nullptr, Part::Record, fixed1<&F::effect>, numberOf<&F::effect>},
-    {"calories_kcal", "Calories", nullptr, "Kcal", nullptr, Part::Record, fixed1<&F::calories>, numberOf<&F::calories>},
+    // The window keeps its inherited field caption; the tool's line is German.
+    {"calories_kcal", "Kalorien", "Calories", "Kcal", nullptr, Part::Record, fixed1<&F::calories>,
+     numberOf<&F::calories>},
     {"distance_m", "Strecke", nullptr, "m", nullptr, Part::Record, fixed1<&F::distance>, numberOf<&F::distance>},
     {"hr_min", "Puls min", "Puls     min", "", nullptr, Part::HeartRate, whole<&F::hrMin>, integerOf<&F::hrMin>},
     {"hr_max", "Puls max", "max", "", nullptr, Part::HeartRate, whole<&F::hrMax>, integerOf<&F::hrMax>},

@@ -20,7 +20,7 @@ struct TFigureCell {
 struct TFigure {
     enum class Part { Record, HeartRate, Zones, Track };
     const char* key;      // the CSV column and JSON key: "calories_kcal"
-    const char* caption;  // show's line: "Calories: 12.0 Kcal"
+    const char* caption;  // show's line: "Kalorien: 12.0 Kcal"
     const char* label;    // the window's field, where it differs from caption: "max"
     const char* unit;     // after the text, as "Kcal"; "" for none
     const char* list;     // the JSON key of the list it is an element of ("zones_s"); nullptr for none

@@ -28,12 +28,12 @@
 namespace {
 
 // Six trainings out of date order (local starts, two hours ahead of UTC):
-//   Nr 1  Mo 16.03.2015 07:30  01:00:00  10,00 km   600 kcal
-//   Nr 2  Mi 31.12.2014 18:00  00:30:00   5,00 km   300 kcal
-//   Nr 3  Mo 02.03.2015 06:00  01:30:00  15,50 km   900 kcal
-//   Nr 4  Mi 01.04.2015 12:00  00:45:00   7,25 km   450 kcal
-//   Nr 5  Mo 16.03.2015 19:45  00:20:00   3,00 km   200 kcal
-//   Nr 6  Sa 05.03.2016 10:00  01:06:40  12,35 km  2015 kcal
+//   Nr 1  Mo 16.03.2015 07:30  01:00:00  10.00 km   600 kcal
+//   Nr 2  Mi 31.12.2014 18:00  00:30:00   5.00 km   300 kcal
+//   Nr 3  Mo 02.03.2015 06:00  01:30:00  15.50 km   900 kcal
+//   Nr 4  Mi 01.04.2015 12:00  00:45:00   7.25 km   450 kcal
+//   Nr 5  Mo 16.03.2015 19:45  00:20:00   3.00 km   200 kcal
+//   Nr 6  Sa 05.03.2016 10:00  01:06:40  12.35 km  2015 kcal
 void MakeListDb(const std::string& path) {
     std::string sql = kCompanionSchema;
     sql += InsertConfig("yearOfBirth", "1970");
@@ -196,7 +196,7 @@ private slots:
                  (QStringList{"So 02.08.2015", "Di 07.07.2015", "Mo 01.06.2015", "So 24.05.2015"}));
         QCOMPARE(column(*w, TTrainingTableModel::Start), (QStringList{"00:00", "18:00", "07:00", "12:15"}));
         QCOMPARE(column(*w, TTrainingTableModel::Dauer), (QStringList{"00:01:00", "00:05:00", "00:10:00", "00:30:00"}));
-        QCOMPARE(column(*w, TTrainingTableModel::Strecke), (QStringList{"0,00", "0,00", "0,80", "5,23"}));
+        QCOMPARE(column(*w, TTrainingTableModel::Strecke), (QStringList{"0.00", "0.00", "0.80", "5.23"}));
         QCOMPARE(column(*w, TTrainingTableModel::Kcal), (QStringList{"1", "10", "100", "452"}));
         QCOMPARE(column(*w, TTrainingTableModel::Gps), (QStringList{"", "", "✓", "✓"}));
         QCOMPARE(selectedNr(*w), QStringLiteral("1"));  // the first training, shown
@@ -305,7 +305,7 @@ private slots:
         QTest::newRow("no month 13: text") << "13.2015" << QStringList{};
         QTest::newRow("weekday, any case") << "mi" << QStringList{"4", "2"};
         QTest::newRow("day of a date") << "16.03" << QStringList{"5", "1"};
-        QTest::newRow("distance") << "12,35" << QStringList{"6"};
+        QTest::newRow("distance") << "12.35" << QStringList{"6"};
         QTest::newRow("duration") << "01:30" << QStringList{"3"};
         QTest::newRow("nothing") << "" << QStringList{"6", "4", "5", "1", "3", "2"};
     }

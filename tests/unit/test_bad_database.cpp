@@ -108,13 +108,13 @@ TEST_F(BadDatabase, NullInEveryColumnReadsAsZero) {
     const CliRun show = run({"show", path});
     EXPECT_EQ(show.status, 0) << show.err;
     EXPECT_EQ(show.out,
-              "Headline: Männlich (0), Größe: , Gewicht: \n"
+              "Person: Männlich (0), Größe: , Gewicht: \n"
               "Start: 1-1-70 01:00:00\n"
               "Ende: 1-1-70 01:00:00\n"
               "Dauer: 00:00:00\n"
               "Intensität: 0.0\n"
               "Effekt: 0.0\n"
-              "Calories: 0.0 Kcal\n"
+              "Kalorien: 0.0 Kcal\n"
               "Strecke: 0.0 m\n"
               "Puls min: 0\n"
               "Puls max: 0\n"
@@ -151,7 +151,7 @@ TEST_F(BadDatabase, TextInNumericColumns) {
     // heart rate stored as text is none, even one that begins with a number.
     EXPECT_EQ(line(show.out, "Start"), "24-5-15 09:15:30");
     EXPECT_EQ(line(show.out, "Dauer"), "00:00:45");
-    EXPECT_EQ(line(show.out, "Calories"), "0.0 Kcal");
+    EXPECT_EQ(line(show.out, "Kalorien"), "0.0 Kcal");
     EXPECT_EQ(line(show.out, "Intensität"), "2.5");
     EXPECT_EQ(line(show.out, "Strecke"), "10.0 m");
     EXPECT_EQ(line(show.out, "Puls min"), "0");
@@ -205,7 +205,7 @@ TEST_F(BadDatabase, AProfileWithCommasBlanksAndQuotes) {
                      InsertConfig("nickname", "\"Anna, \"\"die Schnelle\"\"\"") + InsertConfig("\"broken", "x"));
     const CliRun show = run({"show", path});
     ASSERT_EQ(show.status, 0) << show.err;
-    EXPECT_EQ(line(show.out, "Headline"), "Weiblich (35), Größe: 1\"m\", Gewicht: 72k\"\"g");
+    EXPECT_EQ(line(show.out, "Person"), "Weiblich (35), Größe: 1\"m\", Gewicht: 72k\"\"g");
 }
 
 // A schema that puts an endless view in the place of a table: refused with an

@@ -130,14 +130,14 @@ TEST_F(CliHrMax, OnlyAWholeNumberFrom100To250) {
         std::vector<std::string> option;
         const char* message;
     } cases[] = {
-        {{"--hr-max", "99"}, "--hr-max takes 100 to 250, not \"99\""},
-        {{"--hr-max", "251"}, "--hr-max takes 100 to 250, not \"251\""},
-        {{"--hr-max", "-5"}, "--hr-max takes 100 to 250, not \"-5\""},
-        {{"--hr-max", "abc"}, "--hr-max needs a whole number, not \"abc\""},
-        {{"--hr-max", "150.5"}, "--hr-max needs a whole number, not \"150.5\""},
-        {{"--hr-max="}, "--hr-max needs a whole number, not \"\""},
-        {{"--hr-max", ""}, "--hr-max needs a whole number, not \"\""},
-        {{"--hr-max"}, "missing value after '--hr-max'"},
+        {{"--hr-max", "99"}, "--hr-max nimmt 100 bis 250, nicht \"99\""},
+        {{"--hr-max", "251"}, "--hr-max nimmt 100 bis 250, nicht \"251\""},
+        {{"--hr-max", "-5"}, "--hr-max nimmt 100 bis 250, nicht \"-5\""},
+        {{"--hr-max", "abc"}, "--hr-max braucht eine ganze Zahl, nicht \"abc\""},
+        {{"--hr-max", "150.5"}, "--hr-max braucht eine ganze Zahl, nicht \"150.5\""},
+        {{"--hr-max="}, "--hr-max braucht eine ganze Zahl, nicht \"\""},
+        {{"--hr-max", ""}, "--hr-max braucht eine ganze Zahl, nicht \"\""},
+        {{"--hr-max"}, "--hr-max braucht einen Wert"},
     };
     for (const auto& command : commands) {
         if (command[0] == "chart" && !CORVELA_WITH_CHART) continue;
@@ -149,7 +149,7 @@ TEST_F(CliHrMax, OnlyAWholeNumberFrom100To250) {
             EXPECT_EQ(r.status, 2);
             EXPECT_EQ(r.out, "");
             EXPECT_EQ(Lines(r.err).at(0), std::string("corvela: ") + c.message);
-            EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+            EXPECT_NE(r.err.find("\nAufruf: corvela " + command[0] + " DB"), std::string::npos) << r.err;
         }
     }
     EXPECT_EQ(RunCorvela({"list", db_, "--hr-max", "150"}, dates_).status, 2) << "list shows no zones";

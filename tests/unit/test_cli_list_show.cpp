@@ -63,13 +63,13 @@ const char* const kList =
     "2\t2-6-15 18:00:00\t3-6-15 13:26:40\t19:26:40\n";
 
 const char* const kShow1 =
-    "Headline: Männlich (40), Größe: 180cm, Gewicht: 80kg\n"
+    "Person: Männlich (40), Größe: 180cm, Gewicht: 80kg\n"
     "Start: 24-5-15 09:15:30\n"
     "Ende: 24-5-15 10:00:30\n"
     "Dauer: 00:45:00\n"
     "Intensität: 2.5\n"
     "Effekt: 3.1\n"
-    "Calories: 523.4 Kcal\n"
+    "Kalorien: 523.4 Kcal\n"
     "Strecke: 10234.6 m\n"
     "Puls min: 80\n"
     "Puls max: 100\n"
@@ -91,13 +91,13 @@ const char* const kShow1 =
     "Zone 5: 00:00:00\n";
 
 const char* const kShow2 =
-    "Headline: Männlich (40), Größe: 180cm, Gewicht: 80kg\n"
+    "Person: Männlich (40), Größe: 180cm, Gewicht: 80kg\n"
     "Start: 2-6-15 18:00:00\n"
     "Ende: 3-6-15 13:26:40\n"
     "Dauer: 19:26:40\n"
     "Intensität: 1.0\n"
     "Effekt: 2.0\n"
-    "Calories: 812.0 Kcal\n"
+    "Kalorien: 812.0 Kcal\n"
     "Strecke: 0.0 m\n"
     "Puls min: 120\n"
     "Puls max: 130\n"
@@ -157,8 +157,7 @@ TEST_F(CliTest, ShowPrintsTheProfileOnOneLineOfText) {
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 25u) << r.out;
-    EXPECT_EQ(lines[0],
-              "Headline: Männlich (40), Größe: 180cm\\nZweite Zeile\\x1b]0;owned\\x07, Gewicht: 80kg\\u202egk");
+    EXPECT_EQ(lines[0], "Person: Männlich (40), Größe: 180cm\\nZweite Zeile\\x1b]0;owned\\x07, Gewicht: 80kg\\u202egk");
     EXPECT_EQ(lines[1], "Start: 24-5-15 09:15:30");
 }
 
@@ -176,13 +175,13 @@ TEST_F(CliTest, ADatabaseWithoutTrainingsShowsEverySampleAndPoint) {
     const CliRun r = RunCorvela({"show", db_}, dates_);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
-              "Headline: Männlich (40), Größe: 180cm, Gewicht: 80kg\n"
+              "Person: Männlich (40), Größe: 180cm, Gewicht: 80kg\n"
               "Start: 30-12-99\n"
               "Ende: 30-12-99\n"
               "Dauer: 00:00:00\n"
               "Intensität: 0.0\n"
               "Effekt: 0.0\n"
-              "Calories: 0.0 Kcal\n"
+              "Kalorien: 0.0 Kcal\n"
               "Strecke: 0.0 m\n"
               "Puls min: 80\n"
               "Puls max: 160\n"
@@ -248,24 +247,32 @@ TEST_F(CliTest, FailuresGiveOneErrorLineAndStatusOne) {
 }
 
 TEST_F(CliTest, UsageErrorsPrintTheUsageWithStatusTwo) {
-    const std::vector<std::vector<std::string>> calls = {
-        {},
-        {"frobnicate"},
-        {"list"},
-        {"show"},
-        {"list", db_, "extra"},
-        {"show", db_, "--training"},
-        {"show", db_, "--training", "zwei"},
-        {"show", db_, "--training", "2x"},
-        {"show", db_, "--training", "0"},
-        {"show", db_, "--training", "-1"},
-        {"show", db_, "--verbose"},
+    // A wrong call of a command shows that command's usage; one without a
+    // command the list of commands.
+    const char* const commands = "Aufruf: corvela BEFEHL DB [OPTIONEN]\n";
+    const char* const list = "Aufruf: corvela list DB\nMehr: corvela help list\n";
+    const char* const show = "Aufruf: corvela show DB [--training N] [--date YYYY-MM-DD] [--all]\n";
+    const struct {
+        std::vector<std::string> call;
+        const char* usage;
+    } cases[] = {
+        {{}, commands},
+        {{"frobnicate"}, commands},
+        {{"list"}, list},
+        {{"show"}, show},
+        {{"list", db_, "extra"}, list},
+        {{"show", db_, "--training"}, show},
+        {{"show", db_, "--training", "zwei"}, show},
+        {{"show", db_, "--training", "2x"}, show},
+        {{"show", db_, "--training", "0"}, show},
+        {{"show", db_, "--training", "-1"}, show},
+        {{"show", db_, "--verbose"}, show},
     };
-    for (const auto& call : calls) {
-        const CliRun r = RunCorvela(call, dates_);
-        EXPECT_EQ(r.status, 2) << testing::PrintToString(call);
-        EXPECT_NE(r.err.find("Usage:\n  corvela list DB\n  corvela show DB [--training N] [--all]"), std::string::npos)
-            << r.err;
+    for (const auto& c : cases) {
+        const CliRun r = RunCorvela(c.call, dates_);
+        EXPECT_EQ(r.status, 2) << testing::PrintToString(c.call);
+        const size_t firstLine = r.err.find('\n');
+        EXPECT_EQ(r.err.find(c.usage), firstLine + 1) << r.err;
         EXPECT_EQ(r.out, "");
     }
 }
@@ -303,5 +310,5 @@ TEST_F(CliTest, TheZoneOffsetIsTheSystemsAtStartUp) {
     EXPECT_TRUE(oneErrorLine(missing.err)) << missing.err;
     const ProcessResult usage = RunProcess({binary});
     EXPECT_EQ(usage.status, 2);
-    EXPECT_NE(usage.err.find("Usage:"), std::string::npos);
+    EXPECT_NE(usage.err.find("\nAufruf: corvela BEFEHL DB [OPTIONEN]\n"), std::string::npos);
 }

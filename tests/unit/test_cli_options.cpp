@@ -12,9 +12,9 @@
 #include "CliRun.h"
 #include "FixtureDb.h"
 #include "Process.h"
+#include "base/Conversions.h"
 #include "charts/ChartSizes.h"
 #include "cli/Cli.h"
-#include "base/Conversions.h"
 
 namespace fs = std::filesystem;
 
@@ -51,15 +51,15 @@ TEST_F(CliOptions, OptionValuesAreExactlyANumberInRange) {
              {{"--training", "2"}, 0, ""},
              {{"--training=2"}, 0, ""},
              {{"--training", "1", "--training", "2"}, 0, ""},  // the last one counts
-             {{"--training", "-5"}, 2, "--training takes a number of at least 1, not \"-5\""},
-             {{"--training", "0"}, 2, "--training takes a number of at least 1, not \"0\""},
-             {{"--training", "1.5e3"}, 2, "--training needs a whole number, not \"1.5e3\""},
-             {{"--training", "2 "}, 2, "--training needs a whole number, not \"2 \""},
-             {{"--training", "+2"}, 2, "--training needs a whole number"},
-             {{"--training", ""}, 2, "--training needs a whole number, not \"\""},
-             {{"--training", "0x2"}, 2, "--training needs a whole number"},
-             {{"--training", "1\n2"}, 2, "--training needs a whole number, not \"1\\n2\""},
-             {{"--training", "99999999999999999999"}, 2, "--training takes a number of at least 1"},
+             {{"--training", "-5"}, 2, "--training nimmt eine Zahl ab 1, nicht \"-5\""},
+             {{"--training", "0"}, 2, "--training nimmt eine Zahl ab 1, nicht \"0\""},
+             {{"--training", "1.5e3"}, 2, "--training braucht eine ganze Zahl, nicht \"1.5e3\""},
+             {{"--training", "2 "}, 2, "--training braucht eine ganze Zahl, nicht \"2 \""},
+             {{"--training", "+2"}, 2, "--training braucht eine ganze Zahl"},
+             {{"--training", ""}, 2, "--training braucht eine ganze Zahl, nicht \"\""},
+             {{"--training", "0x2"}, 2, "--training braucht eine ganze Zahl"},
+             {{"--training", "1\n2"}, 2, "--training braucht eine ganze Zahl, nicht \"1\\n2\""},
+             {{"--training", "99999999999999999999"}, 2, "--training nimmt eine Zahl ab 1"},
              // A number the database does not hold is a fact of the database, not a wrong call.
              {{"--training", "99999999999"}, 1, "Fehler: Training 99999999999 gibt es nicht (1 bis 2)"},
              {{"--training", "3"}, 1, "Fehler: Training 3 gibt es nicht (1 bis 2)"},
@@ -68,39 +68,39 @@ TEST_F(CliOptions, OptionValuesAreExactlyANumberInRange) {
          {
              {{"--distance", "2147483647", "--calories", "65535"}, 0, ""},
              {{"--distance", "0", "--calories", "0"}, 0, ""},
-             {{"--distance", "-5"}, 2, "--distance takes 0 to 2147483647, not \"-5\""},
-             {{"--distance", "1.5e3"}, 2, "--distance needs a whole number, not \"1.5e3\""},
-             {{"--distance", "99999999999"}, 2, "--distance takes 0 to 2147483647, not \"99999999999\""},
-             {{"--distance", "2147483648"}, 2, "--distance takes 0 to 2147483647"},
-             {{"--distance", "12 km"}, 2, "--distance needs a whole number, not \"12 km\""},
-             {{"--calories", "65536"}, 2, "--calories takes 0 to 65535, not \"65536\""},
-             {{"--calories", "1.200"}, 2, "--calories needs a whole number, not \"1.200\""},
-             {{"--calories", "abc"}, 2, "--calories needs a whole number, not \"abc\""},
+             {{"--distance", "-5"}, 2, "--distance nimmt 0 bis 2147483647, nicht \"-5\""},
+             {{"--distance", "1.5e3"}, 2, "--distance braucht eine ganze Zahl, nicht \"1.5e3\""},
+             {{"--distance", "99999999999"}, 2, "--distance nimmt 0 bis 2147483647, nicht \"99999999999\""},
+             {{"--distance", "2147483648"}, 2, "--distance nimmt 0 bis 2147483647"},
+             {{"--distance", "12 km"}, 2, "--distance braucht eine ganze Zahl, nicht \"12 km\""},
+             {{"--calories", "65536"}, 2, "--calories nimmt 0 bis 65535, nicht \"65536\""},
+             {{"--calories", "1.200"}, 2, "--calories braucht eine ganze Zahl, nicht \"1.200\""},
+             {{"--calories", "abc"}, 2, "--calories braucht eine ganze Zahl, nicht \"abc\""},
              {{"--profile", "-430.5,8848,0"}, 0, ""},
              {{"--profile", ""}, 0, ""},  // the default levels
-             {{"--profile", "100,x"}, 2, "--profile needs a decimal number such as 420 or 420.5, not \"x\""},
-             {{"--profile", "100,,200"}, 2, "--profile needs a decimal number such as 420 or 420.5, not \"\""},
-             {{"--profile", "100,"}, 2, "--profile needs a decimal number"},
-             {{"--profile", "1e3"}, 2, "--profile needs a decimal number such as 420 or 420.5, not \"1e3\""},
-             {{"--profile", "inf"}, 2, "--profile needs a decimal number"},
-             {{"--profile", "nan"}, 2, "--profile needs a decimal number"},
-             {{"--profile", "0x10"}, 2, "--profile needs a decimal number"},
-             {{"--profile", ".5"}, 2, "--profile needs a decimal number"},
-             {{"--profile", "5."}, 2, "--profile needs a decimal number"},
-             {{"--profile", "100, 200"}, 2, "--profile needs a decimal number such as 420 or 420.5, not \" 200\""},
-             {{"--profile", "10000.1"}, 2, "--profile takes -1000 to 10000, not \"10000.1\""},
-             {{"--profile", "-1000.5"}, 2, "--profile takes -1000 to 10000, not \"-1000.5\""},
-             {{"--training", "-1"}, 2, "--training takes a number of at least 1, not \"-1\""},
-             {{"--all=yes"}, 2, "corvela: unexpected value after '--all'\n"},
-             {{"--training"}, 2, "corvela: missing value after '--training'\n"},
+             {{"--profile", "100,x"}, 2, "--profile braucht eine Dezimalzahl wie 420 oder 420.5, nicht \"x\""},
+             {{"--profile", "100,,200"}, 2, "--profile braucht eine Dezimalzahl wie 420 oder 420.5, nicht \"\""},
+             {{"--profile", "100,"}, 2, "--profile braucht eine Dezimalzahl"},
+             {{"--profile", "1e3"}, 2, "--profile braucht eine Dezimalzahl wie 420 oder 420.5, nicht \"1e3\""},
+             {{"--profile", "inf"}, 2, "--profile braucht eine Dezimalzahl"},
+             {{"--profile", "nan"}, 2, "--profile braucht eine Dezimalzahl"},
+             {{"--profile", "0x10"}, 2, "--profile braucht eine Dezimalzahl"},
+             {{"--profile", ".5"}, 2, "--profile braucht eine Dezimalzahl"},
+             {{"--profile", "5."}, 2, "--profile braucht eine Dezimalzahl"},
+             {{"--profile", "100, 200"}, 2, "--profile braucht eine Dezimalzahl wie 420 oder 420.5, nicht \" 200\""},
+             {{"--profile", "10000.1"}, 2, "--profile nimmt -1000 bis 10000, nicht \"10000.1\""},
+             {{"--profile", "-1000.5"}, 2, "--profile nimmt -1000 bis 10000, nicht \"-1000.5\""},
+             {{"--training", "-1"}, 2, "--training nimmt eine Zahl ab 1, nicht \"-1\""},
+             {{"--all=yes"}, 2, "corvela: --all nimmt keinen Wert\n"},
+             {{"--training"}, 2, "corvela: --training braucht einen Wert\n"},
          }},
         {"chart",
          {
-             {{"--width", "0"}, 2, "--width takes 1 to 16384, not \"0\""},
-             {{"--width", "16385"}, 2, "--width takes 1 to 16384, not \"16385\""},
-             {{"--width", "1e3"}, 2, "--width needs a whole number, not \"1e3\""},
-             {{"--width", "-800"}, 2, "--width takes 1 to 16384, not \"-800\""},
-             {{"--training", "1.0"}, 2, "--training needs a whole number, not \"1.0\""},
+             {{"--width", "0"}, 2, "--width nimmt 1 bis 16384, nicht \"0\""},
+             {{"--width", "16385"}, 2, "--width nimmt 1 bis 16384, nicht \"16385\""},
+             {{"--width", "1e3"}, 2, "--width braucht eine ganze Zahl, nicht \"1e3\""},
+             {{"--width", "-800"}, 2, "--width nimmt 1 bis 16384, nicht \"-800\""},
+             {{"--training", "1.0"}, 2, "--training braucht eine ganze Zahl, nicht \"1.0\""},
          }},
     };
     ASSERT_EQ(kMaxChartColumns, 16384) << "the chart's limit moved: update the cases";
@@ -121,7 +121,7 @@ TEST_F(CliOptions, OptionValuesAreExactlyANumberInRange) {
             }
             if (c.status == 2) {
                 EXPECT_EQ(first.rfind("corvela: ", 0), 0u) << first;
-                EXPECT_NE(r.err.find("\nUsage:\n"), std::string::npos);
+                EXPECT_NE(r.err.find("\nAufruf: corvela " + command + " DB"), std::string::npos) << r.err;
                 EXPECT_EQ(r.out, "");
             }
         }
@@ -154,9 +154,10 @@ TEST_F(CliOptions, HelpOfEveryCommand) {
     }
     const std::string usage = UsageText();
     EXPECT_EQ(usage.rfind("Usage:\n  corvela list DB\n"
-                          "  corvela show DB [--training N] [--all] [--format text|csv|json] [--hr-max N]\n"
-                          "  corvela samples DB [--training N] [--format csv|json] [--out FILE]\n"
-                          "                  [--hr-max N]\n"
+                          "  corvela show DB [--training N] [--date YYYY-MM-DD] [--all]\n"
+                          "               [--format text|csv|json] [--hr-max N]\n"
+                          "  corvela samples DB [--training N] [--date YYYY-MM-DD] [--format csv|json]\n"
+                          "                  [--out FILE] [--hr-max N]\n"
                           "  corvela export DB --format ",
                           0),
               0u)
@@ -193,7 +194,8 @@ TEST_F(CliOptions, HelpOfEveryCommand) {
         // The help does not hide a wrong call.
         const CliRun wrong = RunCorvela({c.name, "--x", "-h"});
         EXPECT_EQ(wrong.status, 2);
-        EXPECT_EQ(wrong.err.rfind("corvela: unknown option \"--x\"\nUsage:\n", 0), 0u) << wrong.err;
+        EXPECT_EQ(wrong.err.rfind("corvela: unbekannte Option \"--x\"\nAufruf: corvela " + c.name + " DB", 0), 0u)
+            << wrong.err;
         EXPECT_EQ(wrong.out, "");
         for (const std::string& line : std::vector<std::string>{help.out, usage})
             for (size_t from = 0, nl; (nl = line.find('\n', from)) != std::string::npos; from = nl + 1)
@@ -203,7 +205,7 @@ TEST_F(CliOptions, HelpOfEveryCommand) {
          std::vector<std::vector<std::string>>{{"help", "frobnicate"}, {"help", "list", "show"}, {"--version", "x"}}) {
         const CliRun r = RunCorvela(call);
         EXPECT_EQ(r.status, 2) << testing::PrintToString(call);
-        EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+        EXPECT_NE(r.err.find("\nAufruf: corvela BEFEHL DB [OPTIONEN]\n"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
 }
@@ -214,7 +216,6 @@ TEST_F(CliOptions, HelpOfEveryCommand) {
 TEST_F(CliOptions, AValueNeverSwallowsTheNextOption) {
     TempDir work;  // the working folder: a file named like an option would appear here
     fs::copy_file(db_, work.file("--pulsedb.sqlite"));
-    const std::string usage = "\nUsage:\n  corvela list DB\n";
     struct Case {
         std::vector<std::string> call;
         int status;
@@ -224,48 +225,48 @@ TEST_F(CliOptions, AValueNeverSwallowsTheNextOption) {
     const Case cases[] = {
         {{"samples", db_, "--out", "--training"},
          2,
-         "corvela: --out needs a value, not \"--training\" (--out=--training gives that value)",
+         "corvela: --out braucht einen Wert, nicht \"--training\" (--out=--training gibt diesen Wert)",
          {}},
         {{"samples", db_, "--out", "--training", "2"},
          2,
-         "corvela: --out needs a value, not \"--training\" (--out=--training gives that value)",
+         "corvela: --out braucht einen Wert, nicht \"--training\" (--out=--training gibt diesen Wert)",
          {}},
         {{"samples", db_, "--out", "-h"},
          2,
-         "corvela: --out needs a value, not \"-h\" (--out=-h gives that value)",
+         "corvela: --out braucht einen Wert, nicht \"-h\" (--out=-h gibt diesen Wert)",
          {}},
         {{"export", db_, "--format", "fit", "--out", "--all"},
          2,
-         "corvela: --out needs a value, not \"--all\" (--out=--all gives that value)",
+         "corvela: --out braucht einen Wert, nicht \"--all\" (--out=--all gibt diesen Wert)",
          {}},
         {{"export", db_, "--format", "--out", "x.gpx"},
          2,
-         "corvela: --format needs a value, not \"--out\" (--format=--out gives that value)",
+         "corvela: --format braucht einen Wert, nicht \"--out\" (--format=--out gibt diesen Wert)",
          {}},
         {{"chart", db_, "--out", "--width", "300"},
          2,
-         "corvela: --out needs a value, not \"--width\" (--out=--width gives that value)",
+         "corvela: --out braucht einen Wert, nicht \"--width\" (--out=--width gibt diesen Wert)",
          {}},
         {{"show", db_, "--training", "--all"},
          2,
-         "corvela: --training needs a value, not \"--all\" (--training=--all gives that value)",
+         "corvela: --training braucht einen Wert, nicht \"--all\" (--training=--all gibt diesen Wert)",
          {}},
         {{"samples", db_, "--out", "-hh"},
          2,
-         "corvela: --out needs a value, not \"-hh\" (--out=-hh gives that value)",
+         "corvela: --out braucht einen Wert, nicht \"-hh\" (--out=-hh gibt diesen Wert)",
          {}},
         {{"samples", db_, "--out", "-xh"},
          2,
-         "corvela: --out needs a value, not \"-xh\" (--out=-xh gives that value)",
+         "corvela: --out braucht einen Wert, nicht \"-xh\" (--out=-xh gibt diesen Wert)",
          {}},
         {{"samples", db_, "--out=-hh"}, 0, "", {"-hh"}},
         {{"show", db_, "--training", "--"},
          2,
-         "corvela: --training needs a value, not \"--\" (--training=-- gives that value)",
+         "corvela: --training braucht einen Wert, nicht \"--\" (--training=-- gibt diesen Wert)",
          {}},
-        {{"chart", db_, "--out"}, 2, "corvela: missing value after '--out'", {}},
-        {{"samples", db_, "--bogus", "--help"}, 2, "corvela: unknown option \"--bogus\"", {}},
-        {{"list", "--help", "--bogus", db_}, 2, "corvela: unknown option \"--bogus\"", {}},
+        {{"chart", db_, "--out"}, 2, "corvela: --out braucht einen Wert", {}},
+        {{"samples", db_, "--bogus", "--help"}, 2, "corvela: unbekannte Option \"--bogus\"", {}},
+        {{"list", "--help", "--bogus", db_}, 2, "corvela: unbekannte Option \"--bogus\"", {}},
         {{"samples", db_, "--help"}, 0, "", {}},
         {{"samples", db_, "--out", "-"}, 0, "", {}},
         {{"samples", db_, "--out=--training"}, 0, "", {"--training"}},
@@ -281,7 +282,7 @@ TEST_F(CliOptions, AValueNeverSwallowsTheNextOption) {
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err);
         if (c.status == 2) {
-            EXPECT_NE(r.err.find(usage), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("\nAufruf: corvela " + c.call[0] + " DB"), std::string::npos) << r.err;
             EXPECT_EQ(r.out, "");
         }
         std::vector<std::string> files = c.files;
@@ -294,7 +295,7 @@ TEST_F(CliOptions, AValueNeverSwallowsTheNextOption) {
 
 // The grammar of a call: clusters of short options, values after "=", "--"
 // and "-" as arguments, and which of several mistakes is reported: the first
-// unknown option, else the last other one.
+// unbekannte Option, else the last other one.
 TEST_F(CliOptions, TheCallsGrammar) {
     struct Case {
         std::vector<std::string> call;  // after the command's name and DB
@@ -303,34 +304,34 @@ TEST_F(CliOptions, TheCallsGrammar) {
     const std::vector<std::pair<std::string, std::vector<Case>>> commands = {
         {"list",
          {
-             {{"-hx"}, "corvela: unknown option \"-x\""},
-             {{"-xh"}, "corvela: unknown option \"-x\""},
-             {{"-x", "--x"}, "corvela: unknown option \"--x\""},
-             {{"--x=1"}, "corvela: unknown option \"--x\""},
-             {{"--=x"}, "corvela: unknown option \"--\""},
-             {{"-h=1"}, "corvela: unexpected value after '-h'"},
-             {{"-h="}, "corvela: unexpected value after '-h'"},
-             {{"--help=1"}, "corvela: unexpected value after '--help'"},
-             {{"-"}, "corvela: unexpected argument \"-\""},
-             {{"--", "--help"}, "corvela: unexpected argument \"--help\""},
-             {{"--", "--", "-h"}, "corvela: unexpected argument \"--\""},
-             {{"--aa", "--bb"}, "corvela: unknown option \"--aa\""},
-             {{"--bb", "-h", "--aa"}, "corvela: unknown option \"--bb\""},
+             {{"-hx"}, "corvela: unbekannte Option \"-x\""},
+             {{"-xh"}, "corvela: unbekannte Option \"-x\""},
+             {{"-x", "--x"}, "corvela: unbekannte Option \"--x\""},
+             {{"--x=1"}, "corvela: unbekannte Option \"--x\""},
+             {{"--=x"}, "corvela: unbekannte Option \"--\""},
+             {{"-h=1"}, "corvela: -h nimmt keinen Wert"},
+             {{"-h="}, "corvela: -h nimmt keinen Wert"},
+             {{"--help=1"}, "corvela: --help nimmt keinen Wert"},
+             {{"-"}, "corvela: unerwartetes Argument \"-\""},
+             {{"--", "--help"}, "corvela: unerwartetes Argument \"--help\""},
+             {{"--", "--", "-h"}, "corvela: unerwartetes Argument \"--\""},
+             {{"--aa", "--bb"}, "corvela: unbekannte Option \"--aa\""},
+             {{"--bb", "-h", "--aa"}, "corvela: unbekannte Option \"--bb\""},
          }},
         // After "--" a word is an argument, never the value of the option before it.
         {"show",
          {
-             {{"--", "--training", "-h"}, "corvela: unexpected argument \"--training\""},
-             {{"--", "--hr-max", "--all"}, "corvela: unexpected argument \"--hr-max\""},
-             {{"--training", "1", "--", "--format", "--x"}, "corvela: unexpected argument \"--format\""},
+             {{"--", "--training", "-h"}, "corvela: unerwartetes Argument \"--training\""},
+             {{"--", "--hr-max", "--all"}, "corvela: unerwartetes Argument \"--hr-max\""},
+             {{"--training", "1", "--", "--format", "--x"}, "corvela: unerwartetes Argument \"--format\""},
          }},
         {"export",
          {
-             {{"--all=x", "--format=tcx", "--help=y"}, "corvela: unexpected value after '--help'"},
-             {{"--help=y", "--format=tcx", "--all=x"}, "corvela: unexpected value after '--all'"},
-             {{"--all=x", "--bogus"}, "corvela: unknown option \"--bogus\""},
-             {{"--all=x", "--format"}, "corvela: missing value after '--format'"},
-             {{"--format=a=b"}, "corvela: --format takes tcx, gpx, html or fit, not \"a=b\""},
+             {{"--all=x", "--format=tcx", "--help=y"}, "corvela: --help nimmt keinen Wert"},
+             {{"--help=y", "--format=tcx", "--all=x"}, "corvela: --all nimmt keinen Wert"},
+             {{"--all=x", "--bogus"}, "corvela: unbekannte Option \"--bogus\""},
+             {{"--all=x", "--format"}, "corvela: --format braucht einen Wert"},
+             {{"--format=a=b"}, "corvela: --format nimmt tcx, gpx, html oder fit, nicht \"a=b\""},
          }},
     };
     for (const auto& [command, cases] : commands) {
@@ -373,10 +374,13 @@ TEST_F(CliOptions, TheCompletionTableNamesEveryCommandAndWhatItsValuesComplete) 
     for (const char* line : {
              "command\tlist\tDB\tLists the trainings: number, start, end and duration, separated by tabs.",
              "option\tlist\t-h --help\t\t\tshow this help",
-             "option\tshow\t--all\t\t\tevery training: a block of lines each, or one row each; not with --training",
+             "option\tshow\t--all\t\t\tevery training: a block of lines each, or one row each; not with --training "
+             "or --date",
+             "option\tshow\t--date\tYYYY-MM-DD\t\tthe training nearest to that day, of two as near the earlier; not "
+             "with --training",
              "option\tshow\t--format\ttext|csv|json\ttext csv json\tthe window's texts (default), or numbers as CSV "
              "or a JSON array",
-             "option\tsamples\t--training\tN\t\tthe training's number as list prints it (default 1)",
+             "option\tsamples\t--training\tN\t\tthe training's number as list prints it, or last (default 1)",
              "option\texport\t--format\ttcx|gpx|html|fit\ttcx gpx html fit\tthe file format: TCX, GPX 1.1, an HTML map "
              "page or FIT",
              "option\texport\t--dir\tDIR\t@dir\tthe folder for the files under their default names",
@@ -398,7 +402,7 @@ TEST_F(CliOptions, TheCompletionTableNamesEveryCommandAndWhatItsValuesComplete) 
     EXPECT_EQ(RunCorvela({"--help"}).out.find("complete"), std::string::npos);
     const CliRun extra = RunCorvela({"--complete-table", "list"});
     EXPECT_EQ(extra.status, 2);
-    EXPECT_EQ(extra.err.substr(0, extra.err.find('\n')), "corvela: --complete-table takes no arguments");
+    EXPECT_EQ(extra.err.substr(0, extra.err.find('\n')), "corvela: --complete-table nimmt keine Argumente");
 }
 
 // The program's version is the project's, as CMake states it.

@@ -95,6 +95,10 @@ TEST_F(CliSummary, TextCsvAndJson) {
         {{"--by", "year"}, kYearText},
         {{"--format", "csv"}, kMonthCsv},
         {{"--by", "week", "--format", "json"}, kWeekJson},
+        // The names in any letter case.
+        {{"--by", "Month", "--format", "TEXT"}, kMonthText},
+        {{"--by", "YEAR"}, kYearText},
+        {{"--format", "Csv"}, kMonthCsv},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.options));
@@ -231,7 +235,6 @@ TEST_F(CliSummary, WrongCallsFailedOutputAndAMissingFile) {
     const std::vector<std::vector<std::string>> usage = {
         {"summary"},
         {"summary", db_, "--by", "day"},
-        {"summary", db_, "--by", "Month"},
         {"summary", db_, "--format", "xml"},
         {"summary", db_, "--training", "1"},
         {"summary", db_, "--by"},
@@ -241,7 +244,7 @@ TEST_F(CliSummary, WrongCallsFailedOutputAndAMissingFile) {
         const CliRun r = RunCorvela(call, dates_);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find("Usage:"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("\nAufruf: corvela summary DB"), std::string::npos) << r.err;
     }
     for (const char* format : {"text", "csv", "json"}) {
         SCOPED_TRACE(format);

@@ -430,9 +430,9 @@ TEST_F(DmsTest, AFolderWithoutWritePermissionStillOpens) {
 
     if (report == "cannot drop privileges" || report == "folder writable")
         GTEST_SKIP() << "a folder without write permission cannot be made here: " << report;
-    EXPECT_NE(report.find("plain.sqlite 0 \nHeadline:"), std::string::npos) << report;
+    EXPECT_NE(report.find("plain.sqlite 0 \nPerson:"), std::string::npos) << report;
     EXPECT_NE(report.find("Puls max: 70"), std::string::npos) << report;
-    EXPECT_NE(report.find("wal.sqlite 0 \nHeadline:"), std::string::npos) << report;
+    EXPECT_NE(report.find("wal.sqlite 0 \nPerson:"), std::string::npos) << report;
     EXPECT_NE(report.find("Puls max: 80"), std::string::npos) << report;  // the -wal rows are there
     EXPECT_EQ(folderState(folder), before);
     EXPECT_EQ(ListDir(tmp.path()), std::vector<std::string>{});

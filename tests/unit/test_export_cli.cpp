@@ -218,7 +218,7 @@ TEST_F(ExportCli, WrongCallsPrintTheUsage) {
     for (const auto& call : calls) {
         const CliRun r = RunCorvela(call);
         EXPECT_EQ(r.status, 2) << call.back();
-        EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+        EXPECT_NE(r.err.find("\nAufruf: corvela export DB"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
 }
