@@ -212,8 +212,9 @@ bool Parse(const TCliCommand& c, const std::vector<std::string>& args, Args& cal
 }  // namespace
 
 const std::vector<TCliCommand>& Commands() {
-    static const std::vector<TCliCommand> commands = {ListCommand(),   ShowCommand(),  SamplesCommand(),
-                                                      ExportCommand(), ChartCommand(), SummaryCommand()};
+    static const std::vector<TCliCommand> commands = {ListCommand(),   ShowCommand(),   SamplesCommand(),
+                                                      ExportCommand(), ChartCommand(),  SummaryCommand(),
+                                                      TrendCommand(),  RecordsCommand()};
     return commands;
 }
 
@@ -332,7 +333,11 @@ double Args::toDecimal(const std::string& option, const std::string& value, doub
 }
 
 void ApplyHrMax(const Args& args, Session& db) {
-    db.SetHRMaxOverride(static_cast<int32_t>(args.whole("hr-max", kLowestHRMax, kHighestHRMax).value_or(0)));
+    const int64_t max = args.whole("hr-max", kLowestHRMax, kHighestHRMax).value_or(0);
+    const int64_t rest = args.whole("hr-rest", kLowestHRRest, kHighestHRRest).value_or(0);
+    if (max > 0 && rest >= max) throw UsageError("--hr-rest must lie below --hr-max");
+    db.SetHRMaxOverride(static_cast<int32_t>(max));
+    db.SetHRRestOverride(static_cast<int32_t>(rest));
 }
 
 int64_t IndexOfTraining(const Session& db, int64_t number) {

@@ -18,6 +18,7 @@ const TCliCommand& ChartCommand() {
                  std::to_string(kDefaultClientWidth) + ")"},
             {"out", "FILE.png", "the PNG file to write, - for standard output", true},
             HrMaxOption(),
+            HrRestOption(),
         },
         CmdChart};
     return command;

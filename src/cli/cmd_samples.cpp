@@ -52,6 +52,7 @@ const TCliCommand& SamplesCommand() {
             {"format", "csv|json", "CSV with a header row (default) or a JSON array of objects"},
             {"out", "FILE", "the file to write instead of standard output (- is standard output)"},
             HrMaxOption(),
+            HrRestOption(),
         },
         CmdSamples};
     return command;

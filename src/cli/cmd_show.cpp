@@ -82,6 +82,7 @@ const TCliCommand& ShowCommand() {
             {"all", "", "every training: a block of lines each, or one row each; not with --training"},
             {"format", "text|csv|json", "the window's texts (default), or numbers as CSV or a JSON array"},
             HrMaxOption(),
+            HrRestOption(),
         },
         CmdShow};
     return command;

@@ -215,11 +215,15 @@ const std::vector<TPulsFigures>& Session::Figures() {
         return figures_;
     figures_.clear();
     figures_.reserve(spans.size());
+    // A few rows at most: each one's weights are worked out once.
+    std::vector<std::pair<THeartRateLimits, TLoadWeights>> weights;
     for (size_t k = 0; k < spans.size(); ++k) {
         const TPulsTally& tally = index.TallyOf(spans[k]);
         const THeartRateLimits limits = LimitsOf(k);
+        auto w = std::find_if(weights.begin(), weights.end(), [&](const auto& e) { return e.first == limits; });
+        if (w == weights.end()) w = weights.insert(weights.end(), {limits, TLoadWeights(limits, gender)});
         figures_.push_back(tally.Figures(limits.max));
-        figures_.back().load = TrainingLoad(tally, limits, gender);
+        figures_.back().load = w->second.Load(tally);
     }
     figuresKnown_ = true;
     figuresGeneration_ = index.TallyGeneration();

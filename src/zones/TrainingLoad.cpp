@@ -12,12 +12,22 @@ double HeartRateReserve(int32_t puls, const THeartRateLimits& limits) {
 }
 
 double TrainingLoad(const TPulsTally& tally, const THeartRateLimits& limits, int32_t gender) {
+    return TLoadWeights(limits, gender).Load(tally);
+}
+
+TLoadWeights::TLoadWeights(const THeartRateLimits& limits, int32_t gender) {
     const double k = LoadFactor(gender);
+    for (size_t puls = 0; puls < perMs_.size(); ++puls) {
+        const double hrr = HeartRateReserve(static_cast<int32_t>(puls), limits);
+        perMs_[puls] = hrr * 0.64 * std::exp(k * hrr);
+    }
+}
+
+double TLoadWeights::Load(const TPulsTally& tally) const {
     double load = 0;
     for (size_t i = 0; i < tally.ms.size(); ++i) {
-        if (tally.ms[i] == 0) continue;
-        const double hrr = HeartRateReserve(tally.lowest + static_cast<int32_t>(i), limits);
-        load += static_cast<double>(tally.ms[i]) / 60000.0 * hrr * 0.64 * std::exp(k * hrr);
+        const size_t puls = static_cast<size_t>(tally.lowest) + i;
+        if (tally.ms[i] != 0 && puls < perMs_.size()) load += static_cast<double>(tally.ms[i]) / 60000.0 * perMs_[puls];
     }
     return load;
 }

@@ -4,6 +4,7 @@
 // k = 1.92 for a man (the profile's gender 0) and 1.67 for a woman.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "zones/HeartRateSettings.h"
@@ -15,3 +16,15 @@ double LoadFactor(int32_t gender);
 double HeartRateReserve(int32_t puls, const THeartRateLimits& limits);
 // The load of a tally's time per heart rate; 0 for a tally without it.
 double TrainingLoad(const TPulsTally& tally, const THeartRateLimits& limits, int32_t gender);
+
+// The load of a millisecond at each heart rate 0 to 255, worked out once for
+// the trainings of the same limits: a change of the settings weighs
+// thousands of trainings anew.
+class TLoadWeights {
+public:
+    TLoadWeights(const THeartRateLimits& limits, int32_t gender);
+    double Load(const TPulsTally& tally) const;
+
+private:
+    std::array<double, 256> perMs_{};
+};

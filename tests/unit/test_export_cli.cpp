@@ -291,7 +291,7 @@ TEST(LongRecording, TwentyHoursKeepEverySample) {
               "1\t24-5-15 06:00:00\t25-5-15 02:00:00\t20:00:00\n"
               "2\t1-6-15 06:00:00\t2-6-15 07:01:01\t25:01:01\n");
     const std::vector<std::string> show = Lines(RunCorvela({"show", db}, dates).out);
-    ASSERT_EQ(show.size(), 25u);
+    ASSERT_EQ(show.size(), 26u);
     EXPECT_EQ(show[3], "Dauer: 20:00:00");
     EXPECT_EQ(Lines(RunCorvela({"show", db, "--training", "2"}, dates).out).at(3), "Dauer: 25:01:01");
     const std::string csv = RunCorvela({"show", db, "--all", "--format", "csv"}, dates).out;
