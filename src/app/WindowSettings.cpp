@@ -17,9 +17,9 @@
 
 #include "app/OverviewView.h"
 #include "app/SettingsDialog.h"
-#include "base/DayInput.h"
 #include "app/TfmForm.h"
 #include "app/TfmFormCommon.h"
+#include "base/DayInput.h"
 
 namespace {
 const QString kGeometry = QStringLiteral("window/geometry");  // frame top left, client size
