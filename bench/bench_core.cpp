@@ -16,13 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "base/Conversions.h"
 #include "charts/Charts.h"
 #include "cli/Cli.h"
-#include "base/Conversions.h"
 #include "data/Database.h"
 #include "data/cl_config.h"
 #include "data/cl_event.h"
 #include "export/Formats.h"
+#include "figures/Records.h"
+#include "figures/Trend.h"
 
 namespace {
 
@@ -157,6 +159,61 @@ BENCHMARK_DEFINE_F(DbFixture, WriteTcx)(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * sel.samples.RecordCount());
 }
 BENCHMARK_REGISTER_F(DbFixture, WriteTcx)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The load of every training, the daily series and the records, as the
+// window makes them once the first load has its figures: from the index
+// pass's tallies, without a read. The counter "kib" is what they hold.
+namespace {
+struct TYearsViews {
+    std::vector<TTrendDay> series;
+    TRecordSet records;
+    std::vector<TRecordSet> byYear;
+};
+TYearsViews MakeYearsViews(Session& db) {
+    const std::vector<TTrainingFigures> figures = SessionFigures(db);
+    return {TrendSeries(TrainingLoads(figures)), Records(figures), RecordsByYear(figures)};
+}
+// What the views hold beyond the figures the training list keeps anyway.
+double KiB(const TYearsViews& v) {
+    size_t bytes = v.series.capacity() * sizeof(TTrendDay) + v.records.records.capacity() * sizeof(TRecord);
+    for (const TRecordSet& s : v.byYear) bytes += sizeof(TRecordSet) + s.records.capacity() * sizeof(TRecord);
+    return static_cast<double>(bytes) / 1024;
+}
+}  // namespace
+
+BENCHMARK_DEFINE_F(DbFixture, YearsViewsAfterFirstLoad)(benchmark::State& state) {
+    if (!RequireDb(state)) return;
+    Session db(dates_);
+    db.Open(DbPath());
+    ShowTraining(db, 0);
+    db.Figures();
+    for (auto _ : state) {
+        TYearsViews v = MakeYearsViews(db);
+        benchmark::DoNotOptimize(v.series.data());
+        state.counters["days"] = static_cast<double>(v.series.size());
+        state.counters["kib"] = KiB(v);
+    }
+}
+BENCHMARK_REGISTER_F(DbFixture, YearsViewsAfterFirstLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A change of the heart-rate settings: every training's zones and load weighed
+// anew from the tallies, then the series and the records.
+BENCHMARK_DEFINE_F(DbFixture, YearsViewsAfterSettingsChange)(benchmark::State& state) {
+    if (!RequireDb(state)) return;
+    Session db(dates_);
+    db.Open(DbPath());
+    ShowTraining(db, 0);
+    db.Figures();
+    const THeartRateSettings a({{TDay::FromDate(2012, 1, 1), 190, 55}, {TDay::FromDate(2014, 6, 1), 185, 50}});
+    const THeartRateSettings b({{TDay::FromDate(2011, 3, 1), 195, 60}});
+    bool flip = false;
+    for (auto _ : state) {
+        db.SetHeartRateSettings((flip = !flip) ? a : b);
+        TYearsViews v = MakeYearsViews(db);
+        benchmark::DoNotOptimize(v.series.data());
+    }
+}
+BENCHMARK_REGISTER_F(DbFixture, YearsViewsAfterSettingsChange)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 namespace {
 

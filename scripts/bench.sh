@@ -271,3 +271,28 @@ bench/export_memory.sh "$BUILD" | sed 's/^/  /'
 echo
 echo "Tab texts of n trainings (core, ns):"
 "$BUILD/bench/corvela_bench" --benchmark_filter='TabTexts' 2>/dev/null | awk '/^TabTexts/ { print "  " $1, $2, $3 }'
+
+# Training load, the daily series and the records. The tool's trend and records
+# against one sqlite3 -csv pass over the three tables that hold what they
+# weigh (target 0.5); the window's views from the tallies of the first load,
+# and again after a change of the heart-rate settings (target 50 ms each).
+echo
+echo "Training load, trend and records ($RUNS runs, medians):"
+pass_sql="SELECT * FROM trainingevent; SELECT * FROM fbData; SELECT * FROM gpstrack;"
+base=() trend=() records=()
+for _ in $(seq "$RUNS"); do
+  base+=("$(seconds sqlite3 -csv "$DB" "$pass_sql")")
+  trend+=("$(seconds "$BUILD/src/corvela" trend "$DB" --format csv)")
+  records+=("$(seconds "$BUILD/src/corvela" records "$DB" --by year --format csv)")
+done
+b="$(median "${base[@]}")"
+for name in trend records; do
+  if [ "$name" = trend ]; then o="$(median "${trend[@]}")"; else o="$(median "${records[@]}")"; fi
+  r="$(ratio "$o" "$b")"
+  printf '  %-40s sqlite3 %6s s  ours %6s s  ratio %5s  target 0.5  %s\n' "corvela $name" "$b" "$o" "$r" \
+    "$(verdict "$r" 0.5)"
+done
+for filter in YearsViewsAfterFirstLoad YearsViewsAfterSettingsChange; do
+  CORVELA_BENCH_DB="$DB" "$BUILD/bench/corvela_bench" --benchmark_filter="$filter" 2>/dev/null |
+    awk -v f="$filter" '$1 ~ f { printf "  %-40s %s %s (target 50 ms) %s %s %s\n", $1, $2, $3, $7, $8, $9 }'
+done

@@ -3,18 +3,33 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/ShownTraining.h"
+#include "base/DayInput.h"
 #include "data/Session.h"
 #include "zones/Zones.h"
 
-TSettingsDialog::TSettingsDialog(int32_t profileHRMax, int32_t hrMax, QWidget* parent) : QDialog(parent) {
+namespace {
+enum RowColumn { FromColumn, MaxColumn, RestColumn };
+
+QString cellText(const QTableWidget& table, int row, int column) {
+    const QTableWidgetItem* item = table.item(row, column);
+    return item ? item->text().trimmed() : QString();
+}
+}  // namespace
+
+TSettingsDialog::TSettingsDialog(int32_t profileHRMax, int32_t hrMax, QWidget* parent,
+                                 const std::vector<THeartRateRow>& heartRateRows)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("SettingsDialog"));
     setWindowTitle(QStringLiteral("Einstellungen"));
 
@@ -42,6 +57,47 @@ TSettingsDialog::TSettingsDialog(int32_t profileHRMax, int32_t hrMax, QWidget* p
     rows->addWidget(FromProfile);
     rows->addLayout(own);
 
+    auto* dated = new QGroupBox(QStringLiteral("Herzfrequenz nach Datum (Zonen und Belastung)"), this);
+    auto* note = new QLabel(QStringLiteral("Ein Training gilt nach der Zeile, die an seinem Tag gilt; davor die "
+                                           "maximale Herzfrequenz oben und Ruhepuls %1.")
+                                .arg(kDefaultHRRest),
+                            dated);
+    note->setWordWrap(true);
+    RowsTable = new QTableWidget(0, 3, dated);
+    RowsTable->setObjectName(QStringLiteral("HeartRateRows"));
+    RowsTable->setHorizontalHeaderLabels(
+        {QStringLiteral("ab Datum"), QStringLiteral("Maximum"), QStringLiteral("Ruhepuls")});
+    RowsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    RowsTable->verticalHeader()->hide();
+    RowsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (const THeartRateRow& r : heartRateRows) addRow(r);
+    AddRowButton = new QPushButton(QStringLiteral("Zeile hinzufügen"), dated);
+    AddRowButton->setObjectName(QStringLiteral("AddRow"));
+    RemoveRowButton = new QPushButton(QStringLiteral("Zeile entfernen"), dated);
+    RemoveRowButton->setObjectName(QStringLiteral("RemoveRow"));
+    connect(AddRowButton, &QPushButton::clicked, this, [this, profileHRMax] {
+        // A new row from the day after the last, with the last row's figures.
+        THeartRateRow r{TDay::FromDate(2015, 1, 1), std::clamp(profileHRMax, kLowestHRMax, kHighestHRMax),
+                        kDefaultHRRest};
+        const std::vector<THeartRateRow> now = Rows();
+        if (!now.empty() && now.back().from.IsValid())
+            r = {now.back().from.AddDays(1), now.back().max, now.back().rest};
+        addRow(r);
+        RowsTable->setCurrentCell(RowsTable->rowCount() - 1, FromColumn);
+    });
+    connect(RemoveRowButton, &QPushButton::clicked, this, [this] {
+        const int row = RowsTable->currentRow();
+        if (row >= 0) RowsTable->removeRow(row);
+    });
+    auto* rowButtons = new QHBoxLayout;
+    rowButtons->addWidget(AddRowButton);
+    rowButtons->addWidget(RemoveRowButton);
+    rowButtons->addStretch(1);
+    auto* datedColumn = new QVBoxLayout(dated);
+    datedColumn->addWidget(note);
+    datedColumn->addWidget(RowsTable);
+    datedColumn->addLayout(rowButtons);
+
     Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     Buttons->setObjectName(QStringLiteral("Buttons"));
     Buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
@@ -50,12 +106,54 @@ TSettingsDialog::TSettingsDialog(int32_t profileHRMax, int32_t hrMax, QWidget* p
 
     auto* column = new QVBoxLayout(this);
     column->addWidget(group);
-    column->addStretch(1);
+    column->addWidget(dated, 1);
     column->addWidget(Buttons);
 }
 
 TSettingsDialog::TSettingsDialog(const TShownTraining& shown, QWidget* parent)
-    : TSettingsDialog(shown.CurrentSession().hrMax, shown.HRMax(), parent) {}
+    : TSettingsDialog(shown.CurrentSession().hrMax, shown.HRMax(), parent,
+                      shown.CurrentSession().HeartRateSettings().Rows()) {}
+
+void TSettingsDialog::addRow(const THeartRateRow& r) {
+    const int row = RowsTable->rowCount();
+    RowsTable->insertRow(row);
+    RowsTable->setItem(row, FromColumn, new QTableWidgetItem(QString::fromStdString(DayText(r.from))));
+    RowsTable->setItem(row, MaxColumn, new QTableWidgetItem(QString::number(r.max)));
+    RowsTable->setItem(row, RestColumn, new QTableWidgetItem(QString::number(r.rest)));
+}
+
+std::vector<THeartRateRow> TSettingsDialog::Rows() const {
+    std::vector<THeartRateRow> rows;
+    for (int row = 0; row < RowsTable->rowCount(); ++row)
+        rows.push_back({DayFromText(cellText(*RowsTable, row, FromColumn).toStdString()),
+                        cellText(*RowsTable, row, MaxColumn).toInt(), cellText(*RowsTable, row, RestColumn).toInt()});
+    return rows;
+}
+
+QString TSettingsDialog::RowsError() const {
+    for (int row = 0; row < RowsTable->rowCount(); ++row) {
+        const QString line = QStringLiteral("Zeile %1: ").arg(row + 1);
+        const QString from = cellText(*RowsTable, row, FromColumn);
+        if (!DayFromText(from.toStdString()).IsValid())
+            return line + QStringLiteral("„%1“ ist kein Datum JJJJ-MM-TT.").arg(from);
+        bool ok = false;
+        const int max = cellText(*RowsTable, row, MaxColumn).toInt(&ok);
+        if (!ok || !IsHRMaxSetting(max))
+            return line + QStringLiteral("Das Maximum muss zwischen %1 und %2 /min liegen.")
+                              .arg(kLowestHRMax)
+                              .arg(kHighestHRMax);
+        const int rest = cellText(*RowsTable, row, RestColumn).toInt(&ok);
+        if (!ok || !IsHRRestSetting(rest))
+            return line + QStringLiteral("Der Ruhepuls muss zwischen %1 und %2 /min liegen.")
+                              .arg(kLowestHRRest)
+                              .arg(kHighestHRRest);
+        if (rest >= max) return line + QStringLiteral("Der Ruhepuls muss unter dem Maximum liegen.");
+        for (int other = 0; other < row; ++other)
+            if (cellText(*RowsTable, other, FromColumn) == from)
+                return line + QStringLiteral("Für den %1 gibt es schon eine Zeile.").arg(from);
+    }
+    return {};
+}
 
 int32_t TSettingsDialog::HRMax() const { return OwnValue->isChecked() ? HRMaxBox->value() : 0; }
 
@@ -69,9 +167,18 @@ QString TSettingsDialog::HRMaxError(int value) {
 
 void TSettingsDialog::accept() {
     const QString message = OwnValue->isChecked() ? HRMaxError(HRMaxBox->value()) : QString();
-    if (message.isEmpty()) return QDialog::accept();
-    HRMaxBox->setFocus();
-    HRMaxBox->selectAll();
+    if (!message.isEmpty()) {
+        HRMaxBox->setFocus();
+        HRMaxBox->selectAll();
+        return refuse(message);
+    }
+    const QString rows = RowsError();
+    if (rows.isEmpty()) return QDialog::accept();
+    RowsTable->setFocus();
+    refuse(rows);
+}
+
+void TSettingsDialog::refuse(const QString& message) {
     if (ShowError) return ShowError(message);
     QMessageBox box(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
     box.exec();

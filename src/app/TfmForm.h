@@ -103,6 +103,8 @@ public:
     // The maximum heart rate the zones of the window follow; 0: the profile's.
     int32_t HRMaxOverride() const { return session_.HRMaxOverride(); }
     void SetHRMaxOverride(int32_t hrMax);
+    // The rows of heart rates by date, each training judged by the one in force on its day.
+    void SetHeartRateRows(const std::vector<THeartRateRow>& rows);
     // Asked at start-up when neither an argument nor the folder beside the
     // application names a database file.
     std::function<QString()> LastDatabase;

@@ -304,6 +304,12 @@ void TfmForm::CB_ProfilClick() { chart_->update(); }
 
 void TfmForm::Button1Click() { ShowProfileTrack(); }
 
+void TfmForm::SetHeartRateRows(const std::vector<THeartRateRow>& rows) {
+    if (session_.HeartRateSettings().Rows() == THeartRateSettings(rows).Rows()) return;
+    session_.SetHeartRateSettings(THeartRateSettings(rows));
+    SetHRMaxOverride(session_.HRMaxOverride());
+}
+
 void TfmForm::SetHRMaxOverride(int32_t hrMax) {
     session_.SetHRMaxOverride(hrMax);
     if (shown_.puls) {

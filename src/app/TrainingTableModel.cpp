@@ -11,8 +11,8 @@
 
 namespace {
 
-const char* const kHeaders[TTrainingTableModel::ColumnCount] = {"Nr",   "Datum",  "Start",    "Dauer", "Strecke (km)",
-                                                                "Kcal", "Puls Ø", "Puls max", "Zonen", "GPS"};
+const char* const kHeaders[TTrainingTableModel::ColumnCount] = {
+    "Nr", "Datum", "Start", "Dauer", "Strecke (km)", "Kcal", "Puls Ø", "Puls max", "Zonen", "GPS", "Belastung"};
 
 // A value that cannot be ordered sorts before every other.
 double orderable(double v) { return std::isnan(v) ? -std::numeric_limits<double>::infinity() : v; }
@@ -117,6 +117,8 @@ void TTrainingTableModel::prepare(size_t k) {
     v[Zonen] = r.zones ? meanZone(r.zoneSeconds) : -2.0;
     t[Gps] = r.gps == 1 ? QStringLiteral("✓") : r.gps == 0 ? QString() : QStringLiteral("?");
     v[Gps] = r.gps;
+    t[Belastung] = r.zones ? germanFixed(r.load, 0) : QString();
+    v[Belastung] = r.zones ? orderable(r.load) : -1.0;
 
     QStringList words;
     for (const QString& s : t)
@@ -164,6 +166,8 @@ QVariant TTrainingTableModel::headerData(int section, Qt::Orientation orientatio
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) return {};
     if (role == Qt::DisplayRole) return QString::fromUtf8(kHeaders[section]);
     if (role == Qt::ToolTipRole && section == Zonen) return QStringLiteral("Zeit in den Pulszonen 0 bis 5");
+    if (role == Qt::ToolTipRole && section == Belastung)
+        return QStringLiteral("Trainingsbelastung (TRIMP) aus Puls, Maximum und Ruhepuls");
     return {};
 }
 

@@ -37,7 +37,7 @@ std::vector<int> SessionGps(const Session& session);
 class TTrainingTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Nr, Datum, Start, Dauer, Strecke, Kcal, PulsAvg, PulsMax, Zonen, Gps, ColumnCount };
+    enum Column { Nr, Datum, Start, Dauer, Strecke, Kcal, PulsAvg, PulsMax, Zonen, Gps, Belastung, ColumnCount };
     enum Role {
         SortRole = Qt::UserRole,  // a double
         ZoneSecondsRole,          // QVariantList of six qint64, empty when not known

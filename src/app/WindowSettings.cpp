@@ -19,6 +19,7 @@
 #include "app/SettingsDialog.h"
 #include "app/TfmForm.h"
 #include "app/TfmFormCommon.h"
+#include "base/DayInput.h"
 
 namespace {
 const QString kGeometry = QStringLiteral("window/geometry");  // frame top left, client size
@@ -204,6 +205,21 @@ int32_t TWindowSettings::HRMaxFor(const QString& database) const {
     return ok && TSettingsDialog::HRMaxError(v).isEmpty() ? v : 0;
 }
 
+// Stored as "YYYY-MM-DD max rest", one text per row.
+std::vector<THeartRateRow> TWindowSettings::HeartRateRowsFor(const QString& database) const {
+    std::vector<THeartRateRow> rows;
+    const QStringList texts = settings_->value(group(database) + QStringLiteral("heartRateRows")).toStringList();
+    for (const QString& text : texts) {
+        const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (parts.size() != 3) continue;
+        bool maxOk = false, restOk = false;
+        const THeartRateRow r{DayFromText(parts[0].toStdString()), parts[1].toInt(&maxOk), parts[2].toInt(&restOk)};
+        if (r.from.IsValid() && maxOk && restOk && IsHRMaxSetting(r.max) && IsHRRestSetting(r.rest) && r.rest < r.max)
+            rows.push_back(r);
+    }
+    return rows;
+}
+
 void TWindowSettings::databaseLoaded() {
     settingsAction_->setEnabled(form_.CurrentSession().IsOpen());
     const QString db = loadedDatabase();
@@ -229,6 +245,7 @@ void TWindowSettings::trainingShown(int64_t index) {
 
 int64_t TWindowSettings::trainingToShow() {
     const QString db = loadedDatabase();
+    form_.SetHeartRateRows(db.isEmpty() ? std::vector<THeartRateRow>() : HeartRateRowsFor(db));
     form_.SetHRMaxOverride(db.isEmpty() ? 0 : HRMaxFor(db));
     if (db.isEmpty()) return 0;
     bool ok = false;
@@ -269,6 +286,15 @@ void TWindowSettings::ShowSettingsDialog() {
         settings_->setValue(group(db) + QStringLiteral("hrMax"), hrMax);
     else
         settings_->remove(group(db) + QStringLiteral("hrMax"));
+    QStringList rows;
+    const THeartRateSettings dated(dialog.Rows());
+    for (const THeartRateRow& r : dated.Rows())
+        rows << QStringLiteral("%1 %2 %3").arg(QString::fromStdString(DayText(r.from))).arg(r.max).arg(r.rest);
+    if (rows.isEmpty())
+        settings_->remove(group(db) + QStringLiteral("heartRateRows"));
+    else
+        settings_->setValue(group(db) + QStringLiteral("heartRateRows"), rows);
     settings_->sync();
+    form_.SetHeartRateRows(dialog.Rows());
     form_.SetHRMaxOverride(hrMax);
 }

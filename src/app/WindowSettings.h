@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
+
+#include "zones/HeartRateSettings.h"
 
 class QAction;
 class QMenu;
@@ -49,6 +52,8 @@ public:
     QStringList RecentFiles() const;
     // The own maximum heart rate for a database, 0 for the profile's.
     int32_t HRMaxFor(const QString& database) const;
+    // The rows of heart rates by date for a database; a row stored amiss is left out.
+    std::vector<THeartRateRow> HeartRateRowsFor(const QString& database) const;
     // Shows "Einstellungen" for the database loaded and applies what is confirmed.
     void ShowSettingsDialog();
     // The window's place and docks; done when it closes.

@@ -219,8 +219,9 @@ bool Parse(const TCliCommand& c, const std::vector<std::string>& args, Args& cal
 }  // namespace
 
 const std::vector<TCliCommand>& Commands() {
-    static const std::vector<TCliCommand> commands = {ListCommand(),   ShowCommand(),  SamplesCommand(),
-                                                      ExportCommand(), ChartCommand(), SummaryCommand()};
+    static const std::vector<TCliCommand> commands = {ListCommand(),   ShowCommand(),   SamplesCommand(),
+                                                      ExportCommand(), ChartCommand(),  SummaryCommand(),
+                                                      TrendCommand(),  RecordsCommand()};
     return commands;
 }
 
@@ -409,7 +410,11 @@ std::string Args::choice(const std::string& name, const std::vector<std::string>
 }
 
 void ApplyHRMax(const Args& args, Session& db) {
-    db.SetHRMaxOverride(static_cast<int32_t>(args.whole("hr-max", kLowestHRMax, kHighestHRMax).value_or(0)));
+    const int64_t max = args.whole("hr-max", kLowestHRMax, kHighestHRMax).value_or(0);
+    const int64_t rest = args.whole("hr-rest", kLowestHRRest, kHighestHRRest).value_or(0);
+    if (max > 0 && rest >= max) throw UsageError("--hr-rest muss unter --hr-max liegen");
+    db.SetHRMaxOverride(static_cast<int32_t>(max));
+    db.SetHRRestOverride(static_cast<int32_t>(rest));
 }
 
 std::optional<TTrainingChoice> TrainingChoice(const Args& args) {

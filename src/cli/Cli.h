@@ -82,8 +82,9 @@ private:
     std::vector<std::string> switches_;
 };
 
-// --hr-max's value, checked, made the session's maximum heart rate in force;
-// without the option, the profile's.
+// --hr-max's and --hr-rest's values, checked, made the session's maximum and
+// resting heart rate in force for every training; without them, the
+// profile's maximum and a rest of 60.
 void ApplyHRMax(const Args& args, Session& db);
 
 // One option of a command: its name without the dashes, the value it takes
@@ -105,6 +106,13 @@ inline TCliOption HRMaxOption() {
     return {"hr-max", "N",
             "the maximum heart rate that bounds the zones, " + std::to_string(kLowestHRMax) + " to " +
                 std::to_string(kHighestHRMax) + " (default: the profile's)"};
+}
+
+// --hr-rest, which every command that takes --hr-max takes: it weighs the load.
+inline TCliOption HRRestOption() {
+    return {"hr-rest", "N",
+            "the resting heart rate that the load counts from, " + std::to_string(kLowestHRRest) + " to " +
+                std::to_string(kHighestHRRest) + " (default: 60)"};
 }
 
 // A command as the overview, its help and the parser see it. A new command is
@@ -143,3 +151,5 @@ const TCliCommand& ExportCommand();
 const TCliCommand& ChartCommand();
 const TCliCommand& SamplesCommand();
 const TCliCommand& SummaryCommand();
+const TCliCommand& TrendCommand();
+const TCliCommand& RecordsCommand();

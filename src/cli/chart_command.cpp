@@ -19,6 +19,7 @@ const TCliCommand& ChartCommand() {
                  std::to_string(kDefaultClientWidth) + ")"},
             {"out", "FILE.png", "the PNG file to write, - for standard output", true},
             HRMaxOption(),
+            HRRestOption(),
         },
         CmdChart};
     return command;

@@ -50,6 +50,7 @@ const TCliCommand& SamplesCommand() {
             {"format", "csv|json", "CSV with a header row (default) or a JSON array of objects"},
             {"out", "FILE", "the file to write instead of standard output (- is standard output)"},
             HRMaxOption(),
+            HRRestOption(),
         },
         CmdSamples};
     return command;

@@ -83,6 +83,7 @@ const TCliCommand& ShowCommand() {
             {"all", "", "every training: a block of lines each, or one row each; not with --training or --date"},
             {"format", "text|csv|json", "the window's texts (default), or numbers as CSV or a JSON array"},
             HRMaxOption(),
+            HRRestOption(),
         },
         CmdShow};
     return command;

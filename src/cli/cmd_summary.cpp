@@ -52,6 +52,7 @@ const TCliCommand& SummaryCommand() {
             {"by", "week|month|year", "the periods: ISO 8601 weeks, calendar months (default) or years"},
             {"format", "text|csv|json", "an aligned table (default), or numbers as CSV or a JSON array"},
             HRMaxOption(),
+            HRRestOption(),
         },
         CmdSummary};
     return command;

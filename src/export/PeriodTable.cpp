@@ -11,25 +11,15 @@ void WritePeriodText(const std::vector<TPeriodTotals>& periods, std::ostream& ou
     std::vector<std::vector<std::string>> rows;
     rows.push_back({"Zeitraum", "Trainings", "Dauer", "Strecke km", "Kcal"});
     for (int z = 0; z < 6; ++z) rows.front().push_back("Zone " + std::to_string(z));
+    rows.front().push_back("Belastung");
     for (const TPeriodTotals& p : periods) {
         std::vector<std::string> row = {p.period.label, std::to_string(p.trainings), DurationText(p.durationSeconds),
                                         FormatFixed(p.distance / 1000.0, 1), FormatFixed(p.calories, 1)};
         for (int64_t s : p.zoneSeconds) row.push_back(DurationText(s));
+        row.push_back(FormatFixed(p.load, 1));
         rows.push_back(std::move(row));
     }
-    std::vector<size_t> width(rows.front().size(), 0);
-    for (const auto& row : rows)
-        for (size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], row[c].size());
-    std::string text;
-    for (const auto& row : rows) {
-        // The label reads from the left, every figure lines up on the right.
-        text += row[0] + std::string(width[0] - row[0].size(), ' ');
-        for (size_t c = 1; c < row.size(); ++c) text += std::string(2 + width[c] - row[c].size(), ' ') + row[c];
-        text += '\n';
-    }
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) throw EFileError("Die Tabelle kann nicht geschrieben werden");
+    WriteAlignedText(rows, out);
 }
 
 void WritePeriodTable(const std::vector<TPeriodTotals>& periods, TTableFormat format, std::ostream& out) {
@@ -38,6 +28,8 @@ void WritePeriodTable(const std::vector<TPeriodTotals>& periods, TTableFormat fo
     std::vector<std::string> keys = csvHeader;
     keys.push_back("zones_s");
     for (int z = 0; z < 6; ++z) csvHeader.push_back("zone" + std::to_string(z) + "_s");
+    keys.push_back("load");
+    csvHeader.push_back("load");
     TTableWriter table(out, format, keys, csvHeader);
     for (const TPeriodTotals& p : periods) {
         table.BeginRow();
@@ -51,6 +43,7 @@ void WritePeriodTable(const std::vector<TPeriodTotals>& periods, TTableFormat fo
         table.BeginList();
         for (int64_t s : p.zoneSeconds) table.Integer(s);
         table.EndList();
+        table.Number(p.load);
         table.EndRow();
     }
     table.Finish();

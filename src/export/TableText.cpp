@@ -1,5 +1,6 @@
 #include "export/TableText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ostream>
@@ -166,4 +167,33 @@ void TTableWriter::Finish() {
     buf_.clear();
     out_.flush();
     if (!out_) throw EFileError("Die Tabelle kann nicht geschrieben werden");
+}
+
+namespace {
+// The characters of a UTF-8 text, as a terminal lines them up: "Ermüdung" is 8.
+size_t shownWidth(const std::string& s) {
+    return static_cast<size_t>(
+        std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+}  // namespace
+
+void WriteAlignedText(const std::vector<std::vector<std::string>>& rows, std::ostream& out) {
+    size_t columns = 0;
+    for (const auto& row : rows) columns = std::max(columns, row.size());
+    std::vector<size_t> width(columns, 0);
+    for (const auto& row : rows)
+        for (size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], shownWidth(row[c]));
+    std::string text;
+    for (const auto& row : rows) {
+        if (row.empty()) {
+            text += '\n';
+            continue;
+        }
+        text += row[0] + std::string(width[0] - shownWidth(row[0]), ' ');
+        for (size_t c = 1; c < row.size(); ++c) text += std::string(2 + width[c] - shownWidth(row[c]), ' ') + row[c];
+        text += '\n';
+    }
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out) throw EFileError("Die Tabelle kann nicht geschrieben werden");
 }

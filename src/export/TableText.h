@@ -47,6 +47,11 @@ private:
     bool inList_ = false, firstInList_ = false, anyRow_ = false;
 };
 
+// Rows of texts for people, the first one the header: the first column
+// reads from the left, every other lines up on the right, two blanks apart.
+// Throws EFileError when out fails.
+void WriteAlignedText(const std::vector<std::vector<std::string>>& rows, std::ostream& out);
+
 // The shortest text that reads back as the same double; "." as decimal point.
 std::string NumberText(double v);
 // ISO 8601 of a local date-time with its zone offset: 2015-05-24T10:00:00+02:00.

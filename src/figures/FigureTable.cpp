@@ -80,6 +80,7 @@ const std::vector<TFigure> kFigures = {
     {"zone3_s", "Zone 3", nullptr, "", "zones_s", Part::Zones, zoneText<3>, zoneCell<3>},
     {"zone4_s", "Zone 4", nullptr, "", "zones_s", Part::Zones, zoneText<4>, zoneCell<4>},
     {"zone5_s", "Zone 5", nullptr, "", "zones_s", Part::Zones, zoneText<5>, zoneCell<5>},
+    {"load", "Belastung", nullptr, "", nullptr, Part::Zones, fixed1<&F::load>, numberOf<&F::load>},
 };
 
 bool known(TFigure::Part part, const TTrainingFigures& f) {

@@ -10,10 +10,12 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QtTest>
 #include <chrono>
 #include <condition_variable>
@@ -301,6 +303,83 @@ private slots:
         QCOMPARE(again.HRMaxOverride(), 0);
         for (int z = 0; z < 6; ++z) QCOMPARE(again.zoneTime(z)->text(), profile[z]);
         QCOMPARE(s2.HRMaxFor(Q(db_)), 0);
+    }
+
+    // Rows by date judge each training by the row in force on its day, from
+    // that day on, and are kept per database; a row amiss is refused with its reason.
+    void heartRateRowsByDate() {
+        auto zoneTimes = [](Probe& w) {
+            QStringList out;
+            for (int z = 0; z < 6; ++z) out << w.zoneTime(z)->text();
+            return out;
+        };
+        // The profile's 178, and 200 (131 falls to zone 2), as above.
+        const QStringList profile = {"00:00:00", "00:00:10", "00:00:10", "00:00:11", "00:00:00", "00:00:00"};
+        const QStringList own = {"00:00:00", "00:00:10", "00:00:11", "00:00:10", "00:00:00", "00:00:00"};
+        auto setRows = [](TSettingsDialog& d, const QList<QStringList>& rows) {
+            d.RowsTable->setRowCount(0);
+            for (const QStringList& r : rows) {
+                d.AddRowButton->click();
+                for (int c = 0; c < 3; ++c) d.RowsTable->item(d.RowsTable->rowCount() - 1, c)->setText(r[c]);
+            }
+        };
+        Probe w({Q(db_)}, beside_);
+        auto s = std::make_unique<TWindowSettings>(w, settings());
+        w.FormActivate();
+        QCOMPARE(zoneTimes(w), profile);
+
+        QStringList errors;
+        s->ExecuteDialog = [&](TSettingsDialog& d) {
+            d.ShowError = [&](const QString& m) { errors << m; };
+            const QList<QList<QStringList>> refused = {
+                {{"2015-02-30", "200", "60"}},
+                {{"2015-05-24", "251", "60"}},
+                {{"2015-05-24", "200", "29"}},
+                {{"2015-05-24", "110", "115"}},
+                {{"2015-05-24", "200", "60"}, {"2015-05-24", "190", "50"}},
+            };
+            for (const QList<QStringList>& rows : refused) {
+                setRows(d, rows);
+                d.accept();
+                if (d.result() == QDialog::Accepted) return false;
+            }
+            // The training of 24 May 2015 on the first day of its row.
+            setRows(d, {{"2015-06-01", "180", "50"}, {"2015-05-24", "200", "60"}});
+            d.accept();
+            return d.result() == QDialog::Accepted;
+        };
+        s->SettingsAction()->trigger();
+        QCOMPARE(errors, (QStringList{"Zeile 1: „2015-02-30“ ist kein Datum JJJJ-MM-TT.",
+                                      "Zeile 1: Das Maximum muss zwischen 100 und 250 /min liegen.",
+                                      "Zeile 1: Der Ruhepuls muss zwischen 30 und 120 /min liegen.",
+                                      "Zeile 1: Der Ruhepuls muss unter dem Maximum liegen.",
+                                      "Zeile 2: Für den 2015-05-24 gibt es schon eine Zeile."}));
+        QCOMPARE(zoneTimes(w), own);
+        QCOMPARE(w.CurrentSession().LimitsOf(0).max, 200);
+        QCOMPARE(w.CurrentSession().LimitsOf(1).max, 180);
+        QCOMPARE(w.CurrentSession().LimitsOf(1).rest, 50);
+        s.reset();
+
+        Probe again({Q(db_)}, beside_);
+        TWindowSettings s2(again, settings());
+        again.FormActivate();
+        QCOMPARE(zoneTimes(again), own);
+        const std::vector<THeartRateRow> kept = s2.HeartRateRowsFor(Q(db_));
+        QCOMPARE(kept.size(), size_t{2});
+        QCOMPARE(QString::fromStdString(DayText(kept[0].from)), QStringLiteral("2015-05-24"));
+        QCOMPARE(kept[1].rest, 50);
+
+        // From the day after the training: the profile's again.
+        QStringList shown;
+        s2.ExecuteDialog = [&](TSettingsDialog& d) {
+            for (int row = 0; row < d.RowsTable->rowCount(); ++row) shown << d.RowsTable->item(row, 0)->text();
+            setRows(d, {{"2015-05-25", "200", "60"}});
+            d.accept();
+            return d.result() == QDialog::Accepted;
+        };
+        s2.SettingsAction()->trigger();
+        QCOMPARE(shown, (QStringList{"2015-05-24", "2015-06-01"}));
+        QCOMPARE(zoneTimes(again), profile);
     }
 
     // A cancelled dialog, or an own figure out of range in the file, keeps the profile's.

@@ -133,7 +133,8 @@ TEST_F(BadDatabase, NullInEveryColumnReadsAsZero) {
               "Zone 2: 00:00:00\n"
               "Zone 3: 00:00:00\n"
               "Zone 4: 00:00:00\n"
-              "Zone 5: 00:00:00\n");
+              "Zone 5: 00:00:00\n"
+              "Belastung: 0.0\n");
 }
 
 TEST_F(BadDatabase, TextInNumericColumns) {

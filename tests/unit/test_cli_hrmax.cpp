@@ -96,7 +96,9 @@ TEST_F(CliHrMax, ZoneTimesAndZonesOfEveryCommand) {
 
         const CliRun table = RunCorvela(WithHrMax({"show", db_, "--all", "--format", "csv"}, c.hrMax), dates_);
         ASSERT_EQ(table.status, 0) << table.err;
-        const std::string row = Lines(table.out).at(1);
+        // The zone times stand before the load, the last column.
+        const std::string full = Lines(table.out).at(1);
+        const std::string row = full.substr(0, full.rfind(',')) + "\r";
         const std::string tail = "," + Csv(c.seconds) + "\r";
         EXPECT_EQ(row.substr(row.size() - tail.size()), tail);
 
@@ -111,7 +113,8 @@ TEST_F(CliHrMax, ZoneTimesAndZonesOfEveryCommand) {
 
         const CliRun summary = RunCorvela(WithHrMax({"summary", db_, "--format", "csv"}, c.hrMax), dates_);
         ASSERT_EQ(summary.status, 0) << summary.err;
-        EXPECT_EQ(Lines(summary.out).at(1), "2015-05,2015-05-01,2015-05-31,1,60,0,0," + Csv(c.seconds) + "\r");
+        const std::string period = Lines(summary.out).at(1);
+        EXPECT_EQ(period.substr(0, period.rfind(',')), "2015-05,2015-05-01,2015-05-31,1,60,0,0," + Csv(c.seconds));
     }
     // The profile's maximum given as the option changes no byte.
     for (const std::vector<std::string>& call :

@@ -88,7 +88,8 @@ const char* const kShow1 =
     "Zone 2: 00:00:00\n"
     "Zone 3: 00:00:00\n"
     "Zone 4: 00:00:00\n"
-    "Zone 5: 00:00:00\n";
+    "Zone 5: 00:00:00\n"
+    "Belastung: 0.0\n";  // 1 s each at 80, 90, 100 and 95 of max 181, rest 60: 0.0187
 
 const char* const kShow2 =
     "Person: Männlich (40), Größe: 180cm, Gewicht: 80kg\n"
@@ -115,7 +116,8 @@ const char* const kShow2 =
     "Zone 2: 00:00:10\n"  // 10 s until the next sample
     "Zone 3: 00:00:01\n"  // the last sample
     "Zone 4: 00:00:00\n"
-    "Zone 5: 00:00:00\n";
+    "Zone 5: 00:00:00\n"
+    "Belastung: 0.2\n";  // 10 s at 120 and 1 s at 130: 0.1558
 
 bool oneErrorLine(const std::string& err) { return err.rfind("Fehler: ", 0) == 0 && err.find('\n') == err.size() - 1; }
 
@@ -156,7 +158,7 @@ TEST_F(CliTest, ShowPrintsTheProfileOnOneLineOfText) {
     const CliRun r = RunCorvela({"show", db_}, dates_);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> lines = Lines(r.out);
-    ASSERT_EQ(lines.size(), 25u) << r.out;
+    ASSERT_EQ(lines.size(), 26u) << r.out;
     EXPECT_EQ(lines[0], "Person: Männlich (40), Größe: 180cm\\nZweite Zeile\\x1b]0;owned\\x07, Gewicht: 80kg\\u202egk");
     EXPECT_EQ(lines[1], "Start: 24-5-15 09:15:30");
 }
@@ -199,7 +201,8 @@ TEST_F(CliTest, ADatabaseWithoutTrainingsShowsEverySampleAndPoint) {
               "Zone 2: 00:00:10\n"
               "Zone 3: 00:00:01\n"
               "Zone 4: 00:00:11\n"
-              "Zone 5: 00:00:00\n");
+              "Zone 5: 00:00:00\n"
+              "Belastung: 0.7\n");  // every sample by the same rule: 0.6869
     const CliRun beyond = RunCorvela({"show", db_, "--training", "2"}, dates_);
     EXPECT_EQ(beyond.status, 1);
     EXPECT_TRUE(oneErrorLine(beyond.err)) << beyond.err;

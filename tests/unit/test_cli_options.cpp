@@ -155,16 +155,16 @@ TEST_F(CliOptions, HelpOfEveryCommand) {
     const std::string usage = UsageText();
     EXPECT_EQ(usage.rfind("Usage:\n  corvela list DB\n"
                           "  corvela show DB [--training N] [--date YYYY-MM-DD] [--all]\n"
-                          "               [--format text|csv|json] [--hr-max N]\n"
+                          "               [--format text|csv|json] [--hr-max N] [--hr-rest N]\n"
                           "  corvela samples DB [--training N] [--date YYYY-MM-DD] [--format csv|json]\n"
-                          "                  [--out FILE] [--hr-max N]\n"
+                          "                  [--out FILE] [--hr-max N] [--hr-rest N]\n"
                           "  corvela export DB --format ",
                           0),
               0u)
         << usage;
     const std::string end = "  corvela help [COMMAND]\n  corvela --version\n";
     EXPECT_EQ(usage.substr(usage.size() - std::min(usage.size(), end.size())), end);
-    ASSERT_EQ(Commands().size(), 6u);
+    ASSERT_EQ(Commands().size(), 8u);
     for (const TCliCommand& c : Commands()) {
         SCOPED_TRACE(c.name);
         const CliRun help = RunCorvela({"help", c.name});
@@ -370,7 +370,8 @@ TEST_F(CliOptions, TheCompletionTableNamesEveryCommandAndWhatItsValuesComplete) 
     std::vector<std::string> commands;
     for (const std::string& line : lines)
         if (line.rfind("command\t", 0) == 0) commands.push_back(line.substr(8, line.find('\t', 8) - 8));
-    EXPECT_EQ(commands, (std::vector<std::string>{"list", "show", "samples", "export", "chart", "summary"}));
+    EXPECT_EQ(commands,
+              (std::vector<std::string>{"list", "show", "samples", "export", "chart", "summary", "trend", "records"}));
     for (const char* line : {
              "command\tlist\tDB\tLists the trainings: number, start, end and duration, separated by tabs.",
              "option\tlist\t-h --help\t\t\tshow this help",
@@ -392,6 +393,10 @@ TEST_F(CliOptions, TheCompletionTableNamesEveryCommandAndWhatItsValuesComplete) 
              "option\tsummary\t--by\tweek|month|year\tweek month year\tthe periods: ISO 8601 weeks, calendar months "
              "(default) or years",
              "option\tsummary\t-h --help\t\t\tshow this help",
+             "option\ttrend\t--from\tYYYY-MM-DD\t\tthe first day shown (default: the first training's)",
+             "option\trecords\t--by\tyear\t\tone set of best values per year (default: over all years)",
+             "option\tsummary\t--hr-rest\tN\t\tthe resting heart rate that the load counts from, 30 to 120 "
+             "(default: 60)",
          }) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     }

@@ -51,29 +51,42 @@ protected:
     std::string db_ = dir_.file("pulsedb.sqlite");
 };
 
+// The loads with max 181 and rest 60, worked out by hand (male, k 1.92):
+// kT1 1 s each at 80, 90, 100, 95: 0.01870719706795612; kT2 10 s at 120 and
+// 1 s at 130: 0.15578602032787478; kT3 5 s at 150 and 1 s at 170:
+// 0.22100092226045942. The tables write the program's sums, which differ
+// from these in the last of 17 digits.
 const char* const kMonthText =
-    "Zeitraum  Trainings     Dauer  Strecke km    Kcal    Zone 0    Zone 1    Zone 2    Zone 3    Zone 4    Zone 5\n"
-    "2015-05           2  26:32:15        30.2  1335.6  00:00:01  00:00:03  00:00:00  00:00:00  00:00:05  00:00:01\n"
-    "2015-06           1  00:10:00         0.0     0.5  00:00:00  00:00:00  00:00:10  00:00:01  00:00:00  00:00:00\n";
+    "Zeitraum  Trainings     Dauer  Strecke km    Kcal    Zone 0    Zone 1    Zone 2    Zone 3    Zone 4    Zone 5"
+    "  Belastung\n"
+    "2015-05           2  26:32:15        30.2  1335.6  00:00:01  00:00:03  00:00:00  00:00:00  00:00:05  00:00:01"
+    "        0.2\n"
+    "2015-06           1  00:10:00         0.0     0.5  00:00:00  00:00:00  00:00:10  00:00:01  00:00:00  00:00:00"
+    "        0.2\n";
 
 const char* const kYearText =
-    "Zeitraum  Trainings     Dauer  Strecke km    Kcal    Zone 0    Zone 1    Zone 2    Zone 3    Zone 4    Zone 5\n"
-    "2015              3  26:42:15        30.2  1336.1  00:00:01  00:00:03  00:00:10  00:00:01  00:00:05  00:00:01\n";
+    "Zeitraum  Trainings     Dauer  Strecke km    Kcal    Zone 0    Zone 1    Zone 2    Zone 3    Zone 4    Zone 5"
+    "  Belastung\n"
+    "2015              3  26:42:15        30.2  1336.1  00:00:01  00:00:03  00:00:10  00:00:01  00:00:05  00:00:01"
+    "        0.4\n";
 
 const char* const kMonthCsv =
     "period,first_day,last_day,trainings,duration_s,distance_m,calories_kcal,zone0_s,zone1_s,zone2_s,zone3_s,"
-    "zone4_s,zone5_s\r\n"
-    "2015-05,2015-05-01,2015-05-31,2,95535,30234.75,1335.625,1,3,0,0,5,1\r\n"
-    "2015-06,2015-06-01,2015-06-30,1,600,0,0.5,0,0,10,1,0,0\r\n";
+    "zone4_s,zone5_s,load\r\n"
+    "2015-05,2015-05-01,2015-05-31,2,95535,30234.75,1335.625,1,3,0,0,5,1,0.23970811932841557\r\n"
+    "2015-06,2015-06-01,2015-06-30,1,600,0,0.5,0,0,10,1,0,0,0.15578602032787475\r\n";
 
 const char* const kWeekJson =
     "[\n"
     "{\"period\":\"2015-W21\",\"first_day\":\"2015-05-18\",\"last_day\":\"2015-05-24\",\"trainings\":1,"
-    "\"duration_s\":30000,\"distance_m\":10234.5,\"calories_kcal\":523.5,\"zones_s\":[1,3,0,0,0,0]},\n"
+    "\"duration_s\":30000,\"distance_m\":10234.5,\"calories_kcal\":523.5,\"zones_s\":[1,3,0,0,0,0],"
+    "\"load\":0.01870719706795612},\n"
     "{\"period\":\"2015-W22\",\"first_day\":\"2015-05-25\",\"last_day\":\"2015-05-31\",\"trainings\":1,"
-    "\"duration_s\":65535,\"distance_m\":20000.25,\"calories_kcal\":812.125,\"zones_s\":[0,0,0,0,5,1]},\n"
+    "\"duration_s\":65535,\"distance_m\":20000.25,\"calories_kcal\":812.125,\"zones_s\":[0,0,0,0,5,1],"
+    "\"load\":0.22100092226045945},\n"
     "{\"period\":\"2015-W23\",\"first_day\":\"2015-06-01\",\"last_day\":\"2015-06-07\",\"trainings\":1,"
-    "\"duration_s\":600,\"distance_m\":0,\"calories_kcal\":0.5,\"zones_s\":[0,0,10,1,0,0]}\n"
+    "\"duration_s\":600,\"distance_m\":0,\"calories_kcal\":0.5,\"zones_s\":[0,0,10,1,0,0],"
+    "\"load\":0.15578602032787475}\n"
     "]\n";
 
 // A stream whose every write fails, as on a full disk.
@@ -115,7 +128,7 @@ TEST_F(CliSummary, ADatabaseWithoutTrainings) {
     ExecDb(db_, "DELETE FROM trainingevent;");
     // The header alone, each column as wide as its title.
     EXPECT_EQ(RunCorvela({"summary", db_}, dates_).out,
-              "Zeitraum  Trainings  Dauer  Strecke km  Kcal  Zone 0  Zone 1  Zone 2  Zone 3  Zone 4  Zone 5\n");
+              "Zeitraum  Trainings  Dauer  Strecke km  Kcal  Zone 0  Zone 1  Zone 2  Zone 3  Zone 4  Zone 5  Belastung\n");
     EXPECT_EQ(RunCorvela({"summary", db_, "--format", "csv"}, dates_).out, Lines(kMonthCsv)[0] + "\n");
     const CliRun json = RunCorvela({"summary", db_, "--by", "week", "--format", "json"}, dates_);
     EXPECT_EQ(json.status, 0);
@@ -220,8 +233,8 @@ TEST_F(CliSummary, TheProgramCountsInTheComputersZone) {
         const char* tz;
         const char* line;
     } cases[] = {
-        {"TZ=Europe/Berlin", "2016-01,2016-01-01,2016-01-31,1,600,0,0,0,0,0,0,0,0\r"},
-        {"TZ=UTC", "2015-12,2015-12-01,2015-12-31,1,600,0,0,0,0,0,0,0,0\r"},
+        {"TZ=Europe/Berlin", "2016-01,2016-01-01,2016-01-31,1,600,0,0,0,0,0,0,0,0,0\r"},
+        {"TZ=UTC", "2015-12,2015-12-01,2015-12-31,1,600,0,0,0,0,0,0,0,0,0\r"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tz);
@@ -277,7 +290,7 @@ TEST(CliSummarySample, TotalsAreTheSumsOfShowsFigures) {
 
     struct Sum {
         int64_t trainings = 0, seconds = 0;
-        double distance = 0, calories = 0;
+        double distance = 0, calories = 0, load = 0;
         std::array<int64_t, 6> zones{};
     };
     for (const char* by : {"week", "month", "year"}) {
@@ -297,6 +310,7 @@ TEST(CliSummarySample, TotalsAreTheSumsOfShowsFigures) {
             s.seconds += row["duration_s"].toInteger();
             s.distance += row["distance_m"].toDouble();
             s.calories += row["calories_kcal"].toDouble();
+            s.load += row["load"].toDouble();
             for (size_t z = 0; z < 6; ++z)
                 s.zones[z] += row["zones_s"].toArray()[static_cast<qsizetype>(z)].toInteger();
         }
@@ -313,6 +327,9 @@ TEST(CliSummarySample, TotalsAreTheSumsOfShowsFigures) {
             EXPECT_EQ(p["duration_s"].toInteger(), e->second.seconds);
             EXPECT_DOUBLE_EQ(p["distance_m"].toDouble(), e->second.distance);
             EXPECT_DOUBLE_EQ(p["calories_kcal"].toDouble(), e->second.calories);
+            // show's load from each training's own samples, summary's from the index pass.
+            EXPECT_GT(p["load"].toDouble(), 0.0);
+            EXPECT_NEAR(p["load"].toDouble(), e->second.load, 1e-9);
             for (size_t z = 0; z < 6; ++z)
                 EXPECT_EQ(p["zones_s"].toArray()[static_cast<qsizetype>(z)].toInteger(), e->second.zones[z]) << z;
             ++e;

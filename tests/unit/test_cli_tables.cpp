@@ -36,11 +36,11 @@ std::string companionSql() {
 const char* const kCsv =
     "number,tab,start,end,duration_s,intensity,effect,calories_kcal,distance_m,hr_min,hr_max,hr_avg,speed_min,"
     "speed_max,speed_avg,altitude_min_m,altitude_max_m,altitude_diff_m,ascent_m,descent_m,zone0_s,zone1_s,zone2_s,"
-    "zone3_s,zone4_s,zone5_s\r\n"
+    "zone3_s,zone4_s,zone5_s,load\r\n"
     "1,24-5-15 09:15:30,2015-05-24T09:15:30+01:00,2015-05-24T10:00:30+01:00,2700,2.5,3.25,523.44,10234.5,80,100,91,"
-    "2,4.5,3.25,100,120,20,20,0,1,3,0,0,0,0\r\n"
+    "2,4.5,3.25,100,120,20,20,0,1,3,0,0,0,0,0.01870719706795612\r\n"
     "2,2-6-15 18:00:00,2015-06-02T18:00:00+01:00,2015-06-02T18:10:00+01:00,600,1,2,0.1,0,120,130,125,0,0,0,0,0,0,0,"
-    "0,0,0,10,1,0,0\r\n";
+    "0,0,0,10,1,0,0,0.15578602032787475\r\n";
 
 const char* const kJson =
     "[\n"
@@ -48,12 +48,12 @@ const char* const kJson =
     "\"2015-05-24T10:00:30+01:00\",\"duration_s\":2700,\"intensity\":2.5,\"effect\":3.25,\"calories_kcal\":523.44,"
     "\"distance_m\":10234.5,\"hr_min\":80,\"hr_max\":100,\"hr_avg\":91,\"speed_min\":2,\"speed_max\":4.5,"
     "\"speed_avg\":3.25,\"altitude_min_m\":100,\"altitude_max_m\":120,\"altitude_diff_m\":20,\"ascent_m\":20,"
-    "\"descent_m\":0,\"zones_s\":[1,3,0,0,0,0]},\n"
+    "\"descent_m\":0,\"zones_s\":[1,3,0,0,0,0],\"load\":0.01870719706795612},\n"
     "{\"number\":2,\"tab\":\"2-6-15 18:00:00\",\"start\":\"2015-06-02T18:00:00+01:00\",\"end\":"
     "\"2015-06-02T18:10:00+01:00\",\"duration_s\":600,\"intensity\":1,\"effect\":2,\"calories_kcal\":0.1,"
     "\"distance_m\":0,\"hr_min\":120,\"hr_max\":130,\"hr_avg\":125,\"speed_min\":0,\"speed_max\":0,\"speed_avg\":0,"
     "\"altitude_min_m\":0,\"altitude_max_m\":0,\"altitude_diff_m\":0,\"ascent_m\":0,\"descent_m\":0,"
-    "\"zones_s\":[0,0,10,1,0,0]}\n"
+    "\"zones_s\":[0,0,10,1,0,0],\"load\":0.15578602032787475}\n"
     "]\n";
 
 class CliTables : public ::testing::Test {
@@ -197,8 +197,8 @@ TEST_F(CliTables, SamplesKeepTheirMillisecondsAndStoredNonNumbersAreNoHeartRate)
         EXPECT_NE(show.out.find(part), std::string::npos) << part << "\n" << show.out;
     EXPECT_EQ(RunCorvela({"summary", db_, "--format", "csv"}, dates_).out,
               "period,first_day,last_day,trainings,duration_s,distance_m,calories_kcal,zone0_s,zone1_s,zone2_s,"
-              "zone3_s,zone4_s,zone5_s\r\n"
-              "2015-04,2015-04-01,2015-04-30,1,5,0,0,0,3,1,0,0,0\r\n");
+              "zone3_s,zone4_s,zone5_s,load\r\n"
+              "2015-04,2015-04-01,2015-04-30,1,5,0,0,0,3,1,0,0,0,0.030451062147172525\r\n");
     const CliRun tcx = RunCorvela({"export", db_, "--format", "tcx", "--out", "-"}, dates_);
     ASSERT_EQ(tcx.status, 0) << tcx.err;
     EXPECT_EQ(exporttest::CountOf(tcx.out, "<Value>"), 4u) << tcx.out;  // the lap's two and the samples' two

@@ -60,10 +60,13 @@ std::vector<std::string> Texts(const std::vector<TPulsFigures>& figures) {
     return texts;
 }
 
-// Every training's figures with the zones of hrMax (0: the profile's).
-const std::vector<TPulsFigures>& FiguresAt(Session& db, int32_t hrMax) {
+// Every training's figures with the zones of hrMax (0: the profile's); their
+// loads are left out here (test_cli_summary checks them against show's).
+std::vector<TPulsFigures> FiguresAt(Session& db, int32_t hrMax) {
     db.SetHRMaxOverride(hrMax);
-    return db.Figures();
+    std::vector<TPulsFigures> figures = db.Figures();
+    for (TPulsFigures& f : figures) f.load = 0;
+    return figures;
 }
 
 // What each training's selection shows, as corvela show computes it.

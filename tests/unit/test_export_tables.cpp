@@ -112,6 +112,7 @@ TEST(TrainingTable, ARowHoldsTheNumbersAndTimesWithTheirOffset) {
     f.hrMin = 80;
     f.altitudeMin = -12.5;
     f.zoneSeconds = {1, 0, 3, 0, 0, 3600};
+    f.load = 12.25;
     std::ostringstream csv, json;
     for (auto [format, out] : {std::pair{TTableFormat::Csv, &csv}, std::pair{TTableFormat::Json, &json}}) {
         TTrainingTable table(*out, format, offset);
@@ -121,13 +122,13 @@ TEST(TrainingTable, ARowHoldsTheNumbersAndTimesWithTheirOffset) {
     EXPECT_EQ(csv.str(),
               "number,tab,start,end,duration_s,intensity,effect,calories_kcal,distance_m,hr_min,hr_max,hr_avg,"
               "speed_min,speed_max,speed_avg,altitude_min_m,altitude_max_m,altitude_diff_m,ascent_m,descent_m,"
-              "zone0_s,zone1_s,zone2_s,zone3_s,zone4_s,zone5_s\r\n"
+              "zone0_s,zone1_s,zone2_s,zone3_s,zone4_s,zone5_s,load\r\n"
               "3,24-5-15 10:00:00,2015-05-24T10:00:00-02:30,2015-05-24T11:00:05-02:30,3605,2.46,0,,0,80,0,0,"
-              "0,0,0,-12.5,0,0,0,0,1,0,3,0,0,3600\r\n");
+              "0,0,0,-12.5,0,0,0,0,1,0,3,0,0,3600,12.25\r\n");
     EXPECT_EQ(json.str(),
               "[\n{\"number\":3,\"tab\":\"24-5-15 10:00:00\",\"start\":\"2015-05-24T10:00:00-02:30\","
               "\"end\":\"2015-05-24T11:00:05-02:30\",\"duration_s\":3605,\"intensity\":2.46,\"effect\":0,"
               "\"calories_kcal\":null,\"distance_m\":0,\"hr_min\":80,\"hr_max\":0,\"hr_avg\":0,\"speed_min\":0,"
               "\"speed_max\":0,\"speed_avg\":0,\"altitude_min_m\":-12.5,\"altitude_max_m\":0,\"altitude_diff_m\":0,"
-              "\"ascent_m\":0,\"descent_m\":0,\"zones_s\":[1,0,3,0,0,3600]}\n]\n");
+              "\"ascent_m\":0,\"descent_m\":0,\"zones_s\":[1,0,3,0,0,3600],\"load\":12.25}\n]\n");
 }
