@@ -9,18 +9,14 @@ namespace {
 enum class RecordsFormat { Text, Csv, Json };
 
 RecordsFormat recordsFormat(const Args& args) {
-    const std::string f = args.value("format").value_or("text");
+    const std::string f = args.choice("format", {"text", "csv", "json"}, "text");
     if (f == "text") return RecordsFormat::Text;
     if (f == "csv") return RecordsFormat::Csv;
-    if (f == "json") return RecordsFormat::Json;
-    throw UsageError("--format takes text, csv or json, not \"" + f + "\"");
+    return RecordsFormat::Json;
 }
 
 bool byYear(const Args& args) {
-    const std::optional<std::string> by = args.value("by");
-    if (!by) return false;
-    if (*by == "year") return true;
-    throw UsageError("--by takes year, not \"" + *by + "\"");
+    return args.choice("by", {"year"}, "") == "year";
 }
 
 // The training as list numbers it, or the week.

@@ -10,11 +10,10 @@ namespace {
 enum class TrendFormat { Text, Csv, Json };
 
 TrendFormat trendFormat(const Args& args) {
-    const std::string f = args.value("format").value_or("text");
+    const std::string f = args.choice("format", {"text", "csv", "json"}, "text");
     if (f == "text") return TrendFormat::Text;
     if (f == "csv") return TrendFormat::Csv;
-    if (f == "json") return TrendFormat::Json;
-    throw UsageError("--format takes text, csv or json, not \"" + f + "\"");
+    return TrendFormat::Json;
 }
 
 // YYYY-MM-DD, a day of the calendar; no day without the option.
@@ -22,7 +21,7 @@ TDay dayOption(const Args& args, const std::string& name) {
     const std::optional<std::string> text = args.value(name);
     if (!text) return {};
     const TDay day = DayFromText(*text);
-    if (!day.IsValid()) throw UsageError("--" + name + " takes a date YYYY-MM-DD, not \"" + *text + "\"");
+    if (!day.IsValid()) throw UsageError("--" + name + " braucht einen Tag als JJJJ-MM-TT wie 2015-05-24, nicht \"" + *text + "\"");
     return day;
 }
 // One decimal; a value that rounds to nothing shows no sign.
@@ -35,7 +34,7 @@ std::string fixed1(double v) {
 static int CmdTrend(const Args& args, std::ostream& out, std::ostream&, const TDateSettings& dates) {
     const std::string& path = args.arg(0);
     const TDay from = dayOption(args, "from"), to = dayOption(args, "to");
-    if (from.IsValid() && to.IsValid() && to < from) throw UsageError("--to lies before --from");
+    if (from.IsValid() && to.IsValid() && to < from) throw UsageError("--to liegt vor --from");
     const TrendFormat format = trendFormat(args);
     Session db(dates);
     ApplyHRMax(args, db);
