@@ -1,11 +1,13 @@
 #include <climits>
 #include <ostream>
 
-#include "cli/Cli.h"
 #include "base/Conversions.h"
+#include "cli/Cli.h"
 #include "export/ExportFiles.h"
 #include "export/TrainingTable.h"
 #include "figures/FigureTable.h"
+#include "figures/RangeFigures.h"
+#include "figures/TrainingSeries.h"
 
 namespace {
 void printFigures(std::ostream& out, const std::string& headline, const TTrainingFigures& f) {
@@ -22,12 +24,35 @@ ShowFormat showFormat(const Args& args) {
     if (f == "json") return ShowFormat::Json;
     throw UsageError("--format takes text, csv or json, not \"" + f + "\"");
 }
+
+// The figures of a stretch of the selected training, from --from (default its
+// start) to --to (default its end), both within the training.
+void showRange(const Args& args, std::ostream& out, ShowFormat format, Session& db, SelectedTraining& sel,
+               const TTrainingFigures& whole) {
+    const TTrainingSeries series = TrainingSeries(db.trainings, sel);
+    const TElapsedRange range = ElapsedRangeOf(args, whole, series);
+    const TRangeFigures f = RangeFigures(series, range.from, range.to);
+    if (format == ShowFormat::Text) {
+        out << "Headline: " << OneLineText(db.headline) << "\n";
+        for (const TRangeFigure& row : RangeFigureTable()) out << row.caption << ": " << RowText(row, f) << "\n";
+        return;
+    }
+    std::vector<std::string> keys;
+    for (const TRangeFigure& row : RangeFigureTable()) keys.emplace_back(row.key);
+    TTableWriter table(out, format == ShowFormat::Csv ? TTableFormat::Csv : TTableFormat::Json, keys);
+    table.BeginRow();
+    for (const TRangeFigure& row : RangeFigureTable()) table.Number(row.number(f));
+    table.EndRow();
+    table.Finish();
+}
 }  // namespace
 
 static int CmdShow(const Args& args, std::ostream& out, std::ostream&, const TDateSettings& dates) {
     const std::string& path = args.arg(0);
     const bool all = args.has("all");
     if (all && args.has("training")) throw UsageError("--training and --all exclude each other");
+    const bool range = args.has("from") || args.has("to");
+    if (all && range) throw UsageError("--from und --to gelten für ein Training, nicht mit --all");
     const int64_t number = args.whole("training", 1, INT64_MAX).value_or(1);
     const ShowFormat format = showFormat(args);
     Session db(dates);
@@ -38,7 +63,7 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream&, const TDa
     db.Open(path);
 
     std::unique_ptr<TTrainingTable> table;
-    if (format != ShowFormat::Text)
+    if (format != ShowFormat::Text && !range)
         table = std::make_unique<TTrainingTable>(
             out, format == ShowFormat::Csv ? TTableFormat::Csv : TTableFormat::Json, db.dm.Dates.zoneOffsetMinutes);
     // One training's text block or table row; the trainings table rests on its record.
@@ -55,6 +80,10 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream&, const TDa
         const int64_t index = IndexOfTraining(db, number);
         SelectedTraining sel;
         db.Select(index, sel);
+        if (range) {
+            showRange(args, out, format, db, sel, TrainingFigures(db, sel));
+            return 0;
+        }
         emit(out, static_cast<size_t>(index), sel);
         if (table) table->Finish();
         return 0;
@@ -82,6 +111,8 @@ const TCliCommand& ShowCommand() {
             {"all", "", "every training: a block of lines each, or one row each; not with --training"},
             {"format", "text|csv|json", "the window's texts (default), or numbers as CSV or a JSON array"},
             HrMaxOption(),
+            ElapsedRangeOptions()[0],
+            ElapsedRangeOptions()[1],
         },
         CmdShow};
     return command;

@@ -12,9 +12,9 @@
 #include "CliRun.h"
 #include "FixtureDb.h"
 #include "Process.h"
+#include "base/Conversions.h"
 #include "charts/ChartSizes.h"
 #include "cli/Cli.h"
-#include "base/Conversions.h"
 
 namespace fs = std::filesystem;
 
@@ -155,6 +155,7 @@ TEST_F(CliOptions, HelpOfEveryCommand) {
     const std::string usage = UsageText();
     EXPECT_EQ(usage.rfind("Usage:\n  corvela list DB\n"
                           "  corvela show DB [--training N] [--all] [--format text|csv|json] [--hr-max N]\n"
+                          "               [--from T] [--to T]\n"
                           "  corvela samples DB [--training N] [--format csv|json] [--out FILE]\n"
                           "                  [--hr-max N]\n"
                           "  corvela export DB --format ",
@@ -163,7 +164,7 @@ TEST_F(CliOptions, HelpOfEveryCommand) {
         << usage;
     const std::string end = "  corvela help [COMMAND]\n  corvela --version\n";
     EXPECT_EQ(usage.substr(usage.size() - std::min(usage.size(), end.size())), end);
-    ASSERT_EQ(Commands().size(), 6u);
+    ASSERT_EQ(Commands().size(), 7u);
     for (const TCliCommand& c : Commands()) {
         SCOPED_TRACE(c.name);
         const CliRun help = RunCorvela({"help", c.name});
@@ -369,7 +370,7 @@ TEST_F(CliOptions, TheCompletionTableNamesEveryCommandAndWhatItsValuesComplete) 
     std::vector<std::string> commands;
     for (const std::string& line : lines)
         if (line.rfind("command\t", 0) == 0) commands.push_back(line.substr(8, line.find('\t', 8) - 8));
-    EXPECT_EQ(commands, (std::vector<std::string>{"list", "show", "samples", "export", "chart", "summary"}));
+    EXPECT_EQ(commands, (std::vector<std::string>{"list", "show", "samples", "export", "chart", "summary", "laps"}));
     for (const char* line : {
              "command\tlist\tDB\tLists the trainings: number, start, end and duration, separated by tabs.",
              "option\tlist\t-h --help\t\t\tshow this help",
@@ -388,6 +389,9 @@ TEST_F(CliOptions, TheCompletionTableNamesEveryCommandAndWhatItsValuesComplete) 
              "option\tsummary\t--by\tweek|month|year\tweek month year\tthe periods: ISO 8601 weeks, calendar months "
              "(default) or years",
              "option\tsummary\t-h --help\t\t\tshow this help",
+             "option\tlaps\t--every\tM\t\tthe lap's length in metres, 10 to 1000000, e.g. 1609.344 for a mile "
+             "(default 1000)",
+             "option\tshow\t--from\tT\t\tfrom elapsed time T on, as h:mm:ss or seconds (default the start)",
          }) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     }
