@@ -25,6 +25,8 @@
 #include "export/Formats.h"
 #include "figures/Records.h"
 #include "figures/Trend.h"
+#include "figures/RangeFigures.h"
+#include "figures/TrainingSeries.h"
 
 namespace {
 
@@ -45,7 +47,7 @@ Pictures ShowTraining(Session& db, int64_t index) {
     SelectedTraining sel;
     db.Select(index, sel);
     Pictures p;
-    p.puls = DrawPulsImage(sel.samples, *sel.puls, sel.puls->PulsCount, kDefaultClientWidth);
+    p.puls = DrawPulsImage(sel.samples, sel.hrMax, sel.puls->PulsCount, kDefaultClientWidth);
     p.alti = DrawAltiImage(sel.track, sel.trackRecord.Count, sel.trackRecord.Altitude.Max, kDefaultClientWidth);
     return p;
 }
@@ -241,6 +243,85 @@ int PrintSql(const std::string& what) {
 }
 
 }  // namespace
+
+// --- One long training analysed: the 20-hour run of CORVELA_BENCH_DAY_DB --------
+
+namespace {
+std::string DayPath() {
+    const char* p = std::getenv("CORVELA_BENCH_DAY_DB");
+    return p ? p : "";
+}
+
+// The series of the database's first training, built once per benchmark.
+bool DaySeries(benchmark::State& state, TTrainingSeries& series) {
+    if (DayPath().empty() || !std::filesystem::exists(DayPath())) {
+        state.SkipWithError("CORVELA_BENCH_DAY_DB names no database");
+        return false;
+    }
+    Session db(TDateSettings::System());
+    db.Open(DayPath());
+    SelectedTraining sel;
+    db.Select(0, sel);
+    series = TrainingSeries(db.trainings, sel);
+    state.counters["samples"] = static_cast<double>(series.sampleMs.size());
+    state.counters["points"] = static_cast<double>(series.pointSec.size());
+    return true;
+}
+}  // namespace
+
+// Target: a range's figures, the worst range: the whole training.
+static void DayRangeFigures(benchmark::State& state) {
+    TTrainingSeries series;
+    if (!DaySeries(state, series)) return;
+    const double end = series.EndSec();
+    for (auto _ : state) {
+        const TRangeFigures f = RangeFigures(series, 0, end);
+        benchmark::DoNotOptimize(f.hrAvg);
+    }
+}
+BENCHMARK(DayRangeFigures)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Target: the value at a moment for the read-out, moments spread over the training.
+static void DayValueAt(benchmark::State& state) {
+    TTrainingSeries series;
+    if (!DaySeries(state, series)) return;
+    const double end = series.EndSec();
+    double at = 0;
+    for (auto _ : state) {
+        at += 997.3;
+        if (at > end) at -= end;
+        const TSeriesValue v = series.ValueAt(at);
+        benchmark::DoNotOptimize(v.distance);
+    }
+}
+BENCHMARK(DayValueAt)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The series itself, made once per selection from its tables.
+static void DaySeriesBuild(benchmark::State& state) {
+    TTrainingSeries series;
+    if (!DaySeries(state, series)) return;
+    Session db(TDateSettings::System());
+    db.Open(DayPath());
+    SelectedTraining sel;
+    db.Select(0, sel);
+    for (auto _ : state) {
+        const TTrainingSeries s = TrainingSeries(db.trainings, sel);
+        benchmark::DoNotOptimize(s.distance.data());
+    }
+}
+BENCHMARK(DaySeriesBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The laps per kilometre of the whole training.
+static void DayLaps(benchmark::State& state) {
+    TTrainingSeries series;
+    if (!DaySeries(state, series)) return;
+    for (auto _ : state) {
+        const std::vector<TLap> laps = Laps(series, 1000);
+        benchmark::DoNotOptimize(laps.data());
+        state.counters["laps"] = static_cast<double>(laps.size());
+    }
+}
+BENCHMARK(DayLaps)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--print-sql") == 0) {

@@ -296,3 +296,26 @@ for filter in YearsViewsAfterFirstLoad YearsViewsAfterSettingsChange; do
   CORVELA_BENCH_DB="$DB" "$BUILD/bench/corvela_bench" --benchmark_filter="$filter" 2>/dev/null |
     awk -v f="$filter" '$1 ~ f { printf "  %-40s %s %s (target 50 ms) %s %s %s\n", $1, $2, $3, $7, $8, $9 }'
 done
+echo
+# One training of 20 hours (72,000 samples, a GPS point a second): a range's
+# figures (the whole training, the worst range), the value at a moment for the
+# read-out, the series made at a selection and the laps per kilometre.
+DB_DAY="$BUILD/day.sqlite"
+[ -f "$DB_DAY" ] || "$BUILD/tools/make_sample_db" --out "$DB_DAY" --preset day >/dev/null
+echo "One training of 20 hours (ms, medians of $RUNS runs):"
+day_ms() {
+  CORVELA_BENCH_DAY_DB="$DB_DAY" "$BUILD/bench/corvela_bench" --benchmark_filter="^$1/" --benchmark_format=csv \
+    2>/dev/null | awk -F, -v f="$1/" '{ gsub(/"/, "", $1) } index($1, f) == 1 { printf "%.4f\n", $3 }'
+}
+for what in "DayRangeFigures:a range's figures (whole training):5" "DayValueAt:the value at a moment:1" \
+  "DaySeriesBuild:the series of a selection:-" "DayLaps:laps per kilometre:-"; do
+  IFS=: read -r name label target <<<"$what"
+  times=()
+  for _ in $(seq "$RUNS"); do times+=("$(day_ms "$name")"); done
+  m="$(median "${times[@]}")"
+  if [ "$target" = - ]; then
+    printf '  %-40s %10s ms\n' "$label" "$m"
+  else
+    printf '  %-40s %10s ms  target %s ms  %s\n' "$label" "$m" "$target" "$(verdict "$m" "$target")"
+  fi
+done

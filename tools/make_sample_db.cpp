@@ -19,7 +19,7 @@ using namespace sample;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: make_sample_db --out FILE [--seed N] [--preset sample|large|long] [--trainings N] [--empty-events]\n";
+    "usage: make_sample_db --out FILE [--seed N] [--preset sample|large|long|day] [--trainings N] [--empty-events]\n";
 
 constexpr const char* kSchema =
     "CREATE TABLE config (confName TEXT, confVal TEXT);"
@@ -72,6 +72,8 @@ Options ParseArgs(int argc, char** argv) {
                 o.preset = Preset::Large;
             else if (p == "long")
                 o.preset = Preset::Long;
+            else if (p == "day")
+                o.preset = Preset::Day;
             else
                 throw UsageError("unknown preset: " + std::string(p));
         } else if (arg == "--trainings") {

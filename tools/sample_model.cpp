@@ -132,9 +132,10 @@ int64_t UtcDaySeconds(int year, int month, int day) {
 
 namespace {
 constexpr int32_t kLongTrainingSeconds = 3000000;
+constexpr int32_t kDayTrainingSeconds = 72000;
 }  // namespace
 
-int DefaultTrainings(Preset preset) { return preset == Preset::Sample ? 12 : preset == Preset::Long ? 1 : 2000; }
+int DefaultTrainings(Preset preset) { return preset == Preset::Sample ? 12 : preset == Preset::Large ? 2000 : 1; }
 
 std::vector<Plan> MakePlans(Preset preset, int trainings, uint64_t seed) {
     std::vector<Plan> plans;
@@ -163,10 +164,10 @@ std::vector<Plan> MakePlans(Preset preset, int trainings, uint64_t seed) {
             // Skewed toward shorter sessions: mean about an hour.
             p.durationS = 1200 + static_cast<int32_t>(6000.0 * std::pow(pr.uniform(), 1.5));
         }
-        if (preset == Preset::Long) {
+        if (preset == Preset::Long || preset == Preset::Day) {
             p.kind = Kind::Run;
             p.altitudeGaps = p.pause = false;
-            p.durationS = kLongTrainingSeconds;
+            p.durationS = preset == Preset::Long ? kLongTrainingSeconds : kDayTrainingSeconds;
         }
         p.gps = p.kind != Kind::Indoor;
         // Many trainings in a short span: shorten them so they never overlap.

@@ -51,8 +51,9 @@ struct Plan {
 };
 
 // Long: one training of 3 million seconds at one sample a second, with GPS,
-// for the memory of an export that does not fit in a buffer.
-enum class Preset { Sample, Large, Long };
+// for the memory of an export that does not fit in a buffer. Day: one run of
+// 20 hours (72,000 samples) with GPS, for the speed of the chart and a range's figures.
+enum class Preset { Sample, Large, Long, Day };
 
 // The trainings of a preset, in time order and without overlap.
 std::vector<Plan> MakePlans(Preset preset, int trainings, uint64_t seed);

@@ -12,3 +12,7 @@ constexpr int kDefaultClientWidth = 1095;
 // minimum-maximum envelope of the columns it stands for, so the stretched chart
 // looks the same.
 constexpr int kMaxChartColumns = 16384;
+
+// The highest chart the tool paints: a picture of its width times this stays
+// far below a gigabyte.
+constexpr int kMaxChartHeight = 4096;

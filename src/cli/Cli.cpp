@@ -13,7 +13,9 @@
 #include "base/Errors.h"
 #include "data/ReadDouble.h"
 #include "export/ExportFiles.h"
+#include "figures/RangeFigures.h"
 #include "figures/TrainingFigures.h"
+#include "figures/TrainingSeries.h"
 
 namespace {
 constexpr size_t kUsageWidth = 80;
@@ -219,9 +221,9 @@ bool Parse(const TCliCommand& c, const std::vector<std::string>& args, Args& cal
 }  // namespace
 
 const std::vector<TCliCommand>& Commands() {
-    static const std::vector<TCliCommand> commands = {ListCommand(),   ShowCommand(),   SamplesCommand(),
-                                                      ExportCommand(), ChartCommand(),  SummaryCommand(),
-                                                      TrendCommand(),  RecordsCommand()};
+    static const std::vector<TCliCommand> commands = {ListCommand(),   ShowCommand(),    SamplesCommand(),
+                                                      ExportCommand(), ChartCommand(),   SummaryCommand(),
+                                                      TrendCommand(),  RecordsCommand(), LapsCommand()};
     return commands;
 }
 
@@ -453,6 +455,38 @@ int64_t NearestTraining(const std::vector<double>& localStarts, const TDay& day)
         }
     }
     return nearest;
+}
+
+namespace {
+// --from or --to, or nothing where not given.
+std::optional<double> elapsedOption(const Args& args, const std::string& name) {
+    const std::optional<std::string> text = args.value(name);
+    if (!text) return std::nullopt;
+    double sec = 0;
+    if (!TryElapsedSeconds(*text, sec))
+        throw UsageError("--" + name + " erwartet eine Zeit ab Trainingsbeginn als h:mm:ss oder Sekunden, nicht \"" +
+                         *text + "\"");
+    return sec;
+}
+}  // namespace
+
+TElapsedRange ElapsedRangeOf(const Args& args, const TTrainingFigures& training, const TTrainingSeries& series) {
+    const std::optional<double> from = elapsedOption(args, "from");
+    const std::optional<double> to = elapsedOption(args, "to");
+    const double end = std::max(static_cast<double>(training.durationSeconds), series.EndSec());
+    for (const auto& [name, at] : {std::pair{"--from", from}, std::pair{"--to", to}})
+        if (at && *at > end)
+            throw UsageError(std::string(name) + " " + ElapsedText(*at) + " liegt nach dem Ende des Trainings (" +
+                             ElapsedText(end) + ")");
+    TElapsedRange range{from.value_or(0), to.value_or(end), from || to};
+    if (range.from > range.to)
+        throw UsageError("--from " + ElapsedText(range.from) + " liegt nach --to " + ElapsedText(range.to));
+    return range;
+}
+
+std::vector<TCliOption> ElapsedRangeOptions() {
+    return {{"from", "T", "from elapsed time T on, as h:mm:ss or seconds (default the start)"},
+            {"to", "T", "up to elapsed time T, as h:mm:ss or seconds (default the end)"}};
 }
 
 int64_t IndexOfTraining(const Session& db, int64_t number) {

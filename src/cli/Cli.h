@@ -141,6 +141,20 @@ std::string CompletionTable();
 // The version from the build, e.g. "0.1".
 const char* CliVersion();
 
+// --from and --to of a command that takes a stretch of one training: elapsed
+// h:mm:ss or seconds, by default its start and its end, which is the later of
+// its record's duration and its last sample or point. A UsageError for one that
+// is malformed, after the end, or a --from after the --to.
+struct TTrainingFigures;
+struct TTrainingSeries;
+struct TElapsedRange {
+    double from = 0, to = 0;
+    bool given = false;  // either option given
+};
+TElapsedRange ElapsedRangeOf(const Args& args, const TTrainingFigures& training, const TTrainingSeries& series);
+// The two options' lines in a command's table.
+std::vector<TCliOption> ElapsedRangeOptions();
+
 // Paints in this process (cmd_chart.cpp); in corvela's own program it hands the
 // call to corvela-chart (chart_exec.cpp).
 int CmdChart(const Args& args, std::ostream& out, std::ostream& err, const TDateSettings& dates);
@@ -153,3 +167,4 @@ const TCliCommand& SamplesCommand();
 const TCliCommand& SummaryCommand();
 const TCliCommand& TrendCommand();
 const TCliCommand& RecordsCommand();
+const TCliCommand& LapsCommand();

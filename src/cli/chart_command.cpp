@@ -17,6 +17,11 @@ const TCliCommand& ChartCommand() {
             {"width", "W",
              "the width in pixels, 1 to " + std::to_string(kMaxChartColumns) + " (default " +
                  std::to_string(kDefaultClientWidth) + ")"},
+            {"height", "H",
+             "the height in pixels, 1 to " + std::to_string(kMaxChartHeight) + " (default " +
+                 std::to_string(kPaintBoxHeight) + ")"},
+            ElapsedRangeOptions()[0],
+            ElapsedRangeOptions()[1],
             {"out", "FILE.png", "the PNG file to write, - for standard output", true},
             HRMaxOption(),
             HRRestOption(),

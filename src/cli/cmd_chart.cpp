@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QTemporaryDir>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -17,11 +18,15 @@
 
 #include "base/Conversions.h"
 #include "base/Errors.h"
+#include "charts/ChartSpan.h"
 #include "charts/Charts.h"
 #include "cleanup/Cleanup.h"
 #include "cli/Cli.h"
 #include "export/ExportFiles.h"
+#include "figures/TrainingFigures.h"
+#include "figures/TrainingSeries.h"
 #include "view/TrainingView.h"
+#include "zones/ZoneTimes.h"
 
 namespace {
 
@@ -97,6 +102,7 @@ int CmdChart(const Args& args, std::ostream& out, std::ostream&, const TDateSett
     const std::string& path = args.arg(0);
     const std::optional<TTrainingChoice> choice = TrainingChoice(args);
     const int64_t width = args.whole("width", 1, kMaxChartColumns).value_or(kDefaultClientWidth);
+    const int height = static_cast<int>(args.whole("height", 1, kMaxChartHeight).value_or(kPaintBoxHeight));
     const bool viewGiven = args.has("view");
     TChartView view = ParseView(args);
     const std::string outFile = *args.value("out");
@@ -108,19 +114,35 @@ int CmdChart(const Args& args, std::ostream& out, std::ostream&, const TDateSett
     db.Open(path);
     SelectedTraining sel;
     db.Select(IndexOfTraining(db, choice), sel);
+    // A stretch: the chart of its samples and points alone.
+    TMemDataSet spanSamples, spanTrack;
+    TMemDataSet* drawnSamples = &sel.samples;
+    TMemDataSet* drawnTrack = &sel.track;
+    int64_t pulsCount = sel.puls->PulsCount, pointCount = sel.trackRecord.Count;
+    if (args.has("from") || args.has("to")) {
+        const TTrainingSeries series = TrainingSeries(db.trainings, sel);
+        const TElapsedRange range = ElapsedRangeOf(args, TrainingFigures(db, sel), series);
+        const int64_t startMs = ZoneClockMs(series.startLocal, 0);
+        const int64_t firstMs = startMs + static_cast<int64_t>(std::ceil(range.from * 1000));
+        const int64_t lastMs = startMs + static_cast<int64_t>(std::floor(range.to * 1000));
+        pulsCount = CopySpan(sel.samples, spanSamples, firstMs, lastMs);
+        pointCount = CopySpan(sel.track, spanTrack, firstMs, lastMs);
+        drawnSamples = &spanSamples;
+        drawnTrack = &spanTrack;
+    }
 
     const QuietQt quiet;
     const PrivateRuntimeDir runtime;  // outlives the application
     const std::unique_ptr<QGuiApplication> app = EnsureGuiApplication();
     const int w = static_cast<int>(width);
     // The window renders both pictures at its client width, as wide as the paint box.
-    const QImage puls = DrawPulsImage(sel.samples, sel.hrMax, sel.puls->PulsCount, w);
+    const QImage puls = DrawPulsImage(*drawnSamples, sel.hrMax, static_cast<int32_t>(pulsCount), w);
     const QImage alti =
-        DrawAltiImage(sel.track, sel.trackRecord.Count, sel.trackRecord.Altitude.Max, w, kPaintBoxHeight);
+        DrawAltiImage(*drawnTrack, static_cast<int32_t>(pointCount), sel.trackRecord.Altitude.Max, w, height);
     // After a load both check boxes show whether the track has GPS data.
     const TTrackView track = TrackView(sel.trackRecord);
     if (!viewGiven) view = ChartViewFor(track.gpsTicked, track.gpsTicked);
-    const QImage chart = RenderChart(w, kPaintBoxHeight, view, puls, alti, sel.hrMax, track.summary.Altitude.Max,
+    const QImage chart = RenderChart(w, height, view, puls, alti, sel.hrMax, track.summary.Altitude.Max,
                                      QGuiApplication::font(), QGuiApplication::palette().color(QPalette::Window));
     // Encoded in memory and written as the exports are: atomic, never over the
     // database, and a full disk reported once, by the file layer.

@@ -6,6 +6,8 @@
 #include "export/ExportFiles.h"
 #include "export/TrainingTable.h"
 #include "figures/FigureTable.h"
+#include "figures/RangeFigures.h"
+#include "figures/TrainingSeries.h"
 
 namespace {
 void printFigures(std::ostream& out, const std::string& headline, const TTrainingFigures& f) {
@@ -21,6 +23,27 @@ ShowFormat showFormat(const Args& args) {
     if (f == "json") return ShowFormat::Json;
     return ShowFormat::Text;
 }
+
+// The figures of a stretch of the selected training, from --from (default its
+// start) to --to (default its end), both within the training.
+void showRange(const Args& args, std::ostream& out, ShowFormat format, Session& db, SelectedTraining& sel,
+               const TTrainingFigures& whole) {
+    const TTrainingSeries series = TrainingSeries(db.trainings, sel);
+    const TElapsedRange range = ElapsedRangeOf(args, whole, series);
+    const TRangeFigures f = RangeFigures(series, range.from, range.to);
+    if (format == ShowFormat::Text) {
+        out << "Headline: " << OneLineText(db.headline) << "\n";
+        for (const TRangeFigure& row : RangeFigureTable()) out << row.caption << ": " << RowText(row, f) << "\n";
+        return;
+    }
+    std::vector<std::string> keys;
+    for (const TRangeFigure& row : RangeFigureTable()) keys.emplace_back(row.key);
+    TTableWriter table(out, format == ShowFormat::Csv ? TTableFormat::Csv : TTableFormat::Json, keys);
+    table.BeginRow();
+    for (const TRangeFigure& row : RangeFigureTable()) table.Number(row.number(f));
+    table.EndRow();
+    table.Finish();
+}
 }  // namespace
 
 static int CmdShow(const Args& args, std::ostream& out, std::ostream&, const TDateSettings& dates) {
@@ -29,6 +52,8 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream&, const TDa
     const std::optional<TTrainingChoice> choice = TrainingChoice(args);
     if (all && choice)
         throw UsageError(std::string(args.has("date") ? "--date" : "--training") + " und --all schließen einander aus");
+    const bool range = args.has("from") || args.has("to");
+    if (all && range) throw UsageError("--from und --to gelten für ein Training, nicht mit --all");
     const ShowFormat format = showFormat(args);
     Session db(dates);
     ApplyHRMax(args, db);
@@ -38,7 +63,7 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream&, const TDa
     db.Open(path);
 
     std::unique_ptr<TTrainingTable> table;
-    if (format != ShowFormat::Text)
+    if (format != ShowFormat::Text && !range)
         table = std::make_unique<TTrainingTable>(
             out, format == ShowFormat::Csv ? TTableFormat::Csv : TTableFormat::Json, db.dm.Dates.zoneOffsetMinutes);
     // One training's text block or table row; the trainings table rests on its record.
@@ -55,6 +80,10 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream&, const TDa
         const int64_t index = IndexOfTraining(db, choice);
         SelectedTraining sel;
         db.Select(index, sel);
+        if (range) {
+            showRange(args, out, format, db, sel, TrainingFigures(db, sel));
+            return 0;
+        }
         emit(out, static_cast<size_t>(index), sel);
         if (table) table->Finish();
         return 0;
@@ -84,6 +113,8 @@ const TCliCommand& ShowCommand() {
             {"format", "text|csv|json", "the window's texts (default), or numbers as CSV or a JSON array"},
             HRMaxOption(),
             HRRestOption(),
+            ElapsedRangeOptions()[0],
+            ElapsedRangeOptions()[1],
         },
         CmdShow};
     return command;

@@ -21,7 +21,7 @@ struct TPulsTexts {
 };
 TPulsTexts PulsTexts(const TTrainingFigures& f);
 
-// The speed and altitude rows and the control states after a GPS load.
+// The speed (in km/h) and altitude rows and the control states after a GPS load.
 struct TTrackView {
     TGpsTrackpoint summary;  // the window's TrackSummary: the reader's record after the limit rule
     std::string speedMin, speedMax, speedAvg, altMin, altMax, altDiff, ascent, descent;

@@ -63,8 +63,8 @@ private slots:
     void firstTrainingFigures() {
         auto w = loaded(db_);
         QCOMPARE(FigureTexts(*w), (QStringList{"24-5-15 12:15:30", "24-5-15 12:45:30", "00:30:00", "70.4", "2.7",
-                                               "452.3 Kcal", "100", "140", "122", "3.0", "5.0", "3.0", "5234.5 m",
-                                               "100.0 m", "120.0 m", "20.0 m", "20.0 m", "10.0 m"}));
+                                               "452.3 Kcal", "100", "140", "122", "10.8 km/h", "18.0 km/h", "10.8 km/h",
+                                               "5234.5 m", "100.0 m", "120.0 m", "20.0 m", "20.0 m", "10.0 m"}));
         // HRMax 179; heart rates 100, 120, 140, 131 a minute apart: 10 s each, the last 1 s.
         QCOMPARE(zoneTexts(*w), (QStringList{"00:00:00", "00:00:10", "00:00:10", "00:00:11", "00:00:00", "00:00:00"}));
         QCOMPARE(w->MDS2.RecordCount(), 4);

@@ -106,7 +106,7 @@ mkdir -p "$work/cwd"
 touch "$work/cwd/pulsedb.sqlite" "$work/cwd/my training.gpx"
 check_completions "$root/usr/share/bash-completion/completions/corvela" "$work/cwd" <<'CASES' || fail "bash completion"
 corvela ex|export
-corvela |--version chart export help list samples show summary
+corvela |--version chart export help laps list samples show summary
 corvela help s|samples show summary
 corvela show pulsedb.sqlite --f|--format
 corvela show pulsedb.sqlite --format |csv json text

@@ -164,7 +164,7 @@ TEST_F(CliOptions, HelpOfEveryCommand) {
         << usage;
     const std::string end = "  corvela help [COMMAND]\n  corvela --version\n";
     EXPECT_EQ(usage.substr(usage.size() - std::min(usage.size(), end.size())), end);
-    ASSERT_EQ(Commands().size(), 8u);
+    ASSERT_EQ(Commands().size(), 9u);
     for (const TCliCommand& c : Commands()) {
         SCOPED_TRACE(c.name);
         const CliRun help = RunCorvela({"help", c.name});
@@ -370,8 +370,8 @@ TEST_F(CliOptions, TheCompletionTableNamesEveryCommandAndWhatItsValuesComplete) 
     std::vector<std::string> commands;
     for (const std::string& line : lines)
         if (line.rfind("command\t", 0) == 0) commands.push_back(line.substr(8, line.find('\t', 8) - 8));
-    EXPECT_EQ(commands,
-              (std::vector<std::string>{"list", "show", "samples", "export", "chart", "summary", "trend", "records"}));
+    EXPECT_EQ(commands, (std::vector<std::string>{"list", "show", "samples", "export", "chart", "summary", "trend",
+                                                  "records", "laps"}));
     for (const char* line : {
              "command\tlist\tDB\tLists the trainings: number, start, end and duration, separated by tabs.",
              "option\tlist\t-h --help\t\t\tshow this help",
@@ -397,6 +397,9 @@ TEST_F(CliOptions, TheCompletionTableNamesEveryCommandAndWhatItsValuesComplete) 
              "option\trecords\t--by\tyear\t\tone set of best values per year (default: over all years)",
              "option\tsummary\t--hr-rest\tN\t\tthe resting heart rate that the load counts from, 30 to 120 "
              "(default: 60)",
+             "option\tlaps\t--every\tM\t\tthe lap's length in metres, 10 to 1000000, e.g. 1609.344 for a mile "
+             "(default 1000)",
+             "option\tshow\t--from\tT\t\tfrom elapsed time T on, as h:mm:ss or seconds (default the start)",
          }) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     }

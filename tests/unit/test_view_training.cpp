@@ -22,13 +22,13 @@ TEST(TrackView, LimitRuleAndControlStates) {
         bool gpx, ticked;
     };
     const Case cases[] = {
-        {"ordinary", 10, 1.26, 100, 180, 0.02, 0.02, "1.3", "100.0 m", "80.0 m", true, true},
-        {"speed above 9000", 10, 9000.5, 100, 180, 0.02, 0.0, "0.0", "100.0 m", "80.0 m", true, true},
-        {"exactly 9000 stays", 10, 9000, 9000, 9100, 0.0, 0.02, "9000.0", "9000.0 m", "100.0 m", true, true},
-        {"altitude above 9000", 10, 1, 9001, 9500, 0.02, 0.02, "1.0", "0.0 m", "9500.0 m", true, true},
-        {"one place", 10, 0, 100, 100, 0.005, 0.009, "0.0", "100.0 m", "0.0 m", true, false},
-        {"just moving", 10, 0, 100, 100, 0.0101, 0.0, "0.0", "100.0 m", "0.0 m", true, true},
-        {"no point", 0, 0, 0, 0, 0, 0, "0.0", "0.0 m", "0.0 m", false, false},
+        {"ordinary", 10, 1.26, 100, 180, 0.02, 0.02, "4.5 km/h", "100.0 m", "80.0 m", true, true},
+        {"speed above 9000", 10, 9000.5, 100, 180, 0.02, 0.0, "0.0 km/h", "100.0 m", "80.0 m", true, true},
+        {"exactly 9000 stays", 10, 9000, 9000, 9100, 0.0, 0.02, "32400.0 km/h", "9000.0 m", "100.0 m", true, true},
+        {"altitude above 9000", 10, 1, 9001, 9500, 0.02, 0.02, "3.6 km/h", "0.0 m", "9500.0 m", true, true},
+        {"one place", 10, 0, 100, 100, 0.005, 0.009, "0.0 km/h", "100.0 m", "0.0 m", true, false},
+        {"just moving", 10, 0, 100, 100, 0.0101, 0.0, "0.0 km/h", "100.0 m", "0.0 m", true, true},
+        {"no point", 0, 0, 0, 0, 0, 0, "0.0 km/h", "0.0 m", "0.0 m", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
