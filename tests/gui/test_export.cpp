@@ -505,8 +505,8 @@ private slots:
         QCOMPARE(Q(ReadFile(d.file("old.gpx"))), QStringLiteral("keep me"));
     }
 
-    // After a failed load the figures of the file before stay on view, but
-    // they are no export of the file named now: every button refuses.
+    // After a failed load nothing of the file before stays on view: no
+    // figures and no button that would export them under the new name.
     void afterAFailedLoadNothingIsExported() {
         TempDir d;
         const std::string notDb = d.file("notes.sqlite");
@@ -514,12 +514,13 @@ private slots:
         auto w = loaded(db_);
         w->FormDropFiles({Q(notDb)});
         QVERIFY(w->SimpleText().startsWith("Fehler: "));
-        QVERIFY(w->button("BTN_TCX")->isEnabled() && w->button("BTN_GPX")->isEnabled() &&
-                w->button("BTN_OSM")->isEnabled());
+        QVERIFY(!w->button("BTN_TCX")->isEnabled() && !w->button("BTN_GPX")->isEnabled() &&
+                !w->button("BTN_OSM")->isEnabled());
+        QCOMPARE(w->edit(1)->text(), QString());
         saveInto(*w, Q(d.path()));
         for (QPushButton* b : {w->button("BTN_TCX"), w->button("BTN_GPX"), w->button("BTN_OSM")})
             QTest::mouseClick(b, Qt::LeftButton);
-        QCOMPARE(w->messages, QStringList(3, "Keine Datenbank geladen: " + Q(notDb)));
+        QCOMPARE(w->messages, QStringList());
         QVERIFY(w->saveAsked.isEmpty());
         QVERIFY(w->pagesOpened.isEmpty());
         QCOMPARE(ListDir(d.path()), std::vector<std::string>{"notes.sqlite"});
