@@ -1,5 +1,6 @@
-// "Gehe zu Datum …": a calendar with the days of trainings in bold, on which
-// the user picks a day; the window then shows the training nearest to it.
+// "Gehe zu Datum …": a date field over a calendar with the days of trainings
+// in bold, in which the user types or picks a day; the window then shows the
+// training nearest to it.
 #pragma once
 
 #include <QDate>
@@ -10,14 +11,23 @@
 #include "app/TrainingTableModel.h"
 
 class QCalendarWidget;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 class TGoToDateDialog : public QDialog {
     Q_OBJECT
 public:
     // Opens on shown (an invalid date: the latest training's day, or today).
     TGoToDateDialog(const std::vector<TTrainingRow>& rows, QDate shown, QWidget* parent = nullptr);
+    // The day the field shows, which the calendar shows too.
     QDate SelectedDate() const;
     QCalendarWidget* Calendar;
+    QLineEdit* Field;  // takes 14.03.2013, 14.3.13 and 2013-03-14
+
+private:
+    QLabel* fieldProblem_;
+    QPushButton* ok_;
 };
 
 // The calendar day of a training; invalid beyond the years a calendar shows.

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QLineEdit>
+#include <cstdint>
 #include <initializer_list>
+#include <optional>
 
 class QLabel;
 class QLayout;
@@ -31,3 +33,22 @@ public:
 // Gives the captions of edits one below the other the width of the widest, so
 // that the edits line up.
 void AlignCaptions(std::initializer_list<TLabeledEdit*> column);
+
+// A unit an input takes, with what one of it is in the field's own unit.
+struct TAmountUnit {
+    const char* name;  // compared whatever the case
+    int64_t factor;
+};
+
+// A whole amount as a user types it into an input: digits with a decimal
+// comma or point, blanks, and one of the units ("32,3 km" in a field of
+// metres that also takes km: 32300). The fraction below the field's unit is
+// cut off, as it always was; an empty text is 0, nothing given. No amount
+// for anything else: no number, a negative one, one beyond 2147483647.
+std::optional<int32_t> ParseAmount(const QString& text, std::initializer_list<TAmountUnit> units);
+
+// Marks an edit as one the user fills in, not one of the figures read:
+// a frame of its own and its hint in the tooltip.
+void MarkAsInput(TLabeledEdit& edit, const QString& hint);
+// Shows whether the edit's text is an amount: a red frame and why, or the hint.
+void SayAmount(TLabeledEdit& edit, bool ok, const QString& problem, const QString& hint);

@@ -72,6 +72,8 @@ void TfmForm::showEvent(QShowEvent* event) {
     if (!shownOnce_) {
         shownOnce_ = true;
         fitToScreen();
+        if (widenList_) widenList();
+        fitDocks();
         QMetaObject::invokeMethod(
             this, [this] { runGuarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
     }
@@ -95,7 +97,19 @@ void TfmForm::FormActivate() {
         openRequests_.clear();
     } else {
         DBFileName = DefaultDatabasePath(executablePath_);
-        if (!QFileInfo(DBFileName).isFile() && LastDatabase) DBFileName = LastDatabase();
+        if (!QFileInfo(DBFileName).isFile() && LastDatabase) {
+            DBFileName = LastDatabase();
+            // The user expects the file of last time: why it is not shown comes before the dialog.
+            const QFileInfo last(DBFileName);
+            if (!DBFileName.isEmpty() && !last.isFile())
+                ShowMessage(!last.exists() && !last.isSymLink()
+                                ? QStringLiteral("Die zuletzt geöffnete Datenbank gibt es nicht mehr: %1").arg(DBFileName)
+                            : last.isDir()
+                                ? QStringLiteral("Die zuletzt geöffnete Datenbank %1 ist ein Ordner, keine Datei.").arg(DBFileName)
+                                : QStringLiteral("Die zuletzt geöffnete Datenbank %1 ist keine gewöhnliche Datei.")
+                                      .arg(DBFileName),
+                            true);
+        }
     }
     if (!QFileInfo(DBFileName).isFile()) {
         DBFileName.clear();
@@ -118,7 +132,7 @@ bool TfmForm::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
-    if (watched == statusBar_ && event->type() == QEvent::Resize) statusText_->setGeometry(statusBar_->rect());
+    if (watched == statusBar_ && event->type() == QEvent::Resize) placeStatus();
     if (watched == headline_ && event->type() == QEvent::Resize) elideHeadline();
     if (watched == centralWidget() && event->type() == QEvent::Resize) keepFiguresWhole();
     return QMainWindow::eventFilter(watched, event);
@@ -164,7 +178,7 @@ void TfmForm::Anzeige() {
     try {
         TBusyCursor busy;
         const std::string path = dbPath();
-        readOffThread([this, &path] { session_.Open(path); });
+        readOffThread([this, &path] { session_.Open(path); }, QStringLiteral("Lädt ") + DBFileName + QStringLiteral(" …"));
     } catch (const ECopyCancelled& e) {
         reopenAt_ = -1;
         if (before.isEmpty()) {
@@ -191,19 +205,27 @@ void TfmForm::Anzeige() {
         GetConfig();
         GetEvents();
         if (!session_.IsOpen()) return;  // gone again meanwhile, and said so
-        SetSimpleText(QStringLiteral("File: ") + DBFileName + QStringLiteral("   Aktivitäten: ") +
-                      QString::number(tabs_->count()));
+        SetSimpleText(QStringLiteral("File: ") + DBFileName + QStringLiteral("   ") + ActivitiesText());
         tcxButton_->setEnabled(true);
         profileButton_->setEnabled(true);
     } catch (const std::exception& e) {
-        reopenAt_ = -1;
-        SetSimpleText(QStringLiteral("Fehler: ") + QString::fromStdString(ExceptionText(e)));
-        if (!session_.IsOpen()) emit databaseLoaded();
+        failedLoad(QString::fromStdString(ExceptionText(e)));
     } catch (...) {
-        reopenAt_ = -1;
-        SetSimpleText(QStringLiteral("Fehler: Unbekannter Fehler"));
-        if (!session_.IsOpen()) emit databaseLoaded();
+        failedLoad(QStringLiteral("Unbekannter Fehler"));
     }
+}
+
+void TfmForm::failedLoad(const QString& why) {
+    reopenAt_ = -1;
+    // Nothing of the file shown before stays: its figures under no tab would
+    // pass for those of the file that failed.
+    clearShown();
+    SetHeadline(QStringLiteral("Alter, Gewicht"));
+    tcxButton_->setEnabled(false);
+    profileButton_->setEnabled(false);
+    chart_->update();
+    SetSimpleText(QStringLiteral("Fehler: ") + why);
+    if (!session_.IsOpen()) emit databaseLoaded();
 }
 
 void TfmForm::MN_FILEClick() {

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "app/PageOpener.h"
 #include "base/DateSettings.h"
@@ -30,6 +31,7 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QPainter;
+class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class TLabeledEdit;
@@ -115,6 +117,10 @@ public:
     // database, before the step is counted: a test holds the copy there.
     std::function<void()> OnCopyStep;
 
+    // Where the window opens for a user with nothing saved: as tall as most
+    // of the screen, the training list whole where the figures can spare it.
+    void OpenForScreen();
+
     // --- Start-up and the desktop's requests -----------------------------------
     void FormActivate();  // the first activation chooses and loads the database
     void FormDropFiles(const QStringList& fileNames);
@@ -146,6 +152,9 @@ protected:
     virtual void CB_ProfilClick();
 
     void SetSimpleText(const QString& text);
+    // "Aktivitäten: 2000", or with the list's filter "Aktivitäten: 12 von 2000";
+    // the status bar's count follows the filter from then on.
+    QString ActivitiesText();
 
     // --- State ----------------------------------------------------------------
     TDMS& DMS = session_.dm;                 // the data module: reads the database shown
@@ -170,6 +179,7 @@ private:
     QFrame* buildCommandPanel();
     QFrame* buildFiguresPanel();
     void buildStatusBar();
+    void placeStatus();
     void layOutNow();  // places every widget before the window is first shown
     void keepFiguresWhole();
     void fitToScreen();
@@ -177,21 +187,30 @@ private:
     // --- The docks and their models (TfmFormDocks.cpp) -------------------------
     void buildDocks();
     QDockWidget* addTrainingList();
+    void queueFitDocks();
+    void fitDocks();
+    bool fitQueued_ = false;
+    void widenList();
+    bool widenList_ = false;  // OpenForScreen asked for the whole list
+    QLabel* listHint_ = nullptr;  // says where the list is when the screen had no room for it
 
     // --- Start-up and loading ---------------------------------------------------
     void FormCreate();
     void Anzeige();
+    void failedLoad(const QString& why);  // clears what was shown and says why
     void MN_FILEClick();
     void MN_ABOUTClick();
     void MN_PROGClick() {}
     static QString AboutText();
     void flushOpenRequests();
     void runGuarded(const std::function<void()>& action);
-    // Runs read on a thread of its own and waits for it. A private copy of the
-    // database taken meanwhile keeps the window's events going, with its
-    // progress shown and a way to cancel it; input to the window waits. Throws
-    // what read threw, ECopyCancelled when the user cancelled.
-    void readOffThread(const std::function<void()>& read);
+    // Runs read on a thread of its own and waits for it. A read that takes
+    // long, or a private copy of the database taken meanwhile, keeps the
+    // window's events going, with the busy bar and busyText in the status bar
+    // (the copy with its progress and a way to cancel it); input to the
+    // window waits. Throws what read threw, ECopyCancelled when the user
+    // cancelled.
+    void readOffThread(const std::function<void()>& read, const QString& busyText = {});
     std::string dbPath() const;
     void GetConfig();
     void SetHeadline(const QString& text);  // as plain text on one line
@@ -215,6 +234,12 @@ private:
     void clearShown();
     void clearDatabase();
 
+    // What "Strecke" (distance, in m) or "Calories" holds for the TCX lap;
+    // none when its text is no amount, said by AmountProblem.
+    std::optional<int32_t> AmountOf(bool distance) const;
+    QString AmountProblem(bool distance) const;
+    static QString AmountHint(bool distance);
+
     // --- File dialogs and export (TfmFormExport.cpp) ----------------------------
     TFileDialogSetup OpenDialog1;
     TFileDialogSetup SaveDialog1;
@@ -236,6 +261,7 @@ private:
     QAction* aboutAction_ = nullptr;  // MN_ABOUT
     QMenu* fileMenu_ = nullptr;       // MM_FILE
     QAction* openAction_ = nullptr;   // MN_FILE
+    QAction* quitAction_ = nullptr;   // MN_QUIT
 
     QFrame* commandPanel_ = nullptr;        // Panel1: the headline and the commands
     QLabel* headline_ = nullptr;            // Label1
@@ -276,7 +302,10 @@ private:
     TPaintBox* chart_ = nullptr;       // PB_Puls
     QStatusBar* statusBar_ = nullptr;  // StatusBar1
     QLabel* statusText_ = nullptr;     // SimpleText
+    QProgressBar* busy_ = nullptr;     // LoadBusy: a read under way
 
+    void refreshActivities();
+    QString activities_;  // the count as the status bar shows it
     QString headlineText_;  // the whole headline, of which the label may show the start
     QStringList args_;
     QString executablePath_;

@@ -2,14 +2,19 @@
 // which the window says what it has done and takes the docks' requests, and
 // the model of the trainings, which it keeps in step with its session.
 #include <QDockWidget>
+#include <QLabel>
 #include <QLayout>
+#include <QMenuBar>
 #include <QMenu>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
+#include <algorithm>
 #include <vector>
 
 #include "app/OverviewView.h"
 #include "app/ShownTraining.h"
+#include "app/TabStrip.h"
 #include "app/TfmForm.h"
 #include "app/TrainingKeys.h"
 #include "app/TrainingList.h"
@@ -17,6 +22,8 @@
 
 namespace {
 constexpr int kClientMin = 700;  // below this the figures take more rows than the chart can spare
+constexpr int kChartKept = 150;  // what a dock below leaves the chart, where the screen has it
+constexpr double kOpeningHeight = 0.8;  // of the screen's free height, for a window with nothing saved
 }  // namespace
 
 void TfmForm::buildDocks() {
@@ -43,6 +50,9 @@ void TfmForm::buildDocks() {
             if (gps[k] != rows[k].gps) return trainings_->SetGps(gps);
     });
 
+    connect(trainings_, &QAbstractItemModel::modelReset, this, &TfmForm::refreshActivities);
+    connect(shownTraining_, &TShownTraining::filterChanged, this, &TfmForm::refreshActivities);
+
     QDockWidget* listDock = addTrainingList();
     QAction* showList = listDock->toggleViewAction();
     showList->setObjectName(QStringLiteral("MN_LIST"));
@@ -60,6 +70,12 @@ void TfmForm::buildDocks() {
         menu->insertAction(entries[at], overview->toggleViewAction());
     else
         menu->addAction(overview->toggleViewAction());
+    // A dock shown, moved or floated again must leave the window on the screen.
+    for (QDockWidget* dock : {listDock, static_cast<QDockWidget*>(overview)}) {
+        connect(dock, &QDockWidget::visibilityChanged, this, &TfmForm::queueFitDocks);
+        connect(dock, &QDockWidget::topLevelChanged, this, &TfmForm::queueFitDocks);
+        connect(dock, &QDockWidget::dockLocationChanged, this, &TfmForm::queueFitDocks);
+    }
     // The period chosen is the list's filter by now: the list comes into view.
     connect(overview, &TOverviewDock::periodActivated, listDock, [listDock] {
         listDock->show();
@@ -84,10 +100,15 @@ QDockWidget* TfmForm::addTrainingList() {
     const TDockedWidths widths = DockedWidths(clientWidth, separator, list->PreferredWidth(), list->minimumWidth(),
                                               s ? s->availableGeometry().width() : 0, kClientMin);
     resize(widths.window, height());
-    if (widths.dock > 0)
+    if (widths.dock > 0) {
         resizeDocks({dock}, {widths.dock}, Qt::Horizontal);
-    else
+    } else {
         dock->hide();
+        // Not without a word: where the list is, for when it is wanted.
+        listHint_->setText(QStringLiteral("Trainingsliste: Ansicht › Trainings"));
+        listHint_->show();
+        placeStatus();
+    }
     // Laid out now, so that what is drawn before the window shows has its width.
     layout()->activate();
     // The dock's own margins are known only now; they come off the list, not the client area.
@@ -97,4 +118,136 @@ QDockWidget* TfmForm::addTrainingList() {
         layout()->activate();
     }
     return dock;
+}
+
+QString TfmForm::ActivitiesText() {
+    const int total = tabs_->count();
+    activities_ = QStringLiteral("Aktivitäten: ") + QString::number(total);
+    const TTrainingFilter filter = TTrainingFilter::Parse(shownTraining_->Filter());
+    if (filter.kind != TTrainingFilter::Kind::All && trainings_->rowCount() == total)
+        activities_ = QStringLiteral("Aktivitäten: %1 von %2").arg(FilterMatches(*trainings_, filter)).arg(total);
+    return activities_;
+}
+
+void TfmForm::refreshActivities() {
+    if (activities_.isEmpty()) return;
+    QString status = SimpleText();
+    const qsizetype at = status.lastIndexOf(activities_);
+    if (at < 0) return;  // the status bar tells something else by now
+    const qsizetype length = activities_.size();
+    status.replace(at, length, ActivitiesText());
+    SetSimpleText(status);
+}
+
+void TfmForm::OpenForScreen() {
+    const QScreen* s = screen();
+    if (!s) return;
+    const QRect area = s->availableGeometry();
+    const int tall = static_cast<int>(area.height() * kOpeningHeight);
+    if (tall > height()) resize(width(), tall);
+    widenList_ = true;  // once the window is shown, when the docks have their sizes
+}
+
+// The list whole where the client area can give it the width: its last
+// columns are not hidden behind a scroll bar.
+void TfmForm::widenList() {
+    widenList_ = false;
+    auto* dock = findChild<QDockWidget*>(QStringLiteral("TrainingListDock"));
+    auto* list = dock ? qobject_cast<TTrainingList*>(dock->widget()) : nullptr;
+    if (!list || dock->isHidden() || dock->isFloating()) return;
+    layout()->activate();
+    const int missing = list->PreferredWidth() - list->width();
+    const int spare = centralWidget()->width() - kClientMin;
+    if (missing > 0 && spare > 0) {
+        resizeDocks({dock}, {dock->width() + std::min(missing, spare)}, Qt::Horizontal);
+        layout()->activate();
+    }
+}
+
+void TfmForm::queueFitDocks() {
+    if (fitQueued_ || !shownOnce_) return;
+    fitQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] { fitDocks(); }, Qt::QueuedConnection);
+}
+
+// The window and its docks inside the screen's free area. A dock below the
+// figures gets what leaves the chart its kChartKept; where that is less than
+// the dock needs, it shares the list's column as a tab, or takes a column of
+// its own. A dock beside the figures that the width cannot hold floats over
+// the window, inside the screen.
+void TfmForm::fitDocks() {
+    fitQueued_ = false;
+    const QScreen* s = screen();
+    if (!s || !isVisible() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
+    const QRect area = s->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const QSize room = area.size() - frame;
+    auto* list = findChild<QDockWidget*>(QStringLiteral("TrainingListDock"));
+    auto* overview = findChild<QDockWidget*>(QStringLiteral("OverviewDock"));
+    const auto docked = [](const QDockWidget* d) { return d && !d->isHidden() && !d->isFloating(); };
+    const auto beside = [this, &docked](QDockWidget* d) {
+        const Qt::DockWidgetArea a = dockWidgetArea(d);
+        return docked(d) && (a == Qt::LeftDockWidgetArea || a == Qt::RightDockWidgetArea);
+    };
+    if (!listHint_->isHidden() && list && !list->isHidden()) {
+        listHint_->hide();
+        placeStatus();
+    }
+    const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+
+    // The window's height, as far as the screen holds it.
+    if (height() > room.height()) resize(width(), room.height());
+    layout()->activate();
+
+    if (docked(overview) && !beside(overview)) {
+        const int menu = menuBar()->isNativeMenuBar() ? 0 : menuBar()->height();
+        const int client = centralWidget()->minimumHeight() - chart_->minimumHeight() + kChartKept;
+        const int fixed = menu + statusBar_->height() + separator + client;
+        const int spare = room.height() - fixed;
+        if (spare >= overview->minimumSizeHint().height()) {
+            // The window grows for the dock as far as the screen lets it.
+            const int want = std::min(spare, std::max(overview->height(), overview->sizeHint().height()));
+            resize(width(), std::min(room.height(), std::max(height(), fixed + want)));
+            layout()->activate();
+            resizeDocks({overview}, {std::min(want, height() - fixed)}, Qt::Vertical);
+        } else if (beside(list)) {
+            tabifyDockWidget(list, overview);
+            overview->show();
+            overview->raise();
+        } else {
+            addDockWidget(Qt::LeftDockWidgetArea, overview);
+        }
+        layout()->activate();
+    }
+
+    // A column of docks beside the figures needs their least width and the client area's.
+    int besideWidth = 0;
+    QList<QDockWidget*> columns;
+    for (QDockWidget* d : {list, static_cast<QDockWidget*>(overview)}) {
+        if (!beside(d)) continue;
+        bool sharesTab = false;
+        for (QDockWidget* other : columns)
+            if (tabifiedDockWidgets(other).contains(d)) sharesTab = true;
+        if (sharesTab) continue;
+        columns << d;
+        besideWidth += d->minimumSizeHint().width() + separator;
+    }
+    const int clientLeast = centralWidget()->minimumSizeHint().width();
+    for (QDockWidget* d : columns) {
+        if (clientLeast + besideWidth <= room.width()) break;
+        besideWidth -= d->minimumSizeHint().width() + separator;
+        const QSize want = d->sizeHint().boundedTo(QSize(room.width() / 2, room.height() * 4 / 5));
+        d->setFloating(true);
+        d->resize(want.expandedTo(d->minimumSizeHint()).boundedTo(area.size()));
+        d->move(area.right() + 1 - d->width() - frame.width(), area.top() + (area.height() - d->height()) / 2);
+    }
+
+    // At last the window itself, inside the free area.
+    layout()->activate();
+    const QRect now = frameGeometry();
+    if (!area.contains(now)) {
+        const QRect placed = PlaceOnScreen(QRect(now.topLeft(), now.size().boundedTo(area.size())), area);
+        resize(placed.size() - frame);
+        move(placed.topLeft());
+    }
 }

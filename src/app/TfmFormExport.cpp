@@ -110,6 +110,10 @@ bool TfmForm::SaveExport(bool (*offers)(const TExportFormat&)) {
         formats.push_back(&f);
         filter += QString::fromUtf8(f.filter) + QLatin1Char('|');
     }
+    // The lap's figures are the user's: what is no amount is refused before a file is asked for.
+    const std::optional<int32_t> distance = AmountOf(true), calories = AmountOf(false);
+    if (formats.front()->samples && (!distance || !calories))
+        throw std::runtime_error(ss(AmountProblem(!distance)));
     InitSaveDialog(QString::fromLatin1(formats.front()->extension), filter + QStringLiteral("Alle Dateien (*.*)|*.*"));
     if (!ExecuteSaveDialog(SaveDialog1)) return false;
     const TExportFormat* format = formats.front();
@@ -124,8 +128,8 @@ bool TfmForm::SaveExport(bool (*offers)(const TExportFormat&)) {
                           .gps = MDS3,
                           .zoneOffsetMinutes = DMS.Dates.zoneOffsetMinutes,
                           .withGps = withGpsBox_->isChecked(),
-                          .lapDistance = VarStr2Int(ss(distanceEdit_->text())),
-                          .lapCalories = VarStr2Int(ss(caloriesEdit_->text())),
+                          .lapDistance = distance.value_or(0),
+                          .lapCalories = calories.value_or(0),
                           .trainingStart = tab >= 0 ? ss(tabs_->tabText(tab)) : std::string(),
                           .startTime = TrainingStartTime(MDS1)};
     ExportFile(*format, in, QFile::encodeName(SaveDialog1.FileName).toStdString(), dbPath());

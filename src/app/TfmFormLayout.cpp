@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -156,6 +157,24 @@ QFrame* makeBevel(QWidget* parent, const char* name) {
 
 }  // namespace
 
+std::optional<int32_t> TfmForm::AmountOf(bool distance) const {
+    if (distance) return ParseAmount(distanceEdit_->text(), {{"m", 1}, {"km", 1000}});
+    return ParseAmount(caloriesEdit_->text(), {{"kcal", 1}});
+}
+
+QString TfmForm::AmountHint(bool distance) {
+    return distance ? QStringLiteral("Eingabe für den TCX-Export: Strecke in m, auch mit Komma oder in km (32,3 km)")
+                    : QStringLiteral("Eingabe für den TCX-Export: Kalorien in kcal, auch mit Komma (612,5)");
+}
+
+QString TfmForm::AmountProblem(bool distance) const {
+    const TLabeledEdit* e = distance ? distanceEdit_ : caloriesEdit_;
+    return distance ? QStringLiteral("Strecke: „%1“ ist keine Zahl von Metern (so: 3826, 3826,5 m oder 32,3 km)")
+                          .arg(e->text().trimmed())
+                    : QStringLiteral("Calories: „%1“ ist keine Zahl von kcal (so: 612 oder 612,5 kcal)")
+                          .arg(e->text().trimmed());
+}
+
 QRect PlaceOnScreen(const QRect& frame, const QRect& screen) {
     const QSize size = frame.size().boundedTo(screen.size());
     return {QPoint(screen.left() + (screen.width() - size.width()) / 2,
@@ -222,6 +241,14 @@ void TfmForm::buildMenu() {
     helpMenu_ = menuBar_->addMenu(QStringLiteral("CorvelaReader"));
     aboutAction_ = helpMenu_->addAction(QStringLiteral("Über ..."));
 #endif
+    // Last in "Datei"; on macOS the quit role moves it to the application menu.
+    fileMenu_->addSeparator();
+    quitAction_ = fileMenu_->addAction(QStringLiteral("Beenden"));
+    quitAction_->setObjectName(QStringLiteral("MN_QUIT"));
+    quitAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quitAction_->setMenuRole(QAction::QuitRole);
+    // Closing the window saves its settings as any other close does.
+    connect(quitAction_, &QAction::triggered, this, &QWidget::close);
     helpMenu_->setObjectName(QStringLiteral("MN_PROG"));
     aboutAction_->setObjectName(QStringLiteral("MN_ABOUT"));
     aboutAction_->setMenuRole(QAction::AboutRole);
@@ -328,6 +355,15 @@ QFrame* TfmForm::buildFiguresPanel() {
     altDiffEdit_ = makeEdit(panel, 16, "altitude_diff_m", 104);
     ascentEdit_ = makeEdit(panel, 17, "ascent_m", 104);
     descentEdit_ = makeEdit(panel, 18, "descent_m", 104);
+    // The two the user may change for the TCX lap: they look like inputs and
+    // say at once when their text is no amount.
+    for (TLabeledEdit* input : {distanceEdit_, caloriesEdit_}) {
+        MarkAsInput(*input, AmountHint(input == distanceEdit_));
+        connect(input, &QLineEdit::textChanged, this, [this, input] {
+            const bool distance = input == distanceEdit_;
+            SayAmount(*input, AmountOf(distance).has_value(), AmountProblem(distance), AmountHint(distance));
+        });
+    }
     AlignCaptions({pulsMinEdit_, speedMinEdit_, altMinEdit_});
     AlignCaptions({pulsMaxEdit_, speedMaxEdit_, altMaxEdit_});
     AlignCaptions({pulsAvgEdit_, speedAvgEdit_, altDiffEdit_});
@@ -407,7 +443,29 @@ void TfmForm::buildStatusBar() {
     QFont small = statusText_->font();
     small.setPixelSize(11);
     statusText_->setFont(small);
+    listHint_ = new QLabel(statusBar_);
+    listHint_->setObjectName(QStringLiteral("ListHint"));
+    listHint_->setTextFormat(Qt::PlainText);
+    listHint_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    listHint_->setContentsMargins(4, 0, 4, 0);
+    listHint_->setFont(small);
+    listHint_->hide();
+    busy_ = new QProgressBar(statusBar_);
+    busy_->setObjectName(QStringLiteral("LoadBusy"));
+    busy_->setRange(0, 0);  // no end known: it only shows that the window works
+    busy_->setTextVisible(false);
+    busy_->hide();
     statusBar_->installEventFilter(this);
+}
+
+// The status text over the bar, the hint where the list is on its right.
+void TfmForm::placeStatus() {
+    const QRect bar = statusBar_->rect();
+    const int busy = busy_->isHidden() ? 0 : std::min(bar.width() / 4, 120);
+    const int hint = listHint_->isHidden() ? 0 : std::min(bar.width() / 2, listHint_->sizeHint().width());
+    statusText_->setGeometry(bar.adjusted(0, 0, -hint - busy, 0));
+    listHint_->setGeometry(QRect(bar.right() + 1 - hint - busy, bar.top(), hint, bar.height()));
+    busy_->setGeometry(QRect(bar.right() + 1 - busy, bar.top() + 2, busy, std::max(0, bar.height() - 4)));
 }
 
 void TfmForm::layOutNow() {
@@ -418,7 +476,7 @@ void TfmForm::layOutNow() {
         for (QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) run(child);
     };
     run(this);
-    statusText_->setGeometry(statusBar_->rect());
+    placeStatus();
 }
 
 // The figures wrap into more rows as the window narrows: the client keeps the

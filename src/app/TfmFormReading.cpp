@@ -5,10 +5,12 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QScopeGuard>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <limits>
@@ -79,11 +81,13 @@ private:
 
 // A copy shorter than this shows no dialog.
 constexpr int kDialogAfterMs = 300;
+// A read shorter than this shows nothing and holds the window meanwhile.
+constexpr int kBusyAfterMs = 200;
 constexpr int kPollMs = 100;
 
 }  // namespace
 
-void TfmForm::readOffThread(const std::function<void()>& read) {
+void TfmForm::readOffThread(const std::function<void()>& read, const QString& busyText) {
     auto state = std::make_shared<ReadState>();
     QEventLoop loop;
     const std::function<void()> step = OnCopyStep;
@@ -120,7 +124,8 @@ void TfmForm::readOffThread(const std::function<void()>& read) {
     {
         // Most reads take no copy and are done before anything would be drawn.
         std::unique_lock<std::mutex> lock(state->mutex);
-        state->changed.wait(lock, [&state] { return state->copying || state->done; });
+        state->changed.wait_for(lock, std::chrono::milliseconds(kBusyAfterMs),
+                                [&state] { return state->copying || state->done; });
         if (state->done) {
             lock.unlock();
             reader.join();
@@ -129,7 +134,17 @@ void TfmForm::readOffThread(const std::function<void()>& read) {
         }
     }
     reading_ = true;
-    const auto notReading = qScopeGuard([this] { reading_ = false; });
+    // A long read shows that the window works: the busy bar, and what it does.
+    const QString statusBefore = SimpleText();
+    if (!busyText.isEmpty()) SetSimpleText(busyText);
+    busy_->show();
+    placeStatus();
+    const auto notReading = qScopeGuard([this, &busyText, &statusBefore] {
+        reading_ = false;
+        busy_->hide();
+        placeStatus();
+        if (!busyText.isEmpty() && SimpleText() == busyText) SetSimpleText(statusBefore);
+    });
     HoldInput hold(this, *state);
     QProgressDialog progress(QStringLiteral("Kopie der Datenbank …"), QStringLiteral("Abbrechen"), 0, 1000, this);
     progress.setObjectName(QStringLiteral("CopyProgress"));
@@ -146,16 +161,24 @@ void TfmForm::readOffThread(const std::function<void()>& read) {
     // The busy cursor would hide that the dialog's button works.
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    // The copy's dialog, once a copy has run for a while.
     QTimer showLater;
     showLater.setSingleShot(true);
     connect(&showLater, &QTimer::timeout, &progress, [&progress] { progress.show(); });
-    showLater.start(kDialogAfterMs);
     QTimer poll;
-    connect(&poll, &QTimer::timeout, &progress, [&state, &progress] {
+    connect(&poll, &QTimer::timeout, &progress, [&state, &progress, &showLater] {
+        if (!showLater.isActive() && !progress.isVisible()) {
+            const std::lock_guard<std::mutex> lock(state->mutex);
+            if (state->copying) showLater.start(kDialogAfterMs);
+        }
         const uint64_t total = state->toCopy;
         if (total > 0 && !state->cancel) progress.setValue(static_cast<int>(state->copied * 1000 / total));
     });
     poll.start(kPollMs);
+    {
+        const std::lock_guard<std::mutex> lock(state->mutex);
+        if (state->copying) showLater.start(kDialogAfterMs);
+    }
     for (;;) {
         {
             const std::lock_guard<std::mutex> lock(state->mutex);

@@ -94,7 +94,7 @@ TFileChange TfmForm::refreshShown(int64_t& index) {
         GetConfig();
         fillTabs(index);
         SetSimpleText(QStringLiteral("Die Datenbank wurde geändert und neu geladen: ") + DBFileName +
-                      QStringLiteral("   Aktivitäten: ") + QString::number(tabs_->count()));
+                      QStringLiteral("   ") + ActivitiesText());
         break;
     case TFileChange::Vanished: clearDatabase(); break;
     }

@@ -1,6 +1,7 @@
 #include "app/TrainingList.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
@@ -68,6 +69,11 @@ TTrainingList::TTrainingList(TTrainingTableModel& trainings, TShownTraining& sho
     filter_->setPlaceholderText(QStringLiteral("Filter: Jahr, Monat (3.2015, 2015-03), Woche (2015-W11) oder Text"));
     filter_->setClearButtonEnabled(true);
     column->addWidget(filter_);
+    noMatches_ = new QLabel(QStringLiteral("Keine Treffer"), this);
+    noMatches_->setObjectName(QStringLiteral("NoMatches"));
+    noMatches_->setAlignment(Qt::AlignCenter);
+    noMatches_->hide();
+    column->addWidget(noMatches_);
 
     proxy_ = new TTrainingProxyModel(this);
     proxy_->setSourceModel(&model_);
@@ -137,6 +143,7 @@ void TTrainingList::releaseWhenModelChanged() {
     // Other trainings: the one shown now is the one loaded with them.
     connect(proxy_, &QAbstractItemModel::modelReset, this, [this] {
         if (--syncing_ == 0) ShowTraining(shownTraining_.Index());
+        sayMatches();
     });
 }
 
@@ -180,7 +187,12 @@ void TTrainingList::filterChanged(const QString& line) {
     proxy_->SetFilterLine(line);
     --syncing_;
     ShowTraining(shown_);
+    sayMatches();
     shownTraining_.SetFilter(line);
+}
+
+void TTrainingList::sayMatches() {
+    noMatches_->setVisible(proxy_->rowCount() == 0 && !filter_->text().trimmed().isEmpty());
 }
 
 TDockedWidths DockedWidths(int clientWidth, int separator, int dockWant, int dockMin, int screenWidth, int clientMin) {

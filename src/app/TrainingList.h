@@ -9,6 +9,7 @@
 
 #include "app/TrainingTableModel.h"
 
+class QLabel;
 class QLineEdit;
 class QTableView;
 class TShownTraining;
@@ -40,6 +41,7 @@ public:
 private:
     void currentRowChanged(const QModelIndex& current);
     void filterChanged(const QString& line);
+    void sayMatches();  // "Keine Treffer" under a filter that keeps no row
     // Rows that come, go or move while the model changes choose nothing.
     void holdWhileModelChanges();
     void releaseWhenModelChanged();
@@ -47,6 +49,7 @@ private:
     TTrainingTableModel& model_;
     TShownTraining& shownTraining_;
     QLineEdit* filter_;
+    QLabel* noMatches_;
     QTableView* table_;
     TTrainingProxyModel* proxy_;
     int64_t shown_ = -1;

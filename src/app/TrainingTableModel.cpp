@@ -173,6 +173,22 @@ QVariant TTrainingTableModel::headerData(int section, Qt::Orientation orientatio
 
 // --- Filter and sort ------------------------------------------------------------
 
+namespace {
+// A month by its German name or the name's first three letters, whatever the
+// case: "März", "mär", "Maerz", "Mrz"; 0 for none.
+int MonthOfName(const QString& name) {
+    static const char* const names[] = {"januar", "februar", "märz",      "april",   "mai",      "juni",
+                                        "juli",   "august",  "september", "oktober", "november", "dezember"};
+    const QString n = name.toLower();
+    if (n == QLatin1String("maerz") || n == QLatin1String("mrz")) return 3;
+    for (int k = 0; k < 12; ++k) {
+        const QString full = QString::fromUtf8(names[k]);
+        if (n == full || (n.size() >= 3 && full.startsWith(n))) return k + 1;
+    }
+    return 0;
+}
+}  // namespace
+
 TTrainingFilter TTrainingFilter::Parse(const QString& line) {
     // A year as the overview's periods write it (YearText): four digits, or
     // ISO 8601's expanded form with its sign, -0001 or +10000.
@@ -181,9 +197,15 @@ TTrainingFilter TTrainingFilter::Parse(const QString& line) {
     static const QRegularExpression monthYear(QStringLiteral("^(\\d{1,2})\\.%1$").arg(y));
     static const QRegularExpression yearMonth(QStringLiteral("^%1-(\\d{1,2})$").arg(y));
     static const QRegularExpression isoWeek(QStringLiteral("^%1-[Ww](\\d{1,2})$").arg(y));
+    static const QRegularExpression namedMonth(QStringLiteral("^(\\p{L}+)\\.?\\s+%1$").arg(y));
     TTrainingFilter f;
     const QString s = line.trimmed();
     if (s.isEmpty()) return f;
+    if (const TDay day = ParseDay(s.toStdString()); day.IsValid()) {
+        f.kind = Kind::Day;
+        f.day = day;
+        return f;
+    }
     // A year of the calendar, or the line is a text.
     const auto yearOf = [&f](const QRegularExpressionMatch& m, int at) {
         bool ok = false;
@@ -209,7 +231,11 @@ TTrainingFilter TTrainingFilter::Parse(const QString& line) {
         monthAt = 2;
         yearAt = 1;
     }
-    const int month = monthAt ? m.captured(monthAt).toInt() : 0;
+    int month = monthAt ? m.captured(monthAt).toInt() : 0;
+    if (!monthAt && (m = namedMonth.match(s)).hasMatch()) {
+        month = MonthOfName(m.captured(1));
+        yearAt = 2;
+    }
     if (month >= 1 && month <= 12 && yearOf(m, yearAt)) {
         f.kind = Kind::Month;
         f.month = month;
@@ -234,20 +260,31 @@ void TTrainingProxyModel::SetFilterLine(const QString& line) {
     invalidateFilter();
 }
 
-bool TTrainingProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
-    const TTrainingRow& r = table()->Rows()[static_cast<size_t>(sourceRow)];
-    switch (filter_.kind) {
-    case TTrainingFilter::Kind::All: return true;
-    case TTrainingFilter::Kind::Year: return r.day.Year() == filter_.year;
-    case TTrainingFilter::Kind::Month: return r.day.Year() == filter_.year && r.day.Month() == filter_.month;
-    case TTrainingFilter::Kind::Week: {
+bool TTrainingFilter::Accepts(const TTrainingTableModel& trainings, int row) const {
+    const TTrainingRow& r = trainings.Rows()[static_cast<size_t>(row)];
+    switch (kind) {
+    case Kind::All: return true;
+    case Kind::Year: return r.day.Year() == year;
+    case Kind::Month: return r.day.Year() == year && r.day.Month() == month;
+    case Kind::Week: {
         int64_t isoYear = 0;
-        const int week = r.day.WeekNumber(&isoYear);
-        return week == filter_.week && isoYear == filter_.year;
+        const int w = r.day.WeekNumber(&isoYear);
+        return w == week && isoYear == year;
     }
-    case TTrainingFilter::Kind::Text: return table()->SearchText(sourceRow).contains(filter_.text);
+    case Kind::Day: return r.day == day;
+    case Kind::Text: return trainings.SearchText(row).contains(text);
     }
     return true;
+}
+
+bool TTrainingProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
+    return filter_.Accepts(*table(), sourceRow);
+}
+
+int64_t FilterMatches(const TTrainingTableModel& trainings, const TTrainingFilter& filter) {
+    int64_t n = 0;
+    for (int row = 0; row < trainings.rowCount(); ++row) n += filter.Accepts(trainings, row) ? 1 : 0;
+    return n;
 }
 
 bool TTrainingProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {

@@ -69,16 +69,19 @@ private:
 };
 
 // What the filter line asks for: a year ("2015"), a month ("3.2015",
-// "03.2015", "2015-03"), an ISO 8601 week ("2015-W11", of its ISO year) or
-// any other text, found in a row's texts whatever its case. An empty line
-// keeps every row.
+// "03.2015", "2015-03", "März 2015"), an ISO 8601 week ("2015-W11", of its
+// ISO year), a day (as ParseDay reads it: "14.3.2015", "2015-03-14") or any
+// other text, found in a row's texts whatever its case. An empty line keeps
+// every row.
 struct TTrainingFilter {
-    enum class Kind { All, Year, Month, Week, Text } kind = Kind::All;
+    enum class Kind { All, Year, Month, Week, Day, Text } kind = Kind::All;
     int64_t year = 0;
     int month = 0;
     int week = 0;
+    TDay day;
     QString text;  // lower case
     static TTrainingFilter Parse(const QString& line);
+    bool Accepts(const TTrainingTableModel& trainings, int row) const;
 };
 
 // Sorts by the columns' values (dates by their value, durations by seconds),
@@ -97,3 +100,6 @@ private:
     const TTrainingTableModel* table() const;
     TTrainingFilter filter_;
 };
+
+// The rows of trainings that filter keeps.
+int64_t FilterMatches(const TTrainingTableModel& trainings, const TTrainingFilter& filter);

@@ -158,6 +158,8 @@ void TWindowSettings::restoreWindow() {
     if (!placed.isEmpty()) {
         form_.resize(placed.size());
         form_.move(placed.topLeft());
+    } else {
+        form_.OpenForScreen();
     }
     if (settings_->value(kMaximized).toString() == QLatin1String("true"))
         form_.setWindowState(form_.windowState() | Qt::WindowMaximized);
@@ -247,15 +249,19 @@ int64_t TWindowSettings::trainingToShow() {
     const QString db = loadedDatabase();
     form_.SetHeartRateRows(db.isEmpty() ? std::vector<THeartRateRow>() : HeartRateRowsFor(db));
     form_.SetHRMaxOverride(db.isEmpty() ? 0 : HRMaxFor(db));
-    if (db.isEmpty()) return 0;
+    const std::vector<TTimeSpan>& spans = form_.CurrentSession().spans;
+    // Nothing remembered: the latest training, the one a user has just recorded.
+    int64_t newest = 0;
+    for (size_t k = 1; k < spans.size(); ++k)
+        if (spans[k].from > spans[static_cast<size_t>(newest)].from) newest = static_cast<int64_t>(k);
+    if (db.isEmpty()) return newest;
     bool ok = false;
     const qlonglong start = settings_->value(group(db) + QStringLiteral("trainingStart")).toLongLong(&ok);
-    if (!ok) return 0;
+    if (!ok) return newest;
     // By its start: the file may have gained or lost trainings since.
-    const std::vector<TTimeSpan>& spans = form_.CurrentSession().spans;
     for (size_t k = 0; k < spans.size(); ++k)
         if (spans[k].from == start) return static_cast<int64_t>(k);
-    return 0;
+    return newest;
 }
 
 void TWindowSettings::fillRecentMenu() {

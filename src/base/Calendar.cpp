@@ -111,3 +111,39 @@ TPeriod PeriodOf(const TDay& day, TPeriodKind kind) {
     const int64_t year = day.Year();
     return {YearText(year), TDay::FromDate(year, 1, 1), TDay::FromDate(year, 12, 31)};
 }
+
+namespace {
+// The digits from text[at] on, at least least and at most most of them; the
+// position after them, or npos.
+size_t digitsAt(const std::string& text, size_t at, size_t least, size_t most, int64_t& value) {
+    size_t end = at;
+    value = 0;
+    while (end < text.size() && end - at < most && text[end] >= '0' && text[end] <= '9')
+        value = value * 10 + (text[end++] - '0');
+    if (end - at < least || (end < text.size() && text[end] >= '0' && text[end] <= '9')) return std::string::npos;
+    return end;
+}
+}  // namespace
+
+TDay ParseDay(const std::string& raw) {
+    const size_t first = raw.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    const std::string text = raw.substr(first, raw.find_last_not_of(" \t") - first + 1);
+    int64_t a = 0, b = 0, c = 0;
+    size_t at = 0;
+    if (text.find('.') != std::string::npos) {
+        // Day, month, year.
+        if ((at = digitsAt(text, 0, 1, 2, a)) == std::string::npos || at >= text.size() || text[at] != '.') return {};
+        if ((at = digitsAt(text, at + 1, 1, 2, b)) == std::string::npos || at >= text.size() || text[at] != '.')
+            return {};
+        const size_t yearAt = at + 1;
+        if ((at = digitsAt(text, yearAt, 2, 4, c)) != text.size() || at - yearAt == 3) return {};
+        if (at - yearAt == 2) c += 2000;
+        return TDay::FromDate(c, static_cast<int>(b), static_cast<int>(a));
+    }
+    // Year, month, day.
+    if ((at = digitsAt(text, 0, 4, 4, a)) == std::string::npos || at >= text.size() || text[at] != '-') return {};
+    if ((at = digitsAt(text, at + 1, 1, 2, b)) == std::string::npos || at >= text.size() || text[at] != '-') return {};
+    if ((at = digitsAt(text, at + 1, 1, 2, c)) != text.size()) return {};
+    return TDay::FromDate(a, static_cast<int>(b), static_cast<int>(c));
+}

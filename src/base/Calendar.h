@@ -59,6 +59,12 @@ std::string YearText(int64_t year);
 // "0000-00-00".
 std::string DayText(const TDay& day);
 
+// A day as a user types it: "14.03.2013", "14.3.2013", "14.3.13" (a year of
+// two digits is one of 2000 to 2099) or ISO 8601's "2013-03-14", blanks
+// around it ignored. No day for anything else, or for a date the calendar
+// lacks (31.04.2013).
+TDay ParseDay(const std::string& text);
+
 enum class TPeriodKind { Week, Month, Year };
 
 // A period of the calendar with its first and last day: an ISO 8601 week of

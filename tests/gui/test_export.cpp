@@ -159,8 +159,12 @@ private slots:
                                      << "" << 5234 << 452;
         QTest::newRow("edited by the user") << true << "5234,5 m"
                                             << "1.200" << 5234 << 1;
-        QTest::newRow("calories without digits") << true << ""
-                                                 << "keine" << 5234 << 0;
+        QTest::newRow("kilometres with a comma") << true << "32,3 km"
+                                                 << "612,5 kcal" << 32300 << 612;
+        QTest::newRow("kilometres, point, any case") << true << "1.25KM"
+                                                     << " 700 " << 1250 << 700;
+        QTest::newRow("emptied: nothing given") << true << " "
+                                                << " " << 0 << 0;
     }
 
     void tcxExport() {
@@ -181,6 +185,51 @@ private slots:
             attempt([&] { exportTo("tcx", w->MDS2, w->MDS3, refFolder + name, withGps, distance, calories); });
         expectSame(*w, folder + name, refFolder + name, refError);
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // What is no amount is refused before a file is asked for, with why;
+    // the field says so as it is typed.
+    void tcxRefusesWhatIsNoAmount_data() {
+        QTest::addColumn<int>("edit");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("calories in words") << 6 << "keine"
+                                           << "Calories: „keine“ ist keine Zahl von kcal (so: 612 oder 612,5 kcal)";
+        QTest::newRow("distance in miles")
+            << 13 << "20 mi" << "Strecke: „20 mi“ ist keine Zahl von Metern (so: 3826, 3826,5 m oder 32,3 km)";
+        QTest::newRow("negative distance")
+            << 13 << "-5" << "Strecke: „-5“ ist keine Zahl von Metern (so: 3826, 3826,5 m oder 32,3 km)";
+        QTest::newRow("two decimal marks")
+            << 13 << "1.234,5" << "Strecke: „1.234,5“ ist keine Zahl von Metern (so: 3826, 3826,5 m oder 32,3 km)";
+        QTest::newRow("beyond a whole number")
+            << 13 << "2147484 km"
+            << "Strecke: „2147484 km“ ist keine Zahl von Metern (so: 3826, 3826,5 m oder 32,3 km)";
+        QTest::newRow("calories in km") << 6 << "5 km"
+                                        << "Calories: „5 km“ ist keine Zahl von kcal (so: 612 oder 612,5 kcal)";
+    }
+
+    void tcxRefusesWhatIsNoAmount() {
+        QFETCH(int, edit);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        auto w = loaded(db_);
+        TLabeledEdit* input = w->edit(edit);
+        QVERIFY(input->property("input").toBool());
+        QVERIFY(!w->edit(7)->property("input").toBool());
+        QVERIFY(!input->isReadOnly());
+        const QString hint = input->toolTip();
+        QVERIFY(hint.startsWith(QStringLiteral("Eingabe für den TCX-Export")));
+        const QString look = input->styleSheet();
+        input->setText(text);
+        QCOMPARE(input->toolTip(), message);
+        QVERIFY(input->styleSheet() != look);
+        QTest::mouseClick(w->button("BTN_TCX"), Qt::LeftButton);
+        QCOMPARE(w->messages, QStringList{message});
+        QVERIFY(w->saveAsked.isEmpty());
+        // Put right, the field looks as an input again.
+        input->setText(QStringLiteral("12"));
+        QCOMPARE(input->toolTip(), hint);
+        QCOMPARE(input->styleSheet(), look);
     }
 
     // The TCX button's second filter writes FIT with the same choices; so does a
@@ -456,8 +505,8 @@ private slots:
         QCOMPARE(Q(ReadFile(d.file("old.gpx"))), QStringLiteral("keep me"));
     }
 
-    // After a failed load the figures of the file before stay on view, but
-    // they are no export of the file named now: every button refuses.
+    // After a failed load nothing of the file before stays on view: no
+    // figures and no button that would export them under the new name.
     void afterAFailedLoadNothingIsExported() {
         TempDir d;
         const std::string notDb = d.file("notes.sqlite");
@@ -465,12 +514,13 @@ private slots:
         auto w = loaded(db_);
         w->FormDropFiles({Q(notDb)});
         QVERIFY(w->SimpleText().startsWith("Fehler: "));
-        QVERIFY(w->button("BTN_TCX")->isEnabled() && w->button("BTN_GPX")->isEnabled() &&
-                w->button("BTN_OSM")->isEnabled());
+        QVERIFY(!w->button("BTN_TCX")->isEnabled() && !w->button("BTN_GPX")->isEnabled() &&
+                !w->button("BTN_OSM")->isEnabled());
+        QCOMPARE(w->edit(1)->text(), QString());
         saveInto(*w, Q(d.path()));
         for (QPushButton* b : {w->button("BTN_TCX"), w->button("BTN_GPX"), w->button("BTN_OSM")})
             QTest::mouseClick(b, Qt::LeftButton);
-        QCOMPARE(w->messages, QStringList(3, "Keine Datenbank geladen: " + Q(notDb)));
+        QCOMPARE(w->messages, QStringList());
         QVERIFY(w->saveAsked.isEmpty());
         QVERIFY(w->pagesOpened.isEmpty());
         QCOMPARE(ListDir(d.path()), std::vector<std::string>{"notes.sqlite"});

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -194,6 +195,9 @@ private slots:
                 QTRY_VERIFY_WITH_TIMEOUT(
                     (progress = w.findChild<QProgressDialog*>("CopyProgress")) && progress->isVisible(), 60000);
                 QCOMPARE(progress->labelText(), QStringLiteral("Kopie der Datenbank …"));
+                // The window says that it loads, and shows that it works.
+                QCOMPARE(w.SimpleText(), "Lädt " + Q(wal) + " …");
+                QVERIFY(w.find<QProgressBar>("LoadBusy")->isVisible());
                 // A click on the window itself is held back meanwhile.
                 const int tab = w.tabs()->currentIndex();
                 QTest::mouseClick(w.tabs(), Qt::LeftButton, {}, QPoint(5, 5));
@@ -216,6 +220,7 @@ private slots:
             QVERIFY(checked);
             QCOMPARE(shown(w), before);
             QCOMPARE(w.SimpleText(), statusBefore);
+            QVERIFY(!w.find<QProgressBar>("LoadBusy")->isVisible());
             QCOMPARE(w.DBFileName, shownBefore ? Q(plain) : Q(wal));
             QCOMPARE(w.CurrentSession().IsOpen(), shownBefore);
             QCOMPARE(w.ShownIndex(), shownBefore ? 2 : -1);

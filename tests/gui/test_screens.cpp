@@ -3,11 +3,14 @@
 // is the offscreen platform's, its logical size named by CORVELA_TEST_SCREEN
 // (CMakeLists.txt runs this once per screen).
 #include <QDockWidget>
+#include <QLabel>
 #include <QScreen>
+#include <QSettings>
 #include <QtTest>
 
 #include "GuiFixture.h"
 #include "Patience.h"
+#include "app/WindowSettings.h"
 
 class TestScreens : public QObject {
     Q_OBJECT
@@ -96,6 +99,65 @@ private slots:
         QCOMPARE(w->chart()->width(), w->centralWidget()->width());
         QVERIFY(w->chart()->height() >= 64);
         QVERIFY(w->chart()->geometry().top() >= w->find<QFrame>("Panel3")->geometry().bottom());
+        QCOMPARE(w->messages, QStringList());
+    }
+
+    // Where everything lies on the screen: docked widgets where they are drawn, floating ones as windows.
+    static QRect onScreen(const QWidget& w) {
+        return w.isWindow() ? w.frameGeometry() : QRect(w.mapToGlobal(QPoint(0, 0)), w.size());
+    }
+
+    // As a user opens it with nothing saved, with both docks shown: the
+    // window and the docks inside the screen's free area, the status bar in
+    // view, and on the small screen a chart of 150 px at least.
+    void bothDocksInsideTheScreen() {
+        TempDir d;
+        auto w = std::make_unique<Probe>(QStringList{Q(db_)});
+        TWindowSettings settings(*w, std::make_unique<QSettings>(Q(d.file("settings.ini")), QSettings::IniFormat));
+        const bool small = qEnvironmentVariable("CORVELA_TEST_SCREEN") == QLatin1String("1024x700");
+        const QRect area = w->screen()->availableGeometry();
+        // Most of the screen's height where the window needs less.
+        if (small) QCOMPARE(w->height(), 560);
+        auto* list = w->findChild<QDockWidget*>(QStringLiteral("TrainingListDock"));
+        auto* overview = w->findChild<QDockWidget*>(QStringLiteral("OverviewDock"));
+        auto* hint = w->find<QLabel>("ListHint");
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get(), kPatienceMs));
+        QVERIFY(QTest::qWaitFor([&] { return w->tabs()->count() == 4; }, kPatienceMs));
+        // Where the list starts hidden, the status bar says where it is.
+        QCOMPARE(hint->isVisible(), list->isHidden());
+        if (list->isHidden()) QCOMPARE(hint->text(), QStringLiteral("Trainingsliste: Ansicht › Trainings"));
+        if (list->isHidden()) list->toggleViewAction()->trigger();
+        overview->toggleViewAction()->trigger();
+        const auto inside = [&] {
+            QStringList off;
+            for (const QWidget* x : {static_cast<const QWidget*>(w.get()), static_cast<const QWidget*>(list),
+                                     static_cast<const QWidget*>(overview),
+                                     static_cast<const QWidget*>(w->find<QWidget>("StatusBar1")),
+                                     static_cast<const QWidget*>(w->chart())})
+                // A dock behind another's tab is parked by Qt out of sight; its tab is what shows.
+                if (!x->isVisible() || (!area.contains(onScreen(*x)) && !x->visibleRegion().isEmpty()))
+                    off << QStringLiteral("%1 %2,%3 %4x%5%6")
+                               .arg(x->objectName())
+                               .arg(onScreen(*x).x())
+                               .arg(onScreen(*x).y())
+                               .arg(onScreen(*x).width())
+                               .arg(onScreen(*x).height())
+                               .arg(x->isVisible() ? "" : " hidden");
+            return off;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(inside().isEmpty(), qPrintable(inside().join(QLatin1Char(10))), kPatienceMs);
+        QVERIFY(!hint->isVisible());
+        // Qt parks what is behind a tab, and the tab bars it no longer uses, far up and left of the window.
+        QStringList off;
+        static const QRegularExpression parked(QStringLiteral("^\\S+ -\\d+,-\\d+ "));
+        for (const QString& line : outside(*w))
+            if (!parked.match(line).hasMatch()) off << line;
+        QVERIFY2(off.isEmpty(), qPrintable(off.join('\n')));
+        if (small) {
+            QVERIFY2(w->chart()->height() >= 150, qPrintable(QString::number(w->chart()->height())));
+            QVERIFY(!list->isFloating() && !overview->isFloating());
+        }
         QCOMPARE(w->messages, QStringList());
     }
 

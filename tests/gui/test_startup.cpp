@@ -1,6 +1,7 @@
 // Start-up, the window's components, loading and reloading a database.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileOpenEvent>
@@ -14,6 +15,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QtTest>
+#include <sys/stat.h>
 
 #include "GuiFixture.h"
 #include "Patience.h"
@@ -395,18 +397,21 @@ private slots:
         w.FormActivate();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
-        const QStringList before = {w.edit(1)->text(), w.edit(7)->text(), w.edit(15)->text()};
-        const QImage puls = w.PD_IMG, alti = w.PG_IMG;
-        QVERIFY(!puls.isNull() && !alti.isNull());
+        QVERIFY(!w.PD_IMG.isNull() && !w.PG_IMG.isNull());
+        QVERIFY(w.button("BTN_GPX")->isEnabled());
 
+        // Nothing of the good file stays under the failed one's name: no
+        // figures, no chart, no buttons, no tabs, and why in the status bar.
         w.FormDropFiles({Q(notDb_)});
-        QVERIFY(w.SimpleText().startsWith("Fehler: "));
+        QCOMPARE(w.SimpleText(), QStringLiteral("Fehler: Die Datei ist keine SQLite-Datenbank"));
         QCOMPARE(w.tabs()->count(), 0);
-        QVERIFY(w.button("BTN_TCX")->isEnabled());
-        QVERIFY(w.button("Button1")->isEnabled());
-        QCOMPARE((QStringList{w.edit(1)->text(), w.edit(7)->text(), w.edit(15)->text()}), before);
-        QCOMPARE(w.PD_IMG, puls);
-        QCOMPARE(w.PG_IMG, alti);
+        for (const char* button : {"BTN_TCX", "BTN_GPX", "BTN_OSM", "Button1"})
+            QVERIFY2(!w.button(button)->isEnabled(), button);
+        QCOMPARE(FigureTexts(w), QStringList(18, QString()));
+        QCOMPARE(ZoneTexts(w), QStringList(6, QString()));
+        QCOMPARE(w.headline()->text(), QStringLiteral("Alter, Gewicht"));
+        QVERIFY(w.PD_IMG.isNull() && w.PG_IMG.isNull());
+        QCOMPARE(w.ShownIndex(), -1);
         QCOMPARE(Q(w.DMS.DBFileName), Q(notDb_));
 
         // Repainting the chart over the unreadable file raises no box at every paint.
@@ -420,6 +425,64 @@ private slots:
         w.FormDropFiles({Q(db_)});
         QCOMPARE(w.tabs()->count(), 4);
         QCOMPARE(w.SimpleText(), "File: " + Q(db_) + "   Aktivitäten: 4");
+    }
+
+    // The database of last time that is no longer a file to read: a message
+    // says why before the open dialog asks for another.
+    void rememberedDatabaseNotThere_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");  // %1: the path
+        QTest::newRow("gone") << "gone" << "Die zuletzt geöffnete Datenbank gibt es nicht mehr: %1";
+        QTest::newRow("folder") << "folder" << "Die zuletzt geöffnete Datenbank %1 ist ein Ordner, keine Datei.";
+        QTest::newRow("FIFO") << "fifo" << "Die zuletzt geöffnete Datenbank %1 ist keine gewöhnliche Datei.";
+        QTest::newRow("link to nothing") << "link" << "Die zuletzt geöffnete Datenbank %1 ist keine gewöhnliche Datei.";
+    }
+
+    void rememberedDatabaseNotThere() {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        TempDir d;
+        const QString path = Q(d.file("pulsedb.sqlite"));
+        if (kind == "folder") QVERIFY(QDir().mkdir(path));
+        if (kind == "fifo") QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        if (kind == "link") QVERIFY(QFile::link(Q(d.file("nowhere")), path));
+        Probe w;
+        w.LastDatabase = [&] { return path; };
+        QStringList messagesAtDialog;
+        w.onOpen = [&](TFileDialogSetup&) {
+            messagesAtDialog = w.messages;
+            return false;
+        };
+        w.FormActivate();
+        QCOMPARE(w.openAsked.size(), 1);
+        QCOMPARE(messagesAtDialog, QStringList{message.arg(path)});
+        QCOMPARE(w.messageIsError, QList<bool>{true});
+        QVERIFY(!w.CurrentSession().IsOpen());
+    }
+
+    // Nothing remembered, or the file of last time there: no message.
+    void rememberedDatabaseThere() {
+        for (const QString& last : {QString(), Q(db_)}) {
+            Probe w;
+            w.LastDatabase = [&] { return last; };
+            w.FormActivate();
+            QCOMPARE(w.messages, QStringList());
+            QCOMPARE(w.openAsked.size(), last.isEmpty() ? 1 : 0);
+        }
+    }
+
+    // "Beenden" in "Datei", Ctrl+Q, closes the window.
+    void quitFromTheFileMenu() {
+        Probe w({Q(db_)});
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w, kPatienceMs));
+        auto* quit = w.find<QAction>("MN_QUIT");
+        QCOMPARE(quit->text(), QStringLiteral("Beenden"));
+        QCOMPARE(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QCOMPARE(w.find<QMenu>("MM_FILE")->actions().last(), quit);
+        QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), kPatienceMs);
     }
 
     void vanishedFileOnlyChangesTheStatus() {

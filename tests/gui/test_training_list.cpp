@@ -3,7 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDialogButtonBox>
 #include <QDockWidget>
+#include <QLabel>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -308,18 +311,65 @@ private slots:
         QTest::newRow("distance") << "12.35" << QStringList{"6"};
         QTest::newRow("duration") << "01:30" << QStringList{"3"};
         QTest::newRow("nothing") << "" << QStringList{"6", "4", "5", "1", "3", "2"};
+        QTest::newRow("day") << "16.03.2015" << QStringList{"5", "1"};
+        QTest::newRow("day without zeros") << "16.3.2015" << QStringList{"5", "1"};
+        QTest::newRow("day, two-digit year") << "2.3.15" << QStringList{"3"};
+        QTest::newRow("ISO day") << "2015-03-16" << QStringList{"5", "1"};
+        QTest::newRow("day of none") << "17.3.2015" << QStringList{};
+        QTest::newRow("no 29 February 2015: text") << "29.2.2015" << QStringList{};
+        QTest::newRow("month by name") << "März 2015" << QStringList{"5", "1", "3"};
+        QTest::newRow("month by name, any case") << "märz 2015" << QStringList{"5", "1", "3"};
+        QTest::newRow("month, short name") << "Apr. 2015" << QStringList{"4"};
+        QTest::newRow("month spelt without umlaut") << "Maerz 2016" << QStringList{"6"};
+        QTest::newRow("no month of that name: text") << "Märzen 2015" << QStringList{};
     }
 
     void filterRows() {
         QFETCH(QString, line);
         QFETCH(QStringList, nrs);
         auto w = loaded(listDb_);
-        QTest::keyClicks(filter(*w), line);
+        // Typed where the test can type it; an umlaut comes in as an input method's text.
+        if (line.contains(QRegularExpression(QStringLiteral("[^\\x00-\\x7f]"))))
+            filter(*w)->insert(line);
+        else
+            QTest::keyClicks(filter(*w), line);
         QCOMPARE(column(*w, TTrainingTableModel::Nr), nrs);
         // The year is no text: Nr 6's 2015 kcal do not count.
         QCOMPARE(tabs(*w)->currentIndex(), 0);
         QCOMPARE(selectedNr(*w), nrs.contains("1") ? QStringLiteral("1") : QString());
         QVERIFY(w->messages.isEmpty());
+    }
+
+    // A filter that keeps no row says so; the status bar counts what it keeps.
+    void filterSaysWhatItKeeps() {
+        auto w = loaded(listDb_);
+        const QString file = "File: " + Q(listDb_) + "   ";
+        auto* none = w->findChild<QLabel*>(QStringLiteral("NoMatches"));
+        QVERIFY(none);
+        QCOMPARE(none->text(), QStringLiteral("Keine Treffer"));
+        QCOMPARE(w->SimpleText(), file + "Aktivitäten: 6");
+        QVERIFY(none->isHidden());
+        const struct {
+            const char* line;
+            const char* count;
+            bool noMatches;
+        } cases[] = {
+            {"2015", "Aktivitäten: 4 von 6", false},
+            {"16.3.2015", "Aktivitäten: 2 von 6", false},
+            {"2013", "Aktivitäten: 0 von 6", true},
+            {"Laufen", "Aktivitäten: 0 von 6", true},
+            {"  ", "Aktivitäten: 6", false},
+            {"", "Aktivitäten: 6", false},
+        };
+        for (const auto& c : cases) {
+            filter(*w)->setText(QString::fromUtf8(c.line));
+            QVERIFY2(w->SimpleText() == file + QString::fromUtf8(c.count), c.line);
+            QVERIFY2(none->isHidden() != c.noMatches, c.line);
+        }
+        // A load of another file keeps the filter, and counts anew.
+        filter(*w)->setText(QStringLiteral("2015"));
+        w->FormDropFiles({Q(trainingsDb_)});
+        QCOMPARE(w->SimpleText(), "File: " + Q(trainingsDb_) + "   Aktivitäten: 4 von 4");
     }
 
     // The rows' days, weekdays and weeks are the overview's: its labels, years
@@ -478,6 +528,86 @@ private slots:
         });
         action(*w, "MN_GOTODATE")->trigger();
         QCOMPARE(w->ShownIndex(), 5);
+    }
+
+    // The date field beside the calendar takes the usual spellings; the
+    // calendar follows it, and what is no date cannot be taken.
+    void goToDateField_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("day");  // invalid: refused
+        QTest::newRow("German") << "05.03.2016" << QDate(2016, 3, 5);
+        QTest::newRow("without zeros") << "1.4.2015" << QDate(2015, 4, 1);
+        QTest::newRow("two-digit year") << "31.12.14" << QDate(2014, 12, 31);
+        QTest::newRow("ISO") << "2015-03-16" << QDate(2015, 3, 16);
+        QTest::newRow("with blanks") << " 16.3.2015 " << QDate(2015, 3, 16);
+        QTest::newRow("no such day") << "31.04.2015" << QDate();
+        QTest::newRow("a year alone") << "2013" << QDate();
+        QTest::newRow("words") << "gestern" << QDate();
+    }
+
+    void goToDateField() {
+        QFETCH(QString, text);
+        QFETCH(QDate, day);
+        TTrainingTableModel model;
+        Session session(kGuiDates);
+        session.Open(listDb_);
+        model.SetRows(SessionRows(session));
+        TGoToDateDialog d(model.Rows(), QDate(2015, 4, 1));
+        auto* field = d.findChild<QLineEdit*>(QStringLiteral("GoToDateField"));
+        QVERIFY(field);
+        QCOMPARE(field->text(), QStringLiteral("01.04.2015"));
+        auto* ok = d.findChild<QDialogButtonBox*>(QStringLiteral("GoToDateButtons"))->button(QDialogButtonBox::Ok);
+        auto* problem = d.findChild<QLabel*>(QStringLiteral("GoToDateProblem"));
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QCOMPARE(ok->isEnabled(), day.isValid());
+        QCOMPARE(problem->isHidden(), day.isValid());
+        if (!day.isValid()) {
+            QCOMPARE(problem->text(), "Kein Datum: „" + text.trimmed() + "“ (so: 14.03.2013, 14.3.13 oder 2013-03-14)");
+            QCOMPARE(d.Calendar->selectedDate(), QDate(2015, 4, 1));
+            return;
+        }
+        QCOMPARE(d.Calendar->selectedDate(), day);
+        QCOMPARE(d.Calendar->yearShown(), day.year());
+        QCOMPARE(d.Calendar->monthShown(), day.month());
+        QCOMPARE(d.SelectedDate(), day);
+        // A day picked in the calendar shows in the field.
+        d.Calendar->setSelectedDate(QDate(2013, 3, 14));
+        QCOMPARE(field->text(), QStringLiteral("14.03.2013"));
+        QVERIFY(ok->isEnabled());
+    }
+
+    // Return in the window's dialog takes the day typed; the calendar's own
+    // typing, which knows no German dates, is off.
+    void goToDateByTypingAndReturn() {
+        auto w = loaded(listDb_);
+        bool editOff = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<TGoToDateDialog*>(QApplication::activeModalWidget());
+            if (!d) return;
+            editOff = !d->Calendar->isDateEditEnabled();
+            d->Field->selectAll();
+            QTest::keyClicks(d->Field, QStringLiteral("4.3.16"));
+            QTest::keyClick(d->Field, Qt::Key_Return);
+        });
+        action(*w, "MN_GOTODATE")->trigger();
+        QVERIFY(editOff);
+        QCOMPARE(w->ShownIndex(), 5);
+        QCOMPARE(start(*w), QStringLiteral("5-3-16 10:00:00"));
+    }
+
+    // A year chosen in the calendar's head takes the day along: Return then
+    // takes the day of that year, not the one shown before.
+    void goToDateYearInTheHead() {
+        TTrainingTableModel model;
+        TGoToDateDialog d(model.Rows(), QDate(2015, 4, 1));
+        d.Calendar->setCurrentPage(2016, 3);
+        QCOMPARE(d.Calendar->selectedDate(), QDate(2016, 3, 1));
+        QCOMPARE(d.SelectedDate(), QDate(2016, 3, 1));
+        QCOMPARE(d.Field->text(), QStringLiteral("01.03.2016"));
+        d.Calendar->setSelectedDate(QDate(2016, 3, 31));
+        d.Calendar->setCurrentPage(2016, 2);
+        QCOMPARE(d.SelectedDate(), QDate(2016, 2, 29));
     }
 
     void stepTargets_data() {

@@ -7,7 +7,13 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QCryptographicHash>
+#include <QFileInfo>
 #include <QDockWidget>
+#include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -25,6 +31,7 @@
 #include <thread>
 
 #include "GuiFixture.h"
+#include "Patience.h"
 #include "app/LabeledEdit.h"
 #include "app/OverviewView.h"
 #include "app/SettingsDialog.h"
@@ -124,6 +131,66 @@ private slots:
         QCOMPARE(recentEntries(s).first(), Q(other_));
     }
 
+    // With nothing saved the window opens as tall as most of the screen
+    // (1600x1000), the training list whole beside the figures: its last
+    // columns in view, no scroll bar across it.
+    void opensForTheScreen() {
+        Probe w({Q(db_)}, beside_);
+        TWindowSettings s(w, settings());
+        QCOMPARE(w.height(), 800);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
+        QVERIFY(w.screen()->availableGeometry().contains(w.frameGeometry()));
+        auto* table = w.findChild<QTableView*>(QStringLiteral("TrainingTable"));
+        QVERIFY(table && table->isVisible());
+        const QHeaderView* header = table->horizontalHeader();
+        const int last = header->count() - 1;
+        QCOMPARE(table->model()->headerData(last, Qt::Horizontal).toString(), QStringLiteral("GPS"));
+        QTRY_VERIFY_WITH_TIMEOUT(header->sectionViewportPosition(last) + header->sectionSize(last) <=
+                                     table->viewport()->width(),
+                                 kPatienceMs);
+        QVERIFY(!table->horizontalScrollBar()->isVisible());
+        QVERIFY(w.centralWidget()->width() >= 700);
+        QVERIFY(w.chart()->height() >= 300);
+    }
+
+    // With nothing remembered for a database, the first start shows its
+    // newest training, wherever it stands in the file; a training remembered
+    // comes back, and one gone since gives way to the newest again.
+    void newestWhenNothingRemembered() {
+        TempDir d;
+        const std::string path = d.file("unordered.sqlite");
+        std::string sql = kCompanionSchema;
+        sql += InsertTraining(UtcMs(2015, 3, 16, 5, 30), 3600, 600, 0, 0, 10000);
+        sql += InsertTraining(UtcMs(2016, 3, 5, 8, 0), 1800, 300, 0, 0, 5000);
+        sql += InsertTraining(UtcMs(2014, 12, 31, 16, 0), 600, 100, 0, 0, 2000);
+        MakeDb(path, sql);
+        const struct {
+            const char* remembered;  // the start kept for the database, "" for none
+            int shown;
+            const char* start;
+        } cases[] = {
+            {"", 1, "5-3-16 10:00:00"},
+            {"1420041600", 2, "31-12-14 18:00:00"},
+            {"1420041601", 1, "5-3-16 10:00:00"},
+        };
+        for (const auto& c : cases) {
+            QFile::remove(ini_);
+            if (*c.remembered) {
+                const QString db = QFileInfo(Q(path)).absoluteFilePath();
+                const QByteArray id = QCryptographicHash::hash(db.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+                QSettings ini(ini_, QSettings::IniFormat);
+                ini.setValue("databases/" + QString::fromLatin1(id) + "/trainingStart", QString::fromLatin1(c.remembered));
+            }
+            Probe w({Q(path)}, beside_);
+            TWindowSettings s(w, settings());
+            w.FormActivate();
+            QVERIFY2(w.ShownIndex() == c.shown, c.remembered);
+            QCOMPARE(w.tabs()->currentIndex(), c.shown);
+            QCOMPARE(w.edit(1)->text(), QString::fromLatin1(c.start));
+        }
+    }
+
     // An argument and a file beside the program still come before the last database.
     void lastDatabaseComesAfterTheUsualPlaces() {
         {
@@ -172,7 +239,8 @@ private slots:
         Probe w({}, beside_);
         const QRect before = w.geometry();
         TWindowSettings s(w, settings());
-        QCOMPARE(w.geometry(), before);
+        // Counted as nothing saved: the window as built, as tall as most of the screen.
+        QCOMPARE(w.geometry(), QRect(before.topLeft(), QSize(before.width(), 800)));
         QVERIFY(!w.isMaximized());
         QVERIFY(w.findChild<QDockWidget*>(QStringLiteral("OverviewDock"))->isHidden());
         QCOMPARE(recentEntries(s), QStringList());
@@ -243,6 +311,7 @@ private slots:
         Probe w({Q(db_)}, beside_);
         auto s = std::make_unique<TWindowSettings>(w, settings());
         w.FormActivate();
+        w.SelectTraining(0);  // the first training, which has heart rates; kept for this database
         auto zoneTimes = [&w] {
             QStringList out;
             for (int z = 0; z < 6; ++z) out << w.zoneTime(z)->text();
@@ -280,6 +349,7 @@ private slots:
         QCOMPARE(w.HRMaxOverride(), 200);
 
         w.FormDropFiles({Q(other_)});
+        w.SelectTraining(0);
         QCOMPARE(zoneTimes(), profile);
         w.FormDropFiles({Q(db_)});
         QCOMPARE(zoneTimes(), own);
