@@ -48,6 +48,8 @@ std::vector<std::string> Words(const std::string& text) {
 std::string Synopsis(const TCliCommand& c, const std::string& lead) {
     const std::string head = lead + "corvela " + c.name + " ";
     std::vector<std::string> words = c.arguments;
+    if (c.argumentsOptional)
+        for (std::string& w : words) w = "[" + w + "]";
     for (const TCliOption& o : c.options) {
         const std::string word = "--" + o.name + (o.value.empty() ? "" : " " + o.value);
         words.push_back(o.required ? word : "[" + word + "]");
@@ -189,7 +191,8 @@ bool Parse(const TCliCommand& c, const std::vector<std::string>& args, Args& cal
     };
     if (isGiven(c.options.size())) return true;
     std::vector<std::string>& positional = r.positional;
-    if (positional.size() < c.arguments.size()) throw UsageError(c.name + " needs " + c.arguments[positional.size()]);
+    if (positional.size() < c.arguments.size() && !(c.argumentsOptional && positional.empty()))
+        throw UsageError(c.name + " needs " + c.arguments[positional.size()]);
     if (positional.size() > c.arguments.size())
         throw UsageError("unexpected argument \"" + positional[c.arguments.size()] + "\"");
     std::vector<std::pair<std::string, std::string>> values;
@@ -201,9 +204,8 @@ bool Parse(const TCliCommand& c, const std::vector<std::string>& args, Args& cal
         } else if (o.value.empty()) {
             switches.push_back(o.name);
         } else {
-            const auto last =
-                std::find_if(r.given.rbegin(), r.given.rend(), [&](const auto& g) { return g.first == i; });
-            values.emplace_back(o.name, last->second);
+            for (const auto& g : r.given)
+                if (g.first == i) values.emplace_back(o.name, g.second);
         }
     }
     call = Args(std::move(positional), std::move(values), std::move(switches));
@@ -213,7 +215,8 @@ bool Parse(const TCliCommand& c, const std::vector<std::string>& args, Args& cal
 
 const std::vector<TCliCommand>& Commands() {
     static const std::vector<TCliCommand> commands = {ListCommand(),   ShowCommand(),  SamplesCommand(),
-                                                      ExportCommand(), ChartCommand(), SummaryCommand()};
+                                                      ExportCommand(), ChartCommand(), SummaryCommand(),
+                                                      JournalCommand()};
     return commands;
 }
 
@@ -280,9 +283,16 @@ bool Args::has(const std::string& name) const {
 }
 
 std::optional<std::string> Args::value(const std::string& name) const {
-    for (const auto& [n, v] : values_)
-        if (n == name) return v;
+    for (auto it = values_.rbegin(); it != values_.rend(); ++it)
+        if (it->first == name) return it->second;
     return std::nullopt;
+}
+
+std::vector<std::string> Args::values(const std::string& name) const {
+    std::vector<std::string> all;
+    for (const auto& [n, v] : values_)
+        if (n == name) all.push_back(v);
+    return all;
 }
 
 std::optional<int64_t> Args::whole(const std::string& name, int64_t min, int64_t max) const {

@@ -1,8 +1,9 @@
+#include <algorithm>
 #include <climits>
 #include <ostream>
 
-#include "cli/Cli.h"
 #include "base/Conversions.h"
+#include "cli/Cli.h"
 #include "export/ExportFiles.h"
 #include "export/TrainingTable.h"
 #include "figures/FigureTable.h"
@@ -24,7 +25,7 @@ ShowFormat showFormat(const Args& args) {
 }
 }  // namespace
 
-static int CmdShow(const Args& args, std::ostream& out, std::ostream&, const TDateSettings& dates) {
+static int CmdShow(const Args& args, std::ostream& out, std::ostream& err, const TDateSettings& dates) {
     const std::string& path = args.arg(0);
     const bool all = args.has("all");
     if (all && args.has("training")) throw UsageError("--training and --all exclude each other");
@@ -36,19 +37,28 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream&, const TDa
     db.index.Use(all);            // one training: its own query, no pass over every row
     if (all) db.Hold();           // every training of one state
     db.Open(path);
+    const TJournalEntries journal = LoadJournal(args, path, err);
+    const std::vector<const TJournalEntry*> entries = EntriesOf(db, journal);
+    auto entryOf = [&](size_t k) { return k < entries.size() ? entries[k] : nullptr; };
+    // The journal's columns where a training of the file has an entry: a table
+    // without one stays as it always was.
+    const bool journalColumns =
+        std::any_of(entries.begin(), entries.end(), [](const TJournalEntry* e) { return e != nullptr; });
 
     std::unique_ptr<TTrainingTable> table;
     if (format != ShowFormat::Text)
-        table = std::make_unique<TTrainingTable>(
-            out, format == ShowFormat::Csv ? TTableFormat::Csv : TTableFormat::Json, db.dm.Dates.zoneOffsetMinutes);
+        table =
+            std::make_unique<TTrainingTable>(out, format == ShowFormat::Csv ? TTableFormat::Csv : TTableFormat::Json,
+                                             db.dm.Dates.zoneOffsetMinutes, journalColumns);
     // One training's text block or table row; the trainings table rests on its record.
     auto emit = [&](std::ostream& to, size_t k, SelectedTraining& sel) {
         const TTrainingFigures f = AllFigures(db, sel);
         if (!table) {
             printFigures(to, db.headline, f);
+            if (entryOf(k)) to << JournalLines(*entryOf(k));
             return;
         }
-        table->Add(static_cast<int64_t>(k) + 1, k < db.tabTexts.size() ? db.tabTexts[k] : std::string(), f);
+        table->Add(static_cast<int64_t>(k) + 1, k < db.tabTexts.size() ? db.tabTexts[k] : std::string(), f, entryOf(k));
     };
 
     if (!all) {
@@ -82,6 +92,7 @@ const TCliCommand& ShowCommand() {
             {"all", "", "every training: a block of lines each, or one row each; not with --training"},
             {"format", "text|csv|json", "the window's texts (default), or numbers as CSV or a JSON array"},
             HrMaxOption(),
+            JournalOption(),
         },
         CmdShow};
     return command;
