@@ -48,8 +48,6 @@ std::vector<std::string> Words(const std::string& text) {
 std::string Synopsis(const TCliCommand& c, const std::string& lead) {
     const std::string head = lead + "corvela " + c.name + " ";
     std::vector<std::string> words = c.arguments;
-    if (c.argumentsOptional)
-        for (std::string& w : words) w = "[" + w + "]";
     for (const TCliOption& o : c.options) {
         const std::string word = "--" + o.name + (o.value.empty() ? "" : " " + o.value);
         words.push_back(o.required ? word : "[" + word + "]");

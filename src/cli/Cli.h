@@ -84,7 +84,8 @@ struct TCliCommand {
     std::string help;                    // one line for the command's help
     std::vector<TCliOption> options;
     int (*run)(const Args&, std::ostream& out, std::ostream& err, const TDateSettings& dates);
-    bool argumentsOptional = false;  // the arguments may be left out, all of them
+    // The arguments may be left out, all of them; the command's help says when.
+    bool argumentsOptional = false;
 };
 const std::vector<TCliCommand>& Commands();
 

@@ -171,7 +171,7 @@ const TCliCommand& JournalCommand() {
     static const TCliCommand command{
         "journal",
         {"DB"},
-        "Prints or changes the journal entry of one training, or moves the whole journal to or from a JSON file.",
+        "Prints or changes a training's journal entry, or moves the journal as JSON.",
         {
             TrainingOption(),
             {"sport", "S",

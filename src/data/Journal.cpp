@@ -28,14 +28,11 @@ const char* const kCreate =
     " sport TEXT NOT NULL DEFAULT '',"
     " title TEXT NOT NULL DEFAULT '',"
     " notes TEXT NOT NULL DEFAULT '',"
-    " tags TEXT NOT NULL DEFAULT '[]',"  // a JSON array of texts
+    " tags TEXT NOT NULL DEFAULT '',"  // one a line: NormalTag keeps line feeds out of them
     " rating INTEGER NOT NULL DEFAULT 0,"
     " changed INTEGER NOT NULL DEFAULT 0)";
 
-// Tags come back one a line: NormalTag keeps line feeds out of them.
-const char* const kSelect =
-    "SELECT start, sport, title, notes,"
-    " (SELECT group_concat(value, char(10)) FROM json_each(entry.tags)), rating, changed FROM entry";
+const char* const kSelect = "SELECT start, sport, title, notes, tags, rating, changed FROM entry";
 
 struct CloseDb {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -234,7 +231,9 @@ void store(sqlite3* db, const TJournalEntry& e, const char* lead) {
     bindText(s.get(), 2, e.sport);
     bindText(s.get(), 3, e.title);
     bindText(s.get(), 4, e.notes);
-    bindText(s.get(), 5, tagsJson(e.tags));
+    std::string tags;
+    for (const std::string& t : e.tags) tags += (tags.empty() ? "" : "\n") + t;
+    bindText(s.get(), 5, tags);
     sqlite3_bind_int(s.get(), 6, e.rating);
     sqlite3_bind_int64(s.get(), 7, e.changed);
     if (sqlite3_step(s.get()) != SQLITE_DONE) throw EJournalError(lead + sqliteText(db, sqlite3_extended_errcode(db)));
@@ -453,16 +452,16 @@ TJournalEntries JournalFromJson(const std::string& text) {
     refuseNewer(sqlite3_column_int(check.get(), 2), "Das Trainingstagebuch kann nicht gelesen werden: ");
 
     Stmt s = prepare(db.get(),
-                     "SELECT key, json_type(value, '$.start'), json_extract(value, '$.start'),"
-                     " json_type(value, '$.sport'), json_extract(value, '$.sport'),"
-                     " json_type(value, '$.title'), json_extract(value, '$.title'),"
-                     " json_type(value, '$.notes'), json_extract(value, '$.notes'),"
-                     " json_type(value, '$.tags'),"
-                     " (SELECT count(*) FROM json_each(value, '$.tags') WHERE type <> 'text'),"
-                     " (SELECT group_concat(value, char(10)) FROM json_each(value, '$.tags')),"
-                     " json_type(value, '$.rating'), json_extract(value, '$.rating'),"
-                     " json_type(value, '$.changed'), json_extract(value, '$.changed')"
-                     " FROM json_each(?1, '$.entries')",
+                     "SELECT e.key, json_type(e.value, '$.start'), json_extract(e.value, '$.start'),"
+                     " json_type(e.value, '$.sport'), json_extract(e.value, '$.sport'),"
+                     " json_type(e.value, '$.title'), json_extract(e.value, '$.title'),"
+                     " json_type(e.value, '$.notes'), json_extract(e.value, '$.notes'),"
+                     " json_type(e.value, '$.tags'),"
+                     " (SELECT count(*) FROM json_each(e.value, '$.tags') AS t WHERE t.type <> 'text'),"
+                     " (SELECT group_concat(t.value, char(10)) FROM json_each(e.value, '$.tags') AS t),"
+                     " json_type(e.value, '$.rating'), json_extract(e.value, '$.rating'),"
+                     " json_type(e.value, '$.changed'), json_extract(e.value, '$.changed')"
+                     " FROM json_each(?1, '$.entries') AS e",
                      lead);
     bindText(s.get(), 1, text);
     TJournalEntries entries;

@@ -95,9 +95,9 @@ TEST_F(CliJournalTest, ShowAllTableGetsTheColumnsOnlyWithAnEntry) {
               0);
     const std::vector<std::string> csv = Lines(run({"show", db_, "--all", "--format", "csv"}).out);
     ASSERT_EQ(csv.size(), 3u);
-    EXPECT_EQ(csv[0].substr(csv[0].size() - 32), ",sport,title,notes,tags,rating\r");
+    EXPECT_EQ(csv[0].substr(csv[0].size() - 31), ",sport,title,notes,tags,rating\r");
     EXPECT_EQ(csv[1].substr(csv[1].size() - 6), ",,,,,\r");
-    EXPECT_EQ(csv[2].substr(csv[2].size() - 36), ",Radfahren,\"Zum \"\"See\"\"\",,\"a, b\",3\r");
+    EXPECT_EQ(csv[2].substr(csv[2].size() - 35), ",Radfahren,\"Zum \"\"See\"\"\",,\"a, b\",3\r");
     const std::string json = run({"show", db_, "--all", "--format", "json"}).out;
     EXPECT_NE(json.find("\"sport\":\"\",\"title\":\"\",\"notes\":\"\",\"tags\":[],\"rating\":null}"), std::string::npos)
         << json;

@@ -155,6 +155,7 @@ TEST_F(CliOptions, HelpOfEveryCommand) {
     const std::string usage = UsageText();
     EXPECT_EQ(usage.rfind("Usage:\n  corvela list DB\n"
                           "  corvela show DB [--training N] [--all] [--format text|csv|json] [--hr-max N]\n"
+                          "               [--journal FILE]\n"
                           "  corvela samples DB [--training N] [--format csv|json] [--out FILE]\n"
                           "                  [--hr-max N]\n"
                           "  corvela export DB --format ",
@@ -163,7 +164,7 @@ TEST_F(CliOptions, HelpOfEveryCommand) {
         << usage;
     const std::string end = "  corvela help [COMMAND]\n  corvela --version\n";
     EXPECT_EQ(usage.substr(usage.size() - std::min(usage.size(), end.size())), end);
-    ASSERT_EQ(Commands().size(), 6u);
+    ASSERT_EQ(Commands().size(), 7u);
     for (const TCliCommand& c : Commands()) {
         SCOPED_TRACE(c.name);
         const CliRun help = RunCorvela({"help", c.name});
@@ -369,7 +370,8 @@ TEST_F(CliOptions, TheCompletionTableNamesEveryCommandAndWhatItsValuesComplete) 
     std::vector<std::string> commands;
     for (const std::string& line : lines)
         if (line.rfind("command\t", 0) == 0) commands.push_back(line.substr(8, line.find('\t', 8) - 8));
-    EXPECT_EQ(commands, (std::vector<std::string>{"list", "show", "samples", "export", "chart", "summary"}));
+    EXPECT_EQ(commands,
+              (std::vector<std::string>{"list", "show", "samples", "export", "chart", "summary", "journal"}));
     for (const char* line : {
              "command\tlist\tDB\tLists the trainings: number, start, end and duration, separated by tabs.",
              "option\tlist\t-h --help\t\t\tshow this help",
