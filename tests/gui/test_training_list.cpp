@@ -132,7 +132,7 @@ private slots:
         for (int c = 0; c < table(w)->model()->columnCount(); ++c)
             headers << table(w)->model()->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(headers, (QStringList{"Nr", "Datum", "Start", "Dauer", "Strecke (km)", "Kcal", "Puls Ø", "Puls max",
-                                       "Zonen", "GPS"}));
+                                       "Zonen", "GPS", "Sport", "Titel"}));
 
         // "Ansicht" between "Datei" and the help menu, its first entry the list.
         QStringList menus;
