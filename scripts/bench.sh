@@ -271,3 +271,6 @@ bench/export_memory.sh "$BUILD" | sed 's/^/  /'
 echo
 echo "Tab texts of n trainings (core, ns):"
 "$BUILD/bench/corvela_bench" --benchmark_filter='TabTexts' 2>/dev/null | awk '/^TabTexts/ { print "  " $1, $2, $3 }'
+echo
+echo "The training journal of 2,000 entries: loaded (target 10 ms) and searched three times (target 20 ms):"
+"$BUILD/bench/corvela_bench" --benchmark_filter='^Journal' 2>/dev/null | awk '/^Journal/ { print "  " $1, $2, $3 }'
