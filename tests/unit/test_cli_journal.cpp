@@ -121,7 +121,7 @@ TEST_F(CliJournalTest, SummarySplitsItsTotalsBySport) {
               "Ohne Sportart\n"
               "Zeitraum  Trainings     Dauer  Strecke km   Kcal    Zone 0    Zone 1    Zone 2    Zone 3    Zone 4    "
               "Zone 5\n"
-              "2015              1  00:45:00        10.2  523.4  00:00:00  00:00:00  00:00:00  00:00:00  00:00:00  "
+              "2015              1  00:45:00        10.2  523.4  00:00:00  00:00:02  00:00:00  00:00:00  00:00:00  "
               "00:00:00\n");
     const std::vector<std::string> csv =
         Lines(run({"summary", db_, "--by-sport", "--by", "year", "--format", "csv"}).out);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FixtureDb.h"
+#include "base/FileIdentity.h"
 #include "data/Journal.h"
 
 namespace {
@@ -148,7 +149,9 @@ TEST_F(JournalTest, BrokenJournalSaysWhyAndChangesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        const std::string before = FileDigest(c.path);
+        // A FIFO is never opened, by the journal nor by the test's digest.
+        const bool plain = IdentityOf(c.path).regular;
+        const std::string before = plain ? FileDigest(c.path) : "";
         TJournal journal(c.path, phone_);
         try {
             journal.Load();
@@ -165,7 +168,8 @@ TEST_F(JournalTest, BrokenJournalSaysWhyAndChangesNothing) {
             EXPECT_EQ(std::string(e.what()).rfind("Das Trainingstagebuch kann nicht geschrieben werden: ", 0), 0u)
                 << e.what();
         }
-        EXPECT_EQ(FileDigest(c.path), before);
+        if (plain) EXPECT_EQ(FileDigest(c.path), before);
+        EXPECT_EQ(IdentityOf(c.path).regular, plain);
     }
     // A folder that cannot be made: a file stands where it would be.
     TJournal unwritable(d + "/plainfile/CorvelaReader/journal.sqlite", phone_);
