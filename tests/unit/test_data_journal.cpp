@@ -168,7 +168,9 @@ TEST_F(JournalTest, BrokenJournalSaysWhyAndChangesNothing) {
             EXPECT_EQ(std::string(e.what()).rfind("Das Trainingstagebuch kann nicht geschrieben werden: ", 0), 0u)
                 << e.what();
         }
-        if (plain) EXPECT_EQ(FileDigest(c.path), before);
+        if (plain) {
+            EXPECT_EQ(FileDigest(c.path), before);
+        }
         EXPECT_EQ(IdentityOf(c.path).regular, plain);
     }
     // A folder that cannot be made: a file stands where it would be.
