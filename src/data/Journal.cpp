@@ -445,7 +445,8 @@ TJournalEntries JournalFromJson(const std::string& text) {
                          " json_type(?1, '$.entries')",
                          lead);
     bindText(check.get(), 1, text);
-    if (sqlite3_step(check.get()) != SQLITE_ROW) throw EJournalError(lead + sqliteText(db.get(), SQLITE_ERROR));
+    // Only text that is no JSON at all makes json_type fail.
+    if (sqlite3_step(check.get()) != SQLITE_ROW) throw EJournalError(lead + std::string("kein gültiges JSON"));
     if (sqlite3_column_int(check.get(), 0) != 1) throw EJournalError(lead + std::string("kein gültiges JSON"));
     if (columnText(check.get(), 1) != "integer" || columnText(check.get(), 3) != "array")
         throw EJournalError(lead + std::string("\"journal\" oder \"entries\" fehlt"));

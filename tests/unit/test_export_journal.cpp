@@ -52,7 +52,7 @@ const char* const kTcxHead =
 const char* const kTcxLap =
     "      <Id>2015-05-24T10:00:00.000Z</Id>\n"
     "      <Lap StartTime=\"2015-05-24T10:00:00.000Z\">\n"
-    "        <TotalTimeSeconds>1</TotalTimeSeconds>\n"
+    "        <TotalTimeSeconds>1.000000</TotalTimeSeconds>\n"
     "        <DistanceMeters>12.0</DistanceMeters>\n"
     "        <MaximumSpeed>0.0</MaximumSpeed>\n"
     "        <Calories>3</Calories>\n"
