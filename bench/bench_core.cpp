@@ -20,6 +20,7 @@
 #include "charts/Charts.h"
 #include "cli/Cli.h"
 #include "data/Database.h"
+#include "data/Journal.h"
 #include "data/cl_config.h"
 #include "data/cl_event.h"
 #include "export/Formats.h"
@@ -341,3 +342,47 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     return 0;
 }
+
+// The training journal of 2,000 trainings: read as the first load reads it
+// (target 10 ms), and searched over titles, notes and tags as a filter line
+// asks while typing (target 20 ms).
+namespace {
+std::string JournalOf2000() {
+    static const std::string path = [] {
+        const std::string p = (std::filesystem::temp_directory_path() / "corvela-bench-journal.sqlite").string();
+        for (const char* side : {"", "-wal", "-shm"}) std::filesystem::remove(p + side);
+        TJournalEntries entries;
+        for (int64_t k = 0; k < 2000; ++k) {
+            TJournalEntry e;
+            e.start = 1262329200000 + k * 86400000;
+            e.sport = JournalSports()[static_cast<size_t>(k) % JournalSports().size()];
+            e.title = "Training " + std::to_string(k) + (k % 7 == 0 ? " am See" : " im Wald");
+            e.notes = std::string(200, 'n') + (k % 13 == 0 ? " mit Erkältung" : "");
+            e.tags = {"Woche" + std::to_string(k / 7), k % 5 == 0 ? "Intervall" : "Dauerlauf"};
+            e.rating = static_cast<int>(k % 5) + 1;
+            e.changed = 1;
+            entries[e.start] = e;
+        }
+        TJournal(p, "").Merge(entries, nullptr);
+        return p;
+    }();
+    return path;
+}
+}  // namespace
+
+static void JournalLoad(benchmark::State& state) {
+    const TJournal journal(JournalOf2000(), "");
+    for (auto _ : state) benchmark::DoNotOptimize(journal.Load().size());
+}
+BENCHMARK(JournalLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void JournalSearch(benchmark::State& state) {
+    const TJournalEntries entries = TJournal(JournalOf2000(), "").Load();
+    for (auto _ : state) {
+        size_t found = 0;
+        for (const char* filter : {"see", "#intervall", "erkältung wald"})
+            for (const auto& [start, e] : entries) found += JournalMatches(e, filter) ? 1 : 0;
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(JournalSearch)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -319,3 +319,6 @@ for what in "DayRangeFigures:a range's figures (whole training):5" "DayValueAt:t
     printf '  %-40s %10s ms  target %s ms  %s\n' "$label" "$m" "$target" "$(verdict "$m" "$target")"
   fi
 done
+echo
+echo "The training journal of 2,000 entries: loaded (target 10 ms) and searched three times (target 20 ms):"
+"$BUILD/bench/corvela_bench" --benchmark_filter='^Journal' 2>/dev/null | awk '/^Journal/ { print "  " $1, $2, $3 }'

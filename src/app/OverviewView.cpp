@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include "app/ZoneChart.h"
 #include "base/Conversions.h"
 #include "base/ErrorTexts.h"
+#include "data/Journal.h"
 #include "data/Session.h"
 #include "figures/PeriodTotals.h"
 
@@ -116,6 +118,18 @@ TOverviewDock::TOverviewDock(TShownTraining& shown, QWidget* parent)
         row->addWidget(b);
     }
     months_->setChecked(true);
+    sport_ = new QComboBox(body);
+    sport_->setObjectName(QStringLiteral("OverviewSport"));
+    sport_->addItem(QStringLiteral("Alle Sportarten"));
+    for (const std::string& s : JournalSports()) sport_->addItem(QString::fromStdString(s));
+    sport_->addItem(QStringLiteral("Ohne Sportart"));
+    row->addSpacing(12);
+    row->addWidget(sport_);
+    connect(sport_, &QComboBox::currentIndexChanged, this, [this] { rebuild(); });
+    // A sport given or taken back moves a training between the totals.
+    connect(&shown_, &TShownTraining::journalChanged, this, [this] {
+        if (sport_->currentIndex() > 0) rebuild();
+    });
     note_ = new QLabel(body);
     note_->setObjectName(QStringLiteral("OverviewNote"));
     note_->setTextFormat(Qt::PlainText);
@@ -245,10 +259,26 @@ void TOverviewDock::Refresh() {
 }
 
 void TOverviewDock::rebuild() {
-    std::vector<TPeriodTotals> periods = Summarize(trainings_, kind_);
+    // One sport's trainings on request ("Ohne Sportart": those without one), as summary --by-sport splits them.
+    const int choice = sport_->currentIndex();
+    std::vector<bool> counted(trainings_.size(), true);
+    std::vector<TTrainingFigures> chosen;
+    for (size_t k = 0; k < trainings_.size(); ++k) {
+        if (choice > 0) {
+            const TJournalEntry* e = shown_.EntryOf(static_cast<int64_t>(k));
+            const std::string sport = e ? e->sport : std::string();
+            const size_t sports = JournalSports().size();
+            const std::string wanted =
+                static_cast<size_t>(choice) <= sports ? JournalSports()[static_cast<size_t>(choice) - 1] : "";
+            counted[k] = sport == wanted;
+        }
+        if (counted[k]) chosen.push_back(trainings_[k]);
+    }
+    std::vector<TPeriodTotals> periods = Summarize(chosen, kind_);
     // Which row each training counts in, for following the training shown.
     periodOf_.assign(trainings_.size(), -1);
     for (size_t k = 0; k < trainings_.size(); ++k) {
+        if (!counted[k]) continue;
         const TPeriod period = PeriodOf(LocalDay(trainings_[k].start), kind_);
         const auto it = std::lower_bound(periods.begin(), periods.end(), period.firstDay,
                                          [](const TPeriodTotals& p, const TDay& d) { return p.period.firstDay < d; });

@@ -13,6 +13,7 @@
 #include "figures/PeriodTotals.h"
 
 class QAbstractButton;
+class QComboBox;
 class QLabel;
 class QSplitter;
 class QTableView;
@@ -55,6 +56,7 @@ private:
     QAbstractButton* weeks_;
     QAbstractButton* months_;
     QAbstractButton* years_;
+    QComboBox* sport_;  // the totals of every training, or of one sport of the journal
     QLabel* note_;
     QSplitter* split_;
     QTableView* table_;

@@ -8,6 +8,10 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <string>
+
+#include "data/Journal.h"
 
 class Session;
 
@@ -36,16 +40,35 @@ public:
     // Also for the same figure: a load applies it anew.
     void SetHRMax(int32_t hrMax);
 
+    // --- The training journal ---------------------------------------------------
+    // The journal file (by default the user's own); read again at once.
+    void SetJournalPath(const std::string& path);
+    const std::string& JournalPath() const { return journalPath_; }
+    // Every entry as last read or written.
+    const TJournalEntries& Journal() const { return journal_; }
+    // The entry of the training at a 0-based position, null for none.
+    const TJournalEntry* EntryOf(int64_t index) const;
+    // Changes the entry of the training at index in the journal file, in one
+    // transaction; false, with journalProblem, when it cannot be written.
+    bool ChangeEntry(int64_t index, const std::function<void(TJournalEntry&)>& change);
+
 signals:
     void databaseLoaded();
     void trainingShown(int64_t index);
     void settingsChanged();
     void filterChanged(const QString& line);  // only when the line differs
     void showRequested(int64_t index);
+    void journalChanged();
+    // A journal that cannot be read or written, said once per text.
+    void journalProblem(const QString& text);
 
 private:
     Session& session_;
     int64_t index_ = -1;
     int32_t hrMax_ = 0;
     QString filter_;
+    void readJournal();
+    std::string journalPath_ = DefaultJournalPath();
+    TJournalEntries journal_;
+    QString problemSaid_;
 };

@@ -1,8 +1,10 @@
 // The docks beside the figures and what they share: the training shown, for
 // which the window says what it has done and takes the docks' requests, and
 // the model of the trainings, which it keeps in step with its session.
+#include <QAction>
 #include <QDockWidget>
 #include <QLabel>
+#include <QKeySequence>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMenu>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/JournalDock.h"
 #include "app/OverviewView.h"
 #include "app/ShownTraining.h"
 #include "app/TabStrip.h"
@@ -36,11 +39,24 @@ void TfmForm::buildDocks() {
 
     // Read once per load, for every dock that shows the trainings.
     trainings_ = new TTrainingTableModel(this);
-    connect(shownTraining_, &TShownTraining::databaseLoaded, trainings_,
-            [this] { trainings_->SetRows(SessionRows(session_)); });
+    // The journal's entries go along with every training's row.
+    const auto journalRows = [this] {
+        std::vector<TJournalEntry> of(session_.IsOpen() ? session_.spans.size() : 0);
+        for (size_t k = 0; k < of.size(); ++k)
+            if (const TJournalEntry* e = shownTraining_->EntryOf(static_cast<int64_t>(k))) of[k] = *e;
+        return of;
+    };
+    connect(shownTraining_, &TShownTraining::databaseLoaded, trainings_, [this, journalRows] {
+        trainings_->SetRows(SessionRows(session_));
+        trainings_->SetEntries(journalRows());
+    });
+    connect(shownTraining_, &TShownTraining::journalChanged, trainings_,
+            [this, journalRows] { trainings_->SetEntries(journalRows()); });
     // The zone bars follow the maximum in force, as the figures and the overview do.
-    connect(shownTraining_, &TShownTraining::settingsChanged, trainings_,
-            [this] { trainings_->SetRows(SessionRows(session_)); });
+    connect(shownTraining_, &TShownTraining::settingsChanged, trainings_, [this, journalRows] {
+        trainings_->SetRows(SessionRows(session_));
+        trainings_->SetEntries(journalRows());
+    });
     // The GPS flags the session has learnt since (its index is built by the first selection).
     connect(shownTraining_, &TShownTraining::trainingShown, trainings_, [this] {
         const std::vector<int> gps = SessionGps(session_);
@@ -76,6 +92,22 @@ void TfmForm::buildDocks() {
         connect(dock, &QDockWidget::topLevelChanged, this, &TfmForm::queueFitDocks);
         connect(dock, &QDockWidget::dockLocationChanged, this, &TfmForm::queueFitDocks);
     }
+    // The journal entry of the training shown, above the figures.
+    auto* journal = new TJournalDock(*shownTraining_, this);
+    journal->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+    addDockWidget(Qt::TopDockWidgetArea, journal);
+    menu->addAction(journal->toggleViewAction());
+    auto* edit = new QAction(QStringLiteral("Bearbeiten …"), this);
+    edit->setObjectName(QStringLiteral("MN_EDIT"));
+    edit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(edit, &QAction::triggered, journal, &TJournalDock::Edit);
+    menu->addAction(edit);
+    // A journal that cannot be read or written is said once, after the load
+    // that met it: the database is shown all the same.
+    connect(
+        shownTraining_, &TShownTraining::journalProblem, this, [this](const QString& text) { ShowMessage(text, true); },
+        Qt::QueuedConnection);
+
     // The period chosen is the list's filter by now: the list comes into view.
     connect(overview, &TOverviewDock::periodActivated, listDock, [listDock] {
         listDock->show();

@@ -1,6 +1,7 @@
 #include "app/TrainingTableModel.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -12,7 +13,8 @@
 namespace {
 
 const char* const kHeaders[TTrainingTableModel::ColumnCount] = {
-    "Nr", "Datum", "Start", "Dauer", "Strecke (km)", "Kcal", "Puls Ø", "Puls max", "Zonen", "GPS", "Belastung"};
+    "Nr", "Datum", "Start", "Dauer", "Strecke (km)", "Kcal", "Puls Ø", "Puls max", "Zonen", "GPS", "Belastung",
+    "Sport", "Titel"};
 
 // A value that cannot be ordered sorts before every other.
 double orderable(double v) { return std::isnan(v) ? -std::numeric_limits<double>::infinity() : v; }
@@ -88,6 +90,15 @@ void TTrainingTableModel::SetGps(const std::vector<int>& gps) {
     emit dataChanged(index(0, Gps), index(rowCount() - 1, Gps));
 }
 
+void TTrainingTableModel::SetEntries(const std::vector<TJournalEntry>& entries) {
+    if (entries.size() != rows_.size() || rows_.empty()) return;
+    for (size_t k = 0; k < rows_.size(); ++k) {
+        rows_[k].entry = entries[k];
+        prepare(k);
+    }
+    emit dataChanged(index(0, Sport), index(rowCount() - 1, Titel));
+}
+
 void TTrainingTableModel::prepare(size_t k) {
     static const char* const kWeekdays[] = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
     const TTrainingRow& r = rows_[k];
@@ -119,10 +130,19 @@ void TTrainingTableModel::prepare(size_t k) {
     v[Gps] = r.gps;
     t[Belastung] = r.zones ? germanFixed(r.load, 0) : QString();
     v[Belastung] = r.zones ? orderable(r.load) : -1.0;
+    t[Sport] = QString::fromStdString(r.entry.sport);
+    const std::vector<std::string>& sports = JournalSports();
+    const auto sport = std::find(sports.begin(), sports.end(), r.entry.sport);
+    v[Sport] = sport == sports.end() ? -1.0 : static_cast<double>(sport - sports.begin());
+    t[Titel] = QString::fromStdString(OneLineText(r.entry.title));
+    v[Titel] = 0;  // sorted by its text below
 
     QStringList words;
     for (const QString& s : t)
         if (!s.isEmpty()) words << s;
+    // The notes and the tags are found too; "#intervall" finds the tag alone.
+    if (!r.entry.notes.empty()) words << QString::fromStdString(r.entry.notes);
+    for (const std::string& tag : r.entry.tags) words << QLatin1Char('#') + QString::fromStdString(tag);
     search_[k] = words.join(QLatin1Char('\n')).toLower();
 }
 
@@ -140,7 +160,8 @@ QVariant TTrainingTableModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: return texts_[row][static_cast<size_t>(column)];
     case SortRole: return keys_[row][static_cast<size_t>(column)];
     case Qt::TextAlignmentRole:
-        if (column == Datum || column == Start) return int(Qt::AlignLeft | Qt::AlignVCenter);
+        if (column == Datum || column == Start || column == Sport || column == Titel)
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
         if (column == Gps) return int(Qt::AlignCenter);
         return int(Qt::AlignRight | Qt::AlignVCenter);
     case ZoneSecondsRole: {
@@ -289,5 +310,8 @@ int64_t FilterMatches(const TTrainingTableModel& trainings, const TTrainingFilte
 
 bool TTrainingProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
     // The prepared values, not QVariants: sorting thousands of rows stays quick.
+    if (left.column() == TTrainingTableModel::Titel)
+        return table()->Rows()[static_cast<size_t>(left.row())].entry.title <
+               table()->Rows()[static_cast<size_t>(right.row())].entry.title;
     return table()->SortKey(left.row(), left.column()) < table()->SortKey(right.row(), right.column());
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/Calendar.h"
+#include "data/Journal.h"
 #include "figures/TrainingFigures.h"
 
 class Session;
@@ -19,8 +20,9 @@ class Session;
 // distance, calories; hrAvg, hrMax and zoneSeconds where heartRate), and
 // what the list adds.
 struct TTrainingRow : TTrainingFigures {
-    TDay day;  // the calendar day of start
-    int gps = -1;  // GPS points recorded: 1 some, 0 none, -1 not known
+    TDay day;             // the calendar day of start
+    int gps = -1;         // GPS points recorded: 1 some, 0 none, -1 not known
+    TJournalEntry entry;  // its journal entry; empty for none
 };
 
 // The trainings in table order (row k is the tab at position k), as
@@ -37,7 +39,9 @@ std::vector<int> SessionGps(const Session& session);
 class TTrainingTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Nr, Datum, Start, Dauer, Strecke, Kcal, PulsAvg, PulsMax, Zonen, Gps, Belastung, ColumnCount };
+    enum Column {
+        Nr, Datum, Start, Dauer, Strecke, Kcal, PulsAvg, PulsMax, Zonen, Gps, Belastung, Sport, Titel, ColumnCount
+    };
     enum Role {
         SortRole = Qt::UserRole,  // a double
         ZoneSecondsRole,          // QVariantList of six qint64, empty when not known
@@ -48,6 +52,8 @@ public:
     void SetRows(std::vector<TTrainingRow> rows);
     // GPS flags of every training in table order (-1 not known); the rest stays.
     void SetGps(const std::vector<int>& gps);
+    // The journal entries of every training in table order (empty: none); the rest stays.
+    void SetEntries(const std::vector<TJournalEntry>& entries);
     const std::vector<TTrainingRow>& Rows() const { return rows_; }
 
     // What the proxy compares and searches; row is a source row.
@@ -65,7 +71,7 @@ private:
     std::vector<TTrainingRow> rows_;
     std::vector<std::array<QString, ColumnCount>> texts_;
     std::vector<std::array<double, ColumnCount>> keys_;
-    std::vector<QString> search_;  // the row's texts, lower case, one per line
+    std::vector<QString> search_;  // the row's texts, lower case, one per line; a tag as "#tag"
 };
 
 // What the filter line asks for: a year ("2015"), a month ("3.2015",

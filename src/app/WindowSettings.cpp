@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
@@ -17,6 +18,7 @@
 
 #include "app/OverviewView.h"
 #include "app/SettingsDialog.h"
+#include "app/ShownTraining.h"
 #include "app/TfmForm.h"
 #include "app/TfmFormCommon.h"
 #include "base/DayInput.h"
@@ -127,6 +129,9 @@ TWindowSettings::TWindowSettings(TfmForm& form, Store store)
     connect(recent_, &QMenu::aboutToShow, this, &TWindowSettings::fillRecentMenu);
     fillRecentMenu();
 
+    // Another training journal than the user's own, as --journal names one for the tool.
+    const QString journal = settings_->value(QStringLiteral("journalFile")).toString();
+    if (!journal.isEmpty()) form_.Shown().SetJournalPath(QFile::encodeName(journal).toStdString());
     form_.LastDatabase = [this] { return settings_->value(kLastDatabase).toString(); };
     form_.OnTrainingsRead = [this] { return trainingToShow(); };
     connect(&form_, &TfmForm::databaseLoaded, this, &TWindowSettings::databaseLoaded);

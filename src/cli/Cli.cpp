@@ -198,7 +198,8 @@ bool Parse(const TCliCommand& c, const std::vector<std::string>& args, Args& cal
     };
     if (isGiven(c.options.size())) return true;
     std::vector<std::string>& positional = r.positional;
-    if (positional.size() < c.arguments.size()) throw UsageError(c.name + " braucht " + c.arguments[positional.size()]);
+    if (positional.size() < c.arguments.size() && !(c.argumentsOptional && positional.empty()))
+        throw UsageError(c.name + " braucht " + c.arguments[positional.size()]);
     if (positional.size() > c.arguments.size())
         throw UsageError("unerwartetes Argument \"" + positional[c.arguments.size()] + "\"");
     std::vector<std::pair<std::string, std::string>> values;
@@ -210,9 +211,8 @@ bool Parse(const TCliCommand& c, const std::vector<std::string>& args, Args& cal
         } else if (o.value.empty()) {
             switches.push_back(o.name);
         } else {
-            const auto last =
-                std::find_if(r.given.rbegin(), r.given.rend(), [&](const auto& g) { return g.first == i; });
-            values.emplace_back(o.name, last->second);
+            for (const auto& g : r.given)
+                if (g.first == i) values.emplace_back(o.name, g.second);
         }
     }
     call = Args(std::move(positional), std::move(values), std::move(switches));
@@ -221,9 +221,10 @@ bool Parse(const TCliCommand& c, const std::vector<std::string>& args, Args& cal
 }  // namespace
 
 const std::vector<TCliCommand>& Commands() {
-    static const std::vector<TCliCommand> commands = {ListCommand(),   ShowCommand(),    SamplesCommand(),
-                                                      ExportCommand(), ChartCommand(),   SummaryCommand(),
-                                                      TrendCommand(),  RecordsCommand(), LapsCommand()};
+    static const std::vector<TCliCommand> commands = {ListCommand(),    ShowCommand(),    SamplesCommand(),
+                                                      ExportCommand(),  ChartCommand(),   SummaryCommand(),
+                                                      TrendCommand(),   RecordsCommand(), LapsCommand(),
+                                                      JournalCommand()};
     return commands;
 }
 
@@ -290,9 +291,16 @@ bool Args::has(const std::string& name) const {
 }
 
 std::optional<std::string> Args::value(const std::string& name) const {
-    for (const auto& [n, v] : values_)
-        if (n == name) return v;
+    for (auto it = values_.rbegin(); it != values_.rend(); ++it)
+        if (it->first == name) return it->second;
     return std::nullopt;
+}
+
+std::vector<std::string> Args::values(const std::string& name) const {
+    std::vector<std::string> all;
+    for (const auto& [n, v] : values_)
+        if (n == name) all.push_back(v);
+    return all;
 }
 
 std::optional<int64_t> Args::whole(const std::string& name, int64_t min, int64_t max) const {

@@ -12,6 +12,7 @@
 
 #include "base/Calendar.h"
 #include "base/DateSettings.h"
+#include "data/Journal.h"
 #include "data/Session.h"
 #include "zones/Zones.h"
 
@@ -65,6 +66,10 @@ public:
     bool has(const std::string& name) const;
     // The value of an option with a value; the last one given counts.
     std::optional<std::string> value(const std::string& name) const;
+    // Every value of an option that may be given more than once, in order.
+    std::vector<std::string> values(const std::string& name) const;
+    // How many arguments were given (fewer than the command's where it takes them optionally).
+    size_t argCount() const { return positional_.size(); }
 
     // Strict readers of an option's value: exactly a number in [min, max], or a
     // UsageError that names the option and why.
@@ -123,6 +128,8 @@ struct TCliCommand {
     std::string help;                    // one line for the command's help
     std::vector<TCliOption> options;
     int (*run)(const Args&, std::ostream& out, std::ostream& err, const TDateSettings& dates);
+    // The arguments may be left out, all of them; the command's help says when.
+    bool argumentsOptional = false;
 };
 const std::vector<TCliCommand>& Commands();
 
@@ -168,3 +175,16 @@ const TCliCommand& SummaryCommand();
 const TCliCommand& TrendCommand();
 const TCliCommand& RecordsCommand();
 const TCliCommand& LapsCommand();
+const TCliCommand& JournalCommand();
+
+// --journal, which every command that reads or writes the journal takes.
+TCliOption JournalOption();
+// The journal that --journal names, else the user's own; db: the phone's database.
+TJournal JournalOf(const Args& args, const std::string& db);
+// Its entries; a journal that cannot be read is said once on err, and the
+// phone's database is shown without it.
+TJournalEntries LoadJournal(const Args& args, const std::string& db, std::ostream& err);
+// The entries of the session's trainings, one per training in table order (null for none).
+std::vector<const TJournalEntry*> EntriesOf(const Session& db, const TJournalEntries& entries);
+// The lines of show for an entry: Titel, Sport, Tags, Notiz, Bewertung.
+std::string JournalLines(const TJournalEntry& entry);

@@ -139,7 +139,7 @@ std::string unusedPath(std::set<std::string>& used, const std::string& dir, cons
 
 // Writes the selected training as the window's button would.
 void writeTraining(Session& db, const ExportOptions& o, const std::string& path, SelectedTraining& sel,
-                   std::ostream& out) {
+                   const TJournalEntry* entry, std::ostream& out) {
     const TTrainingView view = ViewOf(db, sel);
     bool gpsTicked = view.track.gpsTicked;
     if (o.profile && ProfileTrack(db.trainings, sel.samples, *o.profile, sel.track)) gpsTicked = true;
@@ -155,7 +155,10 @@ void writeTraining(Session& db, const ExportOptions& o, const std::string& path,
                           .lapCalories = o.calories.value_or(VarStr2Int(view.summary.calories)),
                           .tiles = o.tiles.value_or(TMapTiles::OSM),
                           .trainingStart = view.summary.start,
-                          .startTime = TrainingStartTime(db.trainings)};
+                          .startTime = TrainingStartTime(db.trainings),
+                          .sport = entry ? entry->sport : std::string(),
+                          .title = entry ? entry->title : std::string(),
+                          .notes = entry ? entry->notes : std::string()};
     if (toStdout(o)) {
         TStreamOutput stream(out);
         o.format->write(in, stream);
@@ -225,13 +228,13 @@ private:
 
 // Every training in turn, each read through the training index in the run's
 // one read, and its line on standard output once its file is written.
-void exportAll(Session& db, const ExportOptions& o, const std::vector<std::string>& paths, std::ostream& out,
-               Progress& progress) {
+void exportAll(Session& db, const ExportOptions& o, const std::vector<std::string>& paths,
+               const std::vector<const TJournalEntry*>& entries, std::ostream& out, Progress& progress) {
     for (size_t k = 0; k < paths.size(); ++k) {
         progress.show(k, db.tabTexts[k]);
         SelectedTraining sel;
         db.Select(static_cast<int64_t>(k), sel);
-        writeTraining(db, o, paths[k], sel, out);
+        writeTraining(db, o, paths[k], sel, k < entries.size() ? entries[k] : nullptr, out);
         progress.clear();
         out << OneLineText(paths[k]) << "\n" << std::flush;
     }
@@ -246,6 +249,8 @@ static int CmdExport(const Args& args, std::ostream& out, std::ostream& err, con
     db.index.Use(o.all);          // one training: its own query, no pass over every row
     if (o.all) db.Hold();         // every training of one state
     db.Open(o.db);
+    const TJournalEntries journal = LoadJournal(args, o.db, err);
+    const std::vector<const TJournalEntry*> entries = EntriesOf(db, journal);
 
     std::vector<int64_t> indexes;
     if (o.all) {
@@ -267,7 +272,7 @@ static int CmdExport(const Args& args, std::ostream& out, std::ostream& err, con
     if (o.all) {
         const bool terminal = &err == &std::cerr && ::isatty(STDERR_FILENO);
         Progress progress(err, terminal, terminal && &out == &std::cout && ::isatty(STDOUT_FILENO), paths.size());
-        exportAll(db, o, paths, out, progress);
+        exportAll(db, o, paths, entries, out, progress);
         db.Release();
         return 0;
     }
@@ -278,7 +283,7 @@ static int CmdExport(const Args& args, std::ostream& out, std::ostream& err, con
     const std::string path = !toStdout(o)          ? paths.front()
                              : db.tabTexts.empty() ? o.format->DefaultName("")
                                                    : o.format->DefaultName(db.tabTexts[index]);
-    writeTraining(db, o, path, sel, out);
+    writeTraining(db, o, path, sel, index < entries.size() ? entries[index] : nullptr, out);
     // Standard output holds the file itself then, and nothing else.
     if (!toStdout(o) && !NamesStandardOutput(path)) out << OneLineText(paths.front()) << "\n" << std::flush;
     return 0;
@@ -309,6 +314,7 @@ const TCliCommand& ExportCommand() {
              "empty: the default levels"},
             {"tiles", "osm|mapquest",
              onlyFor(&TExportFormat::map) + "the map's tiles, OpenStreetMap's (default) or the historical page's"},
+            JournalOption(),
         },
         CmdExport};
     return command;

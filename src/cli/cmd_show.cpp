@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 #include <ostream>
 
@@ -46,7 +47,7 @@ void showRange(const Args& args, std::ostream& out, ShowFormat format, Session& 
 }
 }  // namespace
 
-static int CmdShow(const Args& args, std::ostream& out, std::ostream&, const TDateSettings& dates) {
+static int CmdShow(const Args& args, std::ostream& out, std::ostream& err, const TDateSettings& dates) {
     const std::string& path = args.arg(0);
     const bool all = args.has("all");
     const std::optional<TTrainingChoice> choice = TrainingChoice(args);
@@ -61,19 +62,28 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream&, const TDa
     db.index.Use(all);            // one training: its own query, no pass over every row
     if (all) db.Hold();           // every training of one state
     db.Open(path);
+    const TJournalEntries journal = LoadJournal(args, path, err);
+    const std::vector<const TJournalEntry*> entries = EntriesOf(db, journal);
+    auto entryOf = [&](size_t k) { return k < entries.size() ? entries[k] : nullptr; };
+    // The journal's columns where a training of the file has an entry: a table
+    // without one stays as it always was.
+    const bool journalColumns =
+        std::any_of(entries.begin(), entries.end(), [](const TJournalEntry* e) { return e != nullptr; });
 
     std::unique_ptr<TTrainingTable> table;
     if (format != ShowFormat::Text && !range)
-        table = std::make_unique<TTrainingTable>(
-            out, format == ShowFormat::Csv ? TTableFormat::Csv : TTableFormat::Json, db.dm.Dates.zoneOffsetMinutes);
+        table =
+            std::make_unique<TTrainingTable>(out, format == ShowFormat::Csv ? TTableFormat::Csv : TTableFormat::Json,
+                                             db.dm.Dates.zoneOffsetMinutes, journalColumns);
     // One training's text block or table row; the trainings table rests on its record.
     auto emit = [&](std::ostream& to, size_t k, SelectedTraining& sel) {
         const TTrainingFigures f = AllFigures(db, sel);
         if (!table) {
             printFigures(to, db.headline, f);
+            if (entryOf(k)) to << JournalLines(*entryOf(k));
             return;
         }
-        table->Add(static_cast<int64_t>(k) + 1, k < db.tabTexts.size() ? db.tabTexts[k] : std::string(), f);
+        table->Add(static_cast<int64_t>(k) + 1, k < db.tabTexts.size() ? db.tabTexts[k] : std::string(), f, entryOf(k));
     };
 
     if (!all) {
@@ -115,6 +125,7 @@ const TCliCommand& ShowCommand() {
             HRRestOption(),
             ElapsedRangeOptions()[0],
             ElapsedRangeOptions()[1],
+            JournalOption(),
         },
         CmdShow};
     return command;

@@ -63,6 +63,22 @@ inline std::string XmlEscapeText(std::string_view text) {
     return out;
 }
 
+// Notes of several lines between tags: each line escaped as XmlEscapeText
+// escapes a name, the line feeds kept.
+inline std::string XmlEscapeLines(std::string_view text) {
+    std::string out;
+    size_t from = 0;
+    while (true) {
+        const size_t end = text.find('\n', from);
+        std::string_view line = text.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        out += XmlEscapeText(line);
+        if (end == std::string_view::npos) return out;
+        out += '\n';
+        from = end + 1;
+    }
+}
+
 // The position of a field the writer reads; throws EDatabaseError when absent.
 inline int RequireField(const TMemDataSet& ds, const char* name) {
     ds.FieldByName(name);

@@ -140,7 +140,7 @@ bool semicircles(double lat, double lon, int32_t& sLat, int32_t& sLon) {
 }
 
 // Message numbers and values of the global profile.
-constexpr uint16_t kFileId = 0, kSession = 18, kLap = 19, kRecord = 20, kEvent = 21, kActivity = 34;
+constexpr uint16_t kFileId = 0, kSport = 12, kSession = 18, kLap = 19, kRecord = 20, kEvent = 21, kActivity = 34;
 constexpr uint8_t kFileActivity = 4;
 constexpr uint16_t kManufacturerDevelopment = 255;
 constexpr uint8_t kEventTimer = 0, kEventSession = 8, kEventLap = 9, kEventActivity = 26;
@@ -154,8 +154,20 @@ struct Figures {
 };
 }  // namespace
 
+TFitSport FitSportOf(const std::string& sport) {
+    // The profile's sport and sub sport values.
+    static const struct {
+        const char* name;
+        uint8_t sport, subSport;
+    } kSports[] = {{"Laufen", 1, 0},    {"Radfahren", 2, 0},    {"Gehen", 11, 0},          {"Wandern", 17, 0},
+                   {"Schwimmen", 5, 0}, {"Skilanglauf", 12, 0}, {"Krafttraining", 10, 20}, {"Sonstiges", 0, 0}};
+    for (const auto& s : kSports)
+        if (sport == s.name) return {s.sport, s.subSport, true};
+    return {};
+}
+
 void WriteFIT(TMemDataSet& pulsTable, TMemDataSet& gpsTable, int zoneOffsetMinutes, std::ostream& out, bool withGps,
-              int32_t lapDistance, int32_t lapCalories) {
+              int32_t lapDistance, int32_t lapCalories, TFitSport sport) {
     TTrackMerge merge(pulsTable, gpsTable, withGps);
     const bool positions = merge.Merging();
 
@@ -212,8 +224,11 @@ void WriteFIT(TMemDataSet& pulsTable, TMemDataSet& gpsTable, int zoneOffsetMinut
                                {4, 1, kEnum},
                                {5, 4, kUint32}}};
 
+    const MessageDef sportMessage{kSport, 6, {{0, 1, kEnum}, {1, 1, kEnum}}};
+
     size_t dataSize = fileId.dataBytes() + 2 * event.dataBytes() + lap.dataBytes() + session.dataBytes() +
                       activity.dataBytes() + static_cast<size_t>(fig.count) * record.dataBytes();
+    if (sport.given) dataSize += sportMessage.definitionBytes() + sportMessage.dataBytes();
     for (const MessageDef* m : std::array<const MessageDef*, 6>{&fileId, &event, &record, &lap, &session, &activity})
         dataSize += m->definitionBytes();
     if (dataSize > kInvalidU32 - 1) throw EFileError("Das Training ist für eine FIT-Datei zu groß");
@@ -249,6 +264,13 @@ void WriteFIT(TMemDataSet& pulsTable, TMemDataSet& gpsTable, int zoneOffsetMinut
     w.u16(kManufacturerDevelopment);
     w.u16(0);
     w.u32(start);
+
+    if (sport.given) {
+        w.definition(sportMessage);
+        w.header(sportMessage);
+        w.u8(sport.sport);
+        w.u8(sport.subSport);
+    }
 
     w.definition(event);
     w.header(event);
@@ -294,12 +316,12 @@ void WriteFIT(TMemDataSet& pulsTable, TMemDataSet& gpsTable, int zoneOffsetMinut
     writeTotals(lap, kEventLap);
     w.u8(avgHr);
     w.u8(maxHr);
-    w.u8(0);  // sport: generic
+    w.u8(sport.sport);
     writeTotals(session, kEventSession);
     w.u8(avgHr);
     w.u8(maxHr);
-    w.u8(0);  // sport: generic
-    w.u8(0);  // sub sport: generic
+    w.u8(sport.sport);
+    w.u8(sport.subSport);
     w.u16(0);
     w.u16(1);
 
@@ -322,5 +344,6 @@ void WriteFitFile(const TExportInput& in, TOutput& out) {
     std::ostream stream(&buf);
     // The output's own error (a full disk, say) reaches the caller as it was thrown.
     stream.exceptions(std::ios::badbit);
-    WriteFIT(in.puls, in.gps, in.zoneOffsetMinutes, stream, in.withGps, in.lapDistance, in.lapCalories);
+    WriteFIT(in.puls, in.gps, in.zoneOffsetMinutes, stream, in.withGps, in.lapDistance, in.lapCalories,
+             FitSportOf(in.sport));
 }

@@ -35,6 +35,10 @@ struct TExportInput {
     // The training's start, a local date-time as the trainings table holds it:
     // where the TCX file of a training without samples starts.
     double startTime = 0;
+    // The training's journal entry; empty texts leave every file as it was without one.
+    std::string sport{};  // one of JournalSports()
+    std::string title{};  // the GPX track's name and the map page's title, where given
+    std::string notes{};  // TCX <Notes>, GPX <desc>
 };
 
 using TExportWriter = void (*)(const TExportInput& in, TOutput& out);

@@ -27,7 +27,8 @@ void WriteGPX(const TExportInput& in, TOutput& out) {
     lines.Add("xmlns:xsi=\"", kXsiNamespace, "\"");
     lines.Add("xsi:schemaLocation=\"", kGpxNamespace, " ", kGpxSchema, "\">");
     lines.Add("<trk>");
-    lines.Add("  <name>", XmlEscapeText(in.trackName), "</name>");
+    lines.Add("  <name>", XmlEscapeText(in.title.empty() ? in.trackName : in.title), "</name>");
+    if (!in.notes.empty()) lines.Add("  <desc>", XmlEscapeLines(in.notes), "</desc>");
     lines.Add("  <trkseg>");
     for (; !gpsTable.Eof(); gpsTable.Next()) {
         const double lat = gpsTable.AsFloat(fLat), lon = gpsTable.AsFloat(fLon), alt = gpsTable.AsFloat(fAlt);

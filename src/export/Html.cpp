@@ -196,5 +196,5 @@ void WriteMapPage(const TExportInput& in, TOutput& out) {
     if (in.tiles == TMapTiles::MapQuest)
         WriteMapQuestPage(in.gps, out);
     else
-        WriteSelfContainedPage(in.gps, in.trainingStart, out);
+        WriteSelfContainedPage(in.gps, in.title.empty() ? in.trainingStart : in.title, out);
 }

@@ -22,17 +22,21 @@ void WritePeriodText(const std::vector<TPeriodTotals>& periods, std::ostream& ou
     WriteAlignedText(rows, out);
 }
 
-void WritePeriodTable(const std::vector<TPeriodTotals>& periods, TTableFormat format, std::ostream& out) {
+void WritePeriodTable(const std::vector<TPeriodTotals>& periods, TTableFormat format, std::ostream& out,
+                      const std::vector<std::string>& sports) {
     std::vector<std::string> csvHeader = {"period",     "first_day",  "last_day",     "trainings",
                                           "duration_s", "distance_m", "calories_kcal"};
+    if (!sports.empty()) csvHeader.insert(csvHeader.begin(), "sport");
     std::vector<std::string> keys = csvHeader;
     keys.push_back("zones_s");
     for (int z = 0; z < 6; ++z) csvHeader.push_back("zone" + std::to_string(z) + "_s");
     keys.push_back("load");
     csvHeader.push_back("load");
     TTableWriter table(out, format, keys, csvHeader);
-    for (const TPeriodTotals& p : periods) {
+    for (size_t k = 0; k < periods.size(); ++k) {
+        const TPeriodTotals& p = periods[k];
         table.BeginRow();
+        if (!sports.empty()) table.Text(k < sports.size() ? sports[k] : std::string());
         table.Text(p.period.label);
         table.Text(DayText(p.period.firstDay));
         table.Text(DayText(p.period.lastDay));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 #include "export/TableText.h"
@@ -16,4 +17,6 @@ void WritePeriodText(const std::vector<TPeriodTotals>& periods, std::ostream& ou
 // One row per period: period, first_day, last_day (ISO 8601 dates),
 // trainings, duration_s, distance_m, calories_kcal, zones_s (CSV: zone0_s to
 // zone5_s), load. Throws EFileError when out fails.
-void WritePeriodTable(const std::vector<TPeriodTotals>& periods, TTableFormat format, std::ostream& out);
+// sports: where given, one per period, a first column "sport".
+void WritePeriodTable(const std::vector<TPeriodTotals>& periods, TTableFormat format, std::ostream& out,
+                      const std::vector<std::string>& sports = {});

@@ -47,7 +47,9 @@ void WriteTCX(const TExportInput& in, TOutput& out) {
     lines.Add("xmlns:xsi=\"", kXsiNamespace, "\"");
     lines.Add("xsi:schemaLocation=\"", kTcxNamespace, " ", kTcxSchema, "\">");
     lines.Add("  <Activities>");
-    lines.Add("    <Activity Sport=\"Other\">");
+    // The only three sports the schema knows.
+    const char* sport = in.sport == "Laufen" ? "Running" : in.sport == "Radfahren" ? "Biking" : "Other";
+    lines.Add("    <Activity Sport=\"", sport, "\">");
     lines.Add("      <Id>", startStamp, "</Id>");
     lines.Add("      <Lap StartTime=\"", startStamp, "\">");
     lines.Add("        <TotalTimeSeconds>", FloatToStr(totalSeconds), "</TotalTimeSeconds>");
@@ -103,6 +105,7 @@ void WriteTCX(const TExportInput& in, TOutput& out) {
 
     if (!empty) lines.Add("        </Track>");
     lines.Add("      </Lap>");
+    if (!in.notes.empty()) lines.Add("      <Notes>", XmlEscapeLines(in.notes), "</Notes>");
     lines.Add("    </Activity>");
     lines.Add("  </Activities>");
     lines.Add("</TrainingCenterDatabase>");

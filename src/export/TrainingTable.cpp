@@ -16,27 +16,35 @@ bool closesList(size_t k) {
     return figures[k].list && (k + 1 == figures.size() || figures[k + 1].list != figures[k].list);
 }
 
-std::vector<std::string> keys() {
+const std::vector<std::string> kJournalKeys = {"sport", "title", "notes", "tags", "rating"};
+
+std::vector<std::string> keys(bool journal) {
     std::vector<std::string> k = {"number", "tab"};
     const std::vector<TFigure>& figures = TrainingFigureTable();
     for (size_t i = 0; i < figures.size(); ++i)
         if (!figures[i].list || opensList(i)) k.push_back(figures[i].list ? figures[i].list : figures[i].key);
+    if (journal) k.insert(k.end(), kJournalKeys.begin(), kJournalKeys.end());
     return k;
 }
 
-std::vector<std::string> csvHeader() {
+std::vector<std::string> csvHeader(bool journal) {
     std::vector<std::string> h = {"number", "tab"};
     for (const TFigure& figure : TrainingFigureTable()) h.push_back(figure.key);
+    if (journal) h.insert(h.end(), kJournalKeys.begin(), kJournalKeys.end());
     return h;
 }
 }  // namespace
 
-TTrainingTable::TTrainingTable(std::ostream& out, TTableFormat format, int zoneOffsetMinutes)
-    : table_(std::make_unique<TTableWriter>(out, format, keys(), csvHeader())), zoneOffset_(zoneOffsetMinutes) {}
+TTrainingTable::TTrainingTable(std::ostream& out, TTableFormat format, int zoneOffsetMinutes, bool journal)
+    : table_(std::make_unique<TTableWriter>(out, format, keys(journal), csvHeader(journal))),
+      zoneOffset_(zoneOffsetMinutes),
+      journal_(journal),
+      format_(format) {}
 
 TTrainingTable::~TTrainingTable() = default;
 
-void TTrainingTable::Add(int64_t number, const std::string& tab, const TTrainingFigures& f) {
+void TTrainingTable::Add(int64_t number, const std::string& tab, const TTrainingFigures& f,
+                         const TJournalEntry* entry) {
     TTableWriter& t = *table_;
     t.BeginRow();
     t.Integer(number);
@@ -51,6 +59,27 @@ void TTrainingTable::Add(int64_t number, const std::string& tab, const TTraining
         case TFigureCell::Kind::LocalTime: t.Text(IsoLocal(cell.number, zoneOffset_)); break;
         }
         if (closesList(k)) t.EndList();
+    }
+    if (journal_) {
+        const TJournalEntry none;
+        const TJournalEntry& e = entry ? *entry : none;
+        t.Text(e.sport);
+        t.Text(e.title);
+        t.Text(e.notes);
+        // A list in JSON; in CSV one cell, the tags separated by ", " as show prints them.
+        if (format_ == TTableFormat::Json) {
+            t.BeginList();
+            for (const std::string& tag : e.tags) t.Text(tag);
+            t.EndList();
+        } else {
+            std::string tags;
+            for (const std::string& tag : e.tags) tags += (tags.empty() ? "" : ", ") + tag;
+            t.Text(tags);
+        }
+        if (e.rating > 0)
+            t.Integer(e.rating);
+        else
+            t.Null();
     }
     t.EndRow();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "data/Journal.h"
 #include "export/TableText.h"
 #include "figures/TrainingFigures.h"
 
@@ -15,13 +16,17 @@
 // zoneOffsetMinutes from UTC.
 class TTrainingTable {
 public:
-    TTrainingTable(std::ostream& out, TTableFormat format, int zoneOffsetMinutes);
+    // journal: with the columns sport, title, notes, tags and rating at the end.
+    TTrainingTable(std::ostream& out, TTableFormat format, int zoneOffsetMinutes, bool journal = false);
     ~TTrainingTable();
-    // number: 1-based, as "corvela list" counts; tab: the tab text.
-    void Add(int64_t number, const std::string& tab, const TTrainingFigures& f);
+    // number: 1-based, as "corvela list" counts; tab: the tab text; entry:
+    // the training's journal entry, null for none.
+    void Add(int64_t number, const std::string& tab, const TTrainingFigures& f, const TJournalEntry* entry = nullptr);
     void Finish();
 
 private:
     std::unique_ptr<TTableWriter> table_;
     int zoneOffset_;
+    bool journal_;
+    TTableFormat format_;
 };

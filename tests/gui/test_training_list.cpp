@@ -135,7 +135,7 @@ private slots:
         for (int c = 0; c < table(w)->model()->columnCount(); ++c)
             headers << table(w)->model()->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(headers, (QStringList{"Nr", "Datum", "Start", "Dauer", "Strecke (km)", "Kcal", "Puls Ø", "Puls max",
-                                       "Zonen", "GPS", "Belastung"}));
+                                       "Zonen", "GPS", "Belastung", "Sport", "Titel"}));
 
         // "Ansicht" between "Datei" and the help menu, its first entry the list.
         QStringList menus;
@@ -151,7 +151,7 @@ private slots:
             if (!a->isSeparator()) entries << a->text();
         QCOMPARE(entries,
                  (QStringList{"Trainings", "Übersicht", "Gehe zu Datum …", "Vorheriges Training", "Nächstes Training",
-                              "Erstes Training", "Letztes Training", "Neuestes Training"}));
+                              "Erstes Training", "Letztes Training", "Neuestes Training", "Tagebuch", "Bearbeiten …"}));
         QCOMPARE(action(w, "MN_GOTODATE")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
         QCOMPARE(action(w, "MN_NEWEST")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_End));
 #ifndef Q_OS_MACOS

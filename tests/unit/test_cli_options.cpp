@@ -164,7 +164,7 @@ TEST_F(CliOptions, HelpOfEveryCommand) {
         << usage;
     const std::string end = "  corvela help [COMMAND]\n  corvela --version\n";
     EXPECT_EQ(usage.substr(usage.size() - std::min(usage.size(), end.size())), end);
-    ASSERT_EQ(Commands().size(), 9u);
+    ASSERT_EQ(Commands().size(), 10u);
     for (const TCliCommand& c : Commands()) {
         SCOPED_TRACE(c.name);
         const CliRun help = RunCorvela({"help", c.name});
@@ -371,7 +371,7 @@ TEST_F(CliOptions, TheCompletionTableNamesEveryCommandAndWhatItsValuesComplete) 
     for (const std::string& line : lines)
         if (line.rfind("command\t", 0) == 0) commands.push_back(line.substr(8, line.find('\t', 8) - 8));
     EXPECT_EQ(commands, (std::vector<std::string>{"list", "show", "samples", "export", "chart", "summary", "trend",
-                                                  "records", "laps"}));
+                                                  "records", "laps", "journal"}));
     for (const char* line : {
              "command\tlist\tDB\tLists the trainings: number, start, end and duration, separated by tabs.",
              "option\tlist\t-h --help\t\t\tshow this help",
