@@ -8,12 +8,16 @@
 #include <QStyle>
 #include <vector>
 
+#include "app/MapDock.h"
 #include "app/OverviewView.h"
 #include "app/ShownTraining.h"
+#include "app/TabStrip.h"
 #include "app/TfmForm.h"
 #include "app/TrainingKeys.h"
 #include "app/TrainingList.h"
 #include "app/TrainingTable.h"
+#include "data/Selection.h"
+#include "export/Formats.h"
 
 namespace {
 constexpr int kClientMin = 700;  // below this the figures take more rows than the chart can spare
@@ -65,6 +69,26 @@ void TfmForm::buildDocks() {
         listDock->show();
         listDock->raise();
     });
+
+    // The map beside the chart, hidden until asked for: its web view is made
+    // only then, so the window starts as it did without it.
+    mapDock_ = new TMapDock(this);
+    mapDock_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+    addDockWidget(Qt::RightDockWidgetArea, mapDock_);
+    mapDock_->hide();
+    QAction* showMap = mapDock_->toggleViewAction();
+    showMap->setObjectName(QStringLiteral("MN_MAP"));
+    menu->addAction(showMap);
+    mapDock_->MakePage = [this]() -> std::string {
+        if (shownIndex_ < 0 || !shown_.puls) return {};
+        const int tab = tabs_->currentIndex();
+        return MapViewPageHTML(MDS3, tab >= 0 ? tabs_->tabText(tab).toStdString() : std::string(),
+                               TrainingStartTime(MDS1));
+    };
+    connect(shownTraining_, &TShownTraining::trainingShown, mapDock_, &TMapDock::TrainingChanged);
+    connect(shownTraining_, &TShownTraining::databaseLoaded, mapDock_, &TMapDock::TrainingChanged);
+    connect(mapDock_, &TMapDock::browserRequested, this, [this] { runGuarded([this] { BTN_OSMClick(); }); });
+    connect(mapDock_, &TMapDock::saveRequested, this, [this] { runGuarded([this] { saveMapPage(); }); });
 }
 
 // The list in a dock "Trainings" on the window's left, the window widened for
