@@ -37,6 +37,7 @@ mkdir -p "$app/Contents/PlugIns/platforms"
 cp "$plugins/platforms/libqoffscreen.dylib" "$app/Contents/PlugIns/platforms/"
 "$macdeployqt" "$app" -always-overwrite \
   -executable="$app/Contents/MacOS/corvela" \
+  -executable="$app/Contents/PlugIns/corvela-mapview.so" \
   -executable="$app/Contents/PlugIns/platforms/libqoffscreen.dylib"
 # macdeployqt's rewriting breaks the signatures; Apple silicon runs nothing unsigned.
 codesign --force --deep --sign - "$app"
@@ -47,7 +48,8 @@ plutil -lint "$plist"
 [ "$(/usr/libexec/PlistBuddy -c 'Print :CFBundleDocumentTypes:0:CFBundleTypeExtensions:0' "$plist")" = sqlite ]
 test -s "$app/Contents/Resources/translations/qtbase_de.qm"
 test -d "$app/Contents/Frameworks/QtWidgets.framework"
-# The map: the web engine and its helper process, which macdeployqt brings along.
+# The map: its module, the web engine and its helper process, which macdeployqt brings along.
+test -f "$app/Contents/PlugIns/corvela-mapview.so"
 test -d "$app/Contents/Frameworks/QtWebEngineCore.framework"
 test -n "$(find "$app/Contents/Frameworks/QtWebEngineCore.framework" -name QtWebEngineProcess -type f)"
 leaks="$(find "$app" -type f -perm -u+x -exec otool -L {} + 2>/dev/null | grep -E '^\s+/(opt/homebrew|usr/local)/' || true)"

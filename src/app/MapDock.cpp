@@ -1,22 +1,53 @@
 #include "app/MapDock.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLibrary>
 #include <QPushButton>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
 #include <limits>
 
-#ifdef CORVELA_MAP
-#include <QWebEnginePage>
-#include <QWebEngineView>
-#endif
+#include "app/MapView.h"
 
 namespace {
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+
+// The module's entry, loaded once: beside the program as installed (lib/ or
+// a bundle's PlugIns/), then where the build put it. Null without the module,
+// and why in error.
+TMakeMapView MapViewMaker(QString& error) {
+#ifdef CORVELA_MAP
+    static TMakeMapView maker = nullptr;
+    static QString why;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        const QString app = QCoreApplication::applicationDirPath();
+        const QStringList places{app + QStringLiteral("/../" CORVELA_MAPVIEW_LIBDIR "/" CORVELA_MAPVIEW_FILE),
+                                 app + QStringLiteral("/../PlugIns/" CORVELA_MAPVIEW_FILE),
+                                 QStringLiteral(CORVELA_MAPVIEW_BUILT)};
+        for (const QString& place : places) {
+            if (!QFile::exists(place)) continue;
+            QLibrary module(place);
+            maker = reinterpret_cast<TMakeMapView>(module.resolve(kMakeMapViewSymbol));
+            if (maker) break;
+            why = module.errorString();
+        }
+        if (!maker && why.isEmpty()) why = QStringLiteral(CORVELA_MAPVIEW_FILE " nicht gefunden");
+    }
+    error = why;
+    return maker;
+#else
+    error.clear();
+    return nullptr;
+#endif
+}
 
 // A number as the page's script reads it; NaN stands for none.
 QString ScriptNumber(double v) { return std::isfinite(v) ? QString::number(v, 'g', 17) : QStringLiteral("NaN"); }
@@ -53,7 +84,10 @@ TMapDock::TMapDock(QWidget* parent)
     connect(saveButton_, &QPushButton::clicked, this, &TMapDock::saveRequested);
 }
 
-TMapDock::~TMapDock() = default;
+TMapDock::~TMapDock() {
+    // The view's reports reach this dock: the view goes first.
+    if (view_) delete view_->Widget();
+}
 
 bool TMapDock::Available() {
 #ifdef CORVELA_MAP
@@ -76,25 +110,27 @@ void TMapDock::showEvent(QShowEvent* event) {
 }
 
 void TMapDock::makeView() {
-#ifdef CORVELA_MAP
-    auto* view = new QWebEngineView(widget());
-    view->setObjectName(QStringLiteral("MapView"));
-    view->setContextMenuPolicy(Qt::NoContextMenu);
-    layout_->addWidget(view, 1);
-    view_ = view;
-    connect(view, &QWebEngineView::loadStarted, this, [this] { loaded_ = false; });
-    connect(view, &QWebEngineView::loadFinished, this, [this](bool ok) {
+    if (!Available()) return;
+    QString why;
+    const TMakeMapView make = MapViewMaker(why);
+    if (!make) {
+        note_->setText(QStringLiteral("Die Karte braucht das Modul Qt WebEngine: ") + why);
+        note_->show();
+        return;
+    }
+    TMapViewHooks hooks;
+    hooks.started = [this] { loaded_ = false; };
+    hooks.finished = [this](bool ok) {
         loaded_ = ok;
         if (ok) applyMarks();
         emit pageLoaded(ok);
-    });
-    connect(view, &QWebEngineView::titleChanged, this, &TMapDock::titleChanged);
-#endif
+    };
+    hooks.title = [this](const QString& title) { titleChanged(title); };
+    view_.reset(make(widget(), std::move(hooks)));
+    layout_->addWidget(view_->Widget(), 1);
 }
 
 void TMapDock::loadPage() {
-#ifdef CORVELA_MAP
-    auto* view = static_cast<QWebEngineView*>(view_);
     stale_ = false;
     loaded_ = false;
     clicksSeen_ = 0;
@@ -102,7 +138,7 @@ void TMapDock::loadPage() {
     if (page.empty()) {
         note_->setText(QStringLiteral("Es wird kein Training gezeigt."));
         note_->show();
-        view->setHtml(QString());
+        view_->Clear();
         return;
     }
     // A file, not setHtml: a long training's page is larger than a data URL may be.
@@ -114,14 +150,13 @@ void TMapDock::loadPage() {
         const QString why = folder_->isValid() ? file.errorString() : folder_->errorString();
         note_->setText(QStringLiteral("Die Karte kann nicht angelegt werden: ") + why);
         note_->show();
-        view->setHtml(QString());
+        view_->Clear();
         return;
     }
     file.close();
     note_->hide();
     // The same file again is loaded anew all the same.
-    view->load(QUrl::fromLocalFile(file.fileName()));
-#endif
+    view_->Load(QUrl::fromLocalFile(file.fileName()));
 }
 
 void TMapDock::applyMarks() {
@@ -131,19 +166,10 @@ void TMapDock::applyMarks() {
 }
 
 void TMapDock::RunScript(const QString& script, const std::function<void(const QString&)>& done) {
-#ifdef CORVELA_MAP
-    if (view_ && loaded_) {
-        auto* page = static_cast<QWebEngineView*>(view_)->page();
-        if (done)
-            page->runJavaScript(script, [done](const QVariant& v) { done(v.toString()); });
-        else
-            page->runJavaScript(script);
-        return;
-    }
-#else
-    Q_UNUSED(script);
-#endif
-    if (done) done(QString());
+    if (view_ && loaded_)
+        view_->Run(script, done);
+    else if (done)
+        done(QString());
 }
 
 void TMapDock::setCursorSeconds(double elapsed) {
@@ -169,3 +195,5 @@ void TMapDock::titleChanged(const QString& title) {
     clicksSeen_ = count;
     emit trackClicked(elapsed);
 }
+
+QWidget* TMapDock::View() const { return view_ ? view_->Widget() : nullptr; }

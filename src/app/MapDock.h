@@ -16,6 +16,7 @@ class QLabel;
 class QPushButton;
 class QTemporaryDir;
 class QVBoxLayout;
+class TMapView;
 
 class TMapDock : public QDockWidget {
     Q_OBJECT
@@ -35,7 +36,7 @@ public:
 
     // For tests and the window: the view once made (nullptr before), and
     // whether its page has finished loading.
-    QWidget* View() const { return view_; }
+    QWidget* View() const;
     bool PageLoaded() const { return loaded_; }
     // Runs a script on the loaded page and hands its result, as text, to done.
     void RunScript(const QString& script, const std::function<void(const QString&)>& done);
@@ -67,7 +68,7 @@ private:
     QLabel* note_;
     QPushButton* browserButton_;
     QPushButton* saveButton_;
-    QWidget* view_ = nullptr;                // the web view, when this build has one
+    std::unique_ptr<TMapView> view_;         // the web view, once made
     std::unique_ptr<QTemporaryDir> folder_;  // where the page lies while it is shown
     bool stale_ = true;
     bool loaded_ = false;

@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "app/MapDock.h"
@@ -21,6 +23,7 @@
 
 namespace {
 constexpr int kClientMin = 700;  // below this the figures take more rows than the chart can spare
+constexpr int kMapWidth = 420;   // the map's first width: a track's shape at a glance
 }  // namespace
 
 void TfmForm::buildDocks() {
@@ -85,6 +88,18 @@ void TfmForm::buildDocks() {
         return MapViewPageHTML(MDS3, tab >= 0 ? tabs_->tabText(tab).toStdString() : std::string(),
                                TrainingStartTime(MDS1));
     };
+    // Opened the first time, the map takes room of its own where the screen has
+    // it, rather than the figures'.
+    auto roomMade = std::make_shared<bool>(false);
+    connect(mapDock_, &QDockWidget::visibilityChanged, this, [this, roomMade](bool visible) {
+        if (!visible || *roomMade || mapDock_->isFloating()) return;
+        *roomMade = true;
+        const QScreen* s = screen();
+        const int room = s ? s->availableGeometry().width() - frameGeometry().width() : 0;
+        const int grow = std::clamp(room, 0, kMapWidth);
+        if (grow > 0 && !isMaximized() && !isFullScreen()) resize(width() + grow, height());
+        resizeDocks({mapDock_}, {kMapWidth}, Qt::Horizontal);
+    });
     connect(shownTraining_, &TShownTraining::trainingShown, mapDock_, &TMapDock::TrainingChanged);
     connect(shownTraining_, &TShownTraining::databaseLoaded, mapDock_, &TMapDock::TrainingChanged);
     connect(mapDock_, &TMapDock::browserRequested, this, [this] { runGuarded([this] { BTN_OSMClick(); }); });
