@@ -88,11 +88,11 @@ void TfmForm::buildDocks() {
         return MapViewPageHTML(MDS3, tab >= 0 ? tabs_->tabText(tab).toStdString() : std::string(),
                                TrainingStartTime(MDS1));
     };
-    // Opened the first time, the map takes room of its own where the screen has
-    // it, rather than the figures'.
+    // Opened by the user the first time, the map takes room of its own where
+    // the screen has it, rather than the figures'.
     auto roomMade = std::make_shared<bool>(false);
-    connect(mapDock_, &QDockWidget::visibilityChanged, this, [this, roomMade](bool visible) {
-        if (!visible || *roomMade || mapDock_->isFloating()) return;
+    connect(showMap, &QAction::triggered, this, [this, roomMade](bool shown) {
+        if (!shown || *roomMade || mapDock_->isFloating()) return;
         *roomMade = true;
         const QScreen* s = screen();
         const int room = s ? s->availableGeometry().width() - frameGeometry().width() : 0;
