@@ -322,3 +322,21 @@ done
 echo
 echo "The training journal of 2,000 entries: loaded (target 10 ms) and searched three times (target 20 ms):"
 "$BUILD/bench/corvela_bench" --benchmark_filter='^Journal' 2>/dev/null | awk '/^Journal/ { print "  " $1, $2, $3 }'
+if [ "$GUI" = 1 ]; then
+  # The map's web view is a module loaded when the map is first shown: the
+  # window's start loads none of Qt WebEngine's libraries.
+  echo
+  echo "The window's start and the map (Qt WebEngine):"
+  engine_libs="$(ldd "$GUI_BUILD/src/CorvelaReader" | grep -c -i webengine || true)"
+  echo "  libraries of Qt WebEngine the window links: $engine_libs (target 0)"
+  [ -f "$GUI_BUILD/sample.sqlite" ] || "$BUILD/tools/make_sample_db" --out "$GUI_BUILD/sample.sqlite" --preset sample
+  starts=()
+  for _ in $(seq "$RUNS"); do
+    t0=$(date +%s%N)
+    QT_QPA_PLATFORM=offscreen "$GUI_BUILD/src/CorvelaReader" --screenshot "$GUI_BUILD/start.png" \
+      "$GUI_BUILD/sample.sqlite" >/dev/null 2>&1
+    starts+=("$(( ($(date +%s%N) - t0) / 1000000 ))")
+  done
+  echo "  start, load of the sample and first paint (--screenshot): median $(printf '%s\n' "${starts[@]}" | sort -n |
+    awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }') ms of $RUNS runs"
+fi

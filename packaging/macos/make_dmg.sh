@@ -30,13 +30,14 @@ for size in 16 32 128 256 512; do
 done
 iconutil -c icns -o "$app/Contents/Resources/CorvelaReader.icns" "$iconset"
 
-# Qt's frameworks and plugins, and every library outside the system, into the
-# bundle; corvela's chart paints on the offscreen platform, so that plugin too.
+# Qt's frameworks and plugins (Qt WebEngine with its helper process for the
+# map), and every library outside the system, into the bundle; corvela's chart paints on the offscreen platform, so that plugin too.
 plugins="$(qtpaths --query QT_INSTALL_PLUGINS 2>/dev/null || "$(brew --prefix qt)/bin/qtpaths" --query QT_INSTALL_PLUGINS)"
 mkdir -p "$app/Contents/PlugIns/platforms"
 cp "$plugins/platforms/libqoffscreen.dylib" "$app/Contents/PlugIns/platforms/"
 "$macdeployqt" "$app" -always-overwrite \
   -executable="$app/Contents/MacOS/corvela" \
+  -executable="$app/Contents/PlugIns/corvela-mapview.so" \
   -executable="$app/Contents/PlugIns/platforms/libqoffscreen.dylib"
 # macdeployqt's rewriting breaks the signatures; Apple silicon runs nothing unsigned.
 codesign --force --deep --sign - "$app"
@@ -47,6 +48,10 @@ plutil -lint "$plist"
 [ "$(/usr/libexec/PlistBuddy -c 'Print :CFBundleDocumentTypes:0:CFBundleTypeExtensions:0' "$plist")" = sqlite ]
 test -s "$app/Contents/Resources/translations/qtbase_de.qm"
 test -d "$app/Contents/Frameworks/QtWidgets.framework"
+# The map: its module, the web engine and its helper process, which macdeployqt brings along.
+test -f "$app/Contents/PlugIns/corvela-mapview.so"
+test -d "$app/Contents/Frameworks/QtWebEngineCore.framework"
+test -n "$(find "$app/Contents/Frameworks/QtWebEngineCore.framework" -name QtWebEngineProcess -type f)"
 leaks="$(find "$app" -type f -perm -u+x -exec otool -L {} + 2>/dev/null | grep -E '^\s+/(opt/homebrew|usr/local)/' || true)"
 if [ -n "$leaks" ]; then
   echo "make_dmg: the bundle still links outside itself:" >&2

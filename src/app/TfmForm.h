@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "app/PageOpener.h"
@@ -34,11 +35,14 @@ class QPainter;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
+class QTemporaryDir;
 class TLabeledEdit;
+class TMapDock;
 class TShownTraining;
 class TTabStrip;
 class TTrainingTableModel;
 struct TExportFormat;
+struct TExportInput;
 class TfoEllSet;
 
 // What LoadDBFile and InitSaveDialog prepare; the file dialog is built from it
@@ -245,10 +249,12 @@ private:
     TFileDialogSetup SaveDialog1;
     bool LoadDBFile();  // false when cancelled
     void InitSaveDialog(const QString& defaultExt, const QString& filter);
+    bool exportInput(const std::function<void(const TExportInput&, const QString& reloaded)>& use);
     bool SaveExport(bool (*offers)(const TExportFormat&));  // false when cancelled
     void BTN_TCXClick();
     void BTN_GPXClick();
     void BTN_OSMClick();
+    void saveMapPage();
 
     // --- Chart (TfmFormChart.cpp) ----------------------------------------------
     void PB_PulsPaint(QPainter& painter);
@@ -316,5 +322,7 @@ private:
     bool reading_ = false;     // readOffThread is waiting for a read
     int64_t reopenAt_ = -1;    // the training to show again after a cancelled load
     TShownTraining* shownTraining_ = nullptr;
+    TMapDock* mapDock_ = nullptr;               // "Karte"
+    std::unique_ptr<QTemporaryDir> mapPages_;   // the pages "Anzeige OS Map" handed to the browser
     TTrainingTableModel* trainings_ = nullptr;  // every training, for the docks that list them
 };

@@ -12,9 +12,11 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "app/JournalDock.h"
+#include "app/MapDock.h"
 #include "app/OverviewView.h"
 #include "app/ShownTraining.h"
 #include "app/TabStrip.h"
@@ -22,11 +24,14 @@
 #include "app/TrainingKeys.h"
 #include "app/TrainingList.h"
 #include "app/TrainingTableModel.h"
+#include "data/Selection.h"
+#include "export/Formats.h"
 
 namespace {
 constexpr int kClientMin = 700;  // below this the figures take more rows than the chart can spare
 constexpr int kChartKept = 150;  // what a dock below leaves the chart, where the screen has it
 constexpr double kOpeningHeight = 0.8;  // of the screen's free height, for a window with nothing saved
+constexpr int kMapWidth = 420;   // the map's first width: a track's shape at a glance
 }  // namespace
 
 void TfmForm::buildDocks() {
@@ -113,6 +118,38 @@ void TfmForm::buildDocks() {
         listDock->show();
         listDock->raise();
     });
+
+    // The map beside the chart, hidden until asked for: its web view is made
+    // only then, so the window starts as it did without it.
+    mapDock_ = new TMapDock(this);
+    mapDock_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+    addDockWidget(Qt::RightDockWidgetArea, mapDock_);
+    mapDock_->hide();
+    QAction* showMap = mapDock_->toggleViewAction();
+    showMap->setObjectName(QStringLiteral("MN_MAP"));
+    menu->addAction(showMap);
+    mapDock_->MakePage = [this]() -> std::string {
+        if (shownIndex_ < 0 || !shown_.puls) return {};
+        const int tab = tabs_->currentIndex();
+        return MapViewPageHTML(MDS3, tab >= 0 ? tabs_->tabText(tab).toStdString() : std::string(),
+                               TrainingStartTime(MDS1));
+    };
+    // Opened by the user the first time, the map takes room of its own where
+    // the screen has it, rather than the figures'.
+    auto roomMade = std::make_shared<bool>(false);
+    connect(showMap, &QAction::triggered, this, [this, roomMade](bool shown) {
+        if (!shown || *roomMade || mapDock_->isFloating()) return;
+        *roomMade = true;
+        const QScreen* s = screen();
+        const int room = s ? s->availableGeometry().width() - frameGeometry().width() : 0;
+        const int grow = std::clamp(room, 0, kMapWidth);
+        if (grow > 0 && !isMaximized() && !isFullScreen()) resize(width() + grow, height());
+        resizeDocks({mapDock_}, {kMapWidth}, Qt::Horizontal);
+    });
+    connect(shownTraining_, &TShownTraining::trainingShown, mapDock_, &TMapDock::TrainingChanged);
+    connect(shownTraining_, &TShownTraining::databaseLoaded, mapDock_, &TMapDock::TrainingChanged);
+    connect(mapDock_, &TMapDock::browserRequested, this, [this] { runGuarded([this] { BTN_OSMClick(); }); });
+    connect(mapDock_, &TMapDock::saveRequested, this, [this] { runGuarded([this] { saveMapPage(); }); });
 }
 
 // The list in a dock "Trainings" on the window's left, the window widened for

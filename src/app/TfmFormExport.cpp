@@ -1,10 +1,12 @@
 // The file dialogs, the message box and the export commands.
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <stdexcept>
 #include <vector>
 
@@ -91,38 +93,18 @@ void TfmForm::InitSaveDialog(const QString& defaultExt, const QString& filter) {
     SaveDialog1.SelectedFilter = SaveDialog1.Filter.section(QStringLiteral(";;"), 0, 0);
 }
 
-// The dialog offers the filters of the formats the button offers, in table order,
-// the first one first; the chosen filter or the name's extension picks another.
-// The file never replaces the open database.
-bool TfmForm::SaveExport(bool (*offers)(const TExportFormat&)) {
+// The export's input of the training shown. A file replaced meanwhile is shown
+// anew first, and exported as shown then; reloaded gets the notice of the
+// reload, for the status bar beside that of the export. False when the
+// training could not be shown again.
+bool TfmForm::exportInput(const std::function<void(const TExportInput&, const QString& reloaded)>& use) {
     // The tables shown after a failed load belong to the file loaded before.
     if (!session_.IsOpen()) throw std::runtime_error("Keine Datenbank geladen: " + OneLineText(dbPath()));
-    // A file replaced meanwhile is shown anew first, and exported as shown then;
-    // the notice of the reload stays beside that of the save.
     const QString statusBefore = SimpleText();
     if (!showTraining(shownIndex_, false)) return false;
     const QString reloaded = SimpleText() != statusBefore ? SimpleText() + QStringLiteral("   ") : QString();
     if (!shown_.puls) throw std::runtime_error("Es wird kein Training gezeigt");
-    std::vector<const TExportFormat*> formats;
-    QString filter;
-    for (const TExportFormat& f : ExportFormats()) {
-        if (!offers(f)) continue;
-        formats.push_back(&f);
-        filter += QString::fromUtf8(f.filter) + QLatin1Char('|');
-    }
-    // The lap's figures are the user's: what is no amount is refused before a file is asked for.
     const std::optional<int32_t> distance = AmountOf(true), calories = AmountOf(false);
-    if (formats.front()->samples && (!distance || !calories))
-        throw std::runtime_error(ss(AmountProblem(!distance)));
-    InitSaveDialog(QString::fromLatin1(formats.front()->extension), filter + QStringLiteral("Alle Dateien (*.*)|*.*"));
-    if (!ExecuteSaveDialog(SaveDialog1)) return false;
-    const TExportFormat* format = formats.front();
-    for (size_t i = 1; i < formats.size(); ++i) {
-        const QString text = QString::fromUtf8(formats[i]->filter).section(QLatin1Char('|'), 0, 0);
-        const QString suffix = QLatin1Char('.') + QString::fromLatin1(formats[i]->extension);
-        if (SaveDialog1.SelectedFilter == text || SaveDialog1.FileName.endsWith(suffix, Qt::CaseInsensitive))
-            format = formats[i];
-    }
     const int tab = tabs_->currentIndex();
     const TExportInput in{.puls = MDS2,
                           .gps = MDS3,
@@ -132,9 +114,42 @@ bool TfmForm::SaveExport(bool (*offers)(const TExportFormat&)) {
                           .lapCalories = calories.value_or(0),
                           .trainingStart = tab >= 0 ? ss(tabs_->tabText(tab)) : std::string(),
                           .startTime = TrainingStartTime(MDS1)};
-    ExportFile(*format, in, QFile::encodeName(SaveDialog1.FileName).toStdString(), dbPath());
-    SetSimpleText(reloaded + QStringLiteral("Gespeichert: ") + SaveDialog1.FileName);
+    use(in, reloaded);
     return true;
+}
+
+// The dialog offers the filters of the formats the button offers, in table order,
+// the first one first; the chosen filter or the name's extension picks another.
+// The file never replaces the open database.
+bool TfmForm::SaveExport(bool (*offers)(const TExportFormat&)) {
+    bool saved = false;
+    const bool shown = exportInput([&](const TExportInput& in, const QString& reloaded) {
+        std::vector<const TExportFormat*> formats;
+        QString filter;
+        for (const TExportFormat& f : ExportFormats()) {
+            if (!offers(f)) continue;
+            formats.push_back(&f);
+            filter += QString::fromUtf8(f.filter) + QLatin1Char('|');
+        }
+        // The lap's figures are the user's: what is no amount is refused before a file is asked for.
+        const bool distanceOk = AmountOf(true).has_value();
+        if (formats.front()->samples && (!distanceOk || !AmountOf(false)))
+            throw std::runtime_error(ss(AmountProblem(!distanceOk)));
+        InitSaveDialog(QString::fromLatin1(formats.front()->extension),
+                       filter + QStringLiteral("Alle Dateien (*.*)|*.*"));
+        if (!ExecuteSaveDialog(SaveDialog1)) return;
+        const TExportFormat* format = formats.front();
+        for (size_t i = 1; i < formats.size(); ++i) {
+            const QString text = QString::fromUtf8(formats[i]->filter).section(QLatin1Char('|'), 0, 0);
+            const QString suffix = QLatin1Char('.') + QString::fromLatin1(formats[i]->extension);
+            if (SaveDialog1.SelectedFilter == text || SaveDialog1.FileName.endsWith(suffix, Qt::CaseInsensitive))
+                format = formats[i];
+        }
+        ExportFile(*format, in, QFile::encodeName(SaveDialog1.FileName).toStdString(), dbPath());
+        SetSimpleText(reloaded + QStringLiteral("Gespeichert: ") + SaveDialog1.FileName);
+        saved = true;
+    });
+    return shown && saved;
 }
 
 // Each button offers the formats of what it stands for: the samples with the
@@ -147,12 +162,29 @@ void TfmForm::BTN_GPXClick() {
     SaveExport([](const TExportFormat& f) { return !f.samples && !f.map; });
 }
 
+// The map page goes to the browser at once, from a folder of the program's own
+// that goes when the program ends; "Speichern unter …" keeps it for good.
 void TfmForm::BTN_OSMClick() {
-    if (!SaveExport([](const TExportFormat& f) { return f.map; })) return;
-    // Reached only when the page was written.
-    const QString file = SaveDialog1.FileName;
+    QString file;
+    exportInput([&](const TExportInput& in, const QString& reloaded) {
+        if (!mapPages_)
+            mapPages_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/corvela-karte-XXXXXX"));
+        if (!mapPages_->isValid())
+            throw std::runtime_error("Kein Ordner für die Seite: " + ss(mapPages_->errorString()));
+        const int tab = tabs_->currentIndex();
+        const TExportFormat* html = FindExportFormat("html");
+        file = mapPages_->filePath(qs(html->DefaultName(tab >= 0 ? ss(tabs_->tabText(tab)) : std::string())));
+        ExportFile(*html, in, QFile::encodeName(file).toStdString(), dbPath());
+        SetSimpleText(reloaded + QStringLiteral("Karte: ") + file);
+    });
+    if (file.isEmpty()) return;
     const QString why = OpenPage(file);
     if (!why.isEmpty()) throw std::runtime_error(ss(PageNotShownText(file, why)));
+}
+
+// "Speichern unter …" of the map: the page where the user says, not shown.
+void TfmForm::saveMapPage() {
+    SaveExport([](const TExportFormat& f) { return f.map; });
 }
 
 // --- What the desktop does -----------------------------------------------------------

@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
     // other interrupts here, the data module's destructor on a normal end.
     cleanup::InstallSignalHandlers();
     snapshot::RemoveStale();
+    // What the map's web view asks for before the application starts; it costs nothing else.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("CorvelaReader"));
     QApplication::setOrganizationName(QStringLiteral("CorvelaReader"));

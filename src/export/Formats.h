@@ -74,3 +74,9 @@ void ExportFile(const TExportFormat& format, const TExportInput& in, const std::
 
 // The map page as text.
 std::string MapPageHTML(TMemDataSet& gpsTable, TMapTiles tiles, const std::string& trainingStart = "");
+// The self-contained page as the window's map shows it: each point's seconds
+// since startTime (the training's local start, as the trainings table holds
+// it) and the functions corvelaSetCursor(t), corvelaSetRange(from, to) and
+// corvelaMarkerPosition(); a click on the track sets the title to
+// "corvela-click N T", N counting the clicks, T the point's seconds.
+std::string MapViewPageHTML(TMemDataSet& gpsTable, const std::string& trainingStart, double startTime);

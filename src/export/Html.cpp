@@ -121,10 +121,77 @@ bool OnTheMap(double lon, double lat, double alt, double speed) {
     return IsPosition(lat, lon) && FinitePoint({alt, speed}) && !(lat == 0.0 && lon == 0.0);
 }
 
+// What the window's map adds to the page: each point's elapsed time and the
+// functions through which the window moves a marker, draws a range thicker and
+// learns where the track was clicked. The page written to a file has none.
+void WriteViewScript(TTextLines& lines) {
+    lines.Add("var corvelaMarker = null, corvelaRange = null, corvelaClicks = 0;");
+    // Where the track was at an elapsed time, between its two points; null
+    // outside the track's times or for a time that is not a number.
+    lines.Add("function corvelaPointAt(t) {");
+    lines.Add("  if (!(typeof t === 'number' && isFinite(t)) || track.length === 0) return null;");
+    lines.Add("  if (t < times[0] || t > times[times.length - 1]) return null;");
+    lines.Add("  var lo = 0, hi = times.length - 1;");
+    lines.Add("  while (hi - lo > 1) { var mid = (lo + hi) >> 1; if (times[mid] <= t) lo = mid; else hi = mid; }");
+    lines.Add("  if (times[hi] <= t) lo = hi;");
+    lines.Add("  var a = track[lo], b = track[hi], span = times[hi] - times[lo];");
+    lines.Add("  var f = span > 0 && lo !== hi ? (t - times[lo]) / span : 0;");
+    lines.Add("  return [a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f];");
+    lines.Add("}");
+    lines.Add("function corvelaSetCursor(t) {");
+    lines.Add("  var p = corvelaPointAt(t);");
+    lines.Add(
+        "  if (p === null) { if (corvelaMarker) { map.removeLayer(corvelaMarker); corvelaMarker = null; } return null; "
+        "}");
+    lines.Add("  if (corvelaMarker) corvelaMarker.setLatLng(p);");
+    lines.Add(
+        "  else corvelaMarker = L.circleMarker(p, { radius: 7, color: '#ffffff', weight: 2, fillColor: '#0050e0',"
+        " fillOpacity: 1, interactive: false }).addTo(map);");
+    lines.Add("  return p;");
+    lines.Add("}");
+    lines.Add("function corvelaMarkerPosition() {");
+    lines.Add("  if (!corvelaMarker) return null;");
+    lines.Add("  var p = corvelaMarker.getLatLng();");
+    lines.Add("  return [p.lat, p.lng];");
+    lines.Add("}");
+    // The points between the two times, the ends where the track was then.
+    lines.Add("function corvelaSetRange(from, to) {");
+    lines.Add("  if (corvelaRange) { map.removeLayer(corvelaRange); corvelaRange = null; }");
+    lines.Add("  var a = corvelaPointAt(Math.max(from, times.length ? times[0] : 0));");
+    lines.Add("  var b = corvelaPointAt(Math.min(to, times.length ? times[times.length - 1] : 0));");
+    lines.Add("  if (a === null || b === null || !(from < to)) return 0;");
+    lines.Add("  var part = [a];");
+    lines.Add("  for (var i = 0; i < times.length; ++i) if (times[i] > from && times[i] < to) part.push(track[i]);");
+    lines.Add("  part.push(b);");
+    lines.Add(
+        "  corvelaRange = L.polyline(part, { color: '#d00000', weight: 10, opacity: 1, interactive: false })"
+        ".addTo(map);");
+    lines.Add("  if (corvelaMarker) corvelaMarker.bringToFront();");
+    lines.Add("  return part.length;");
+    lines.Add("}");
+    // A click near the track reports the time of its nearest point on the
+    // screen through the title, which the window watches; the count tells two
+    // clicks on the same point apart. A thin line is hard to hit: a few pixels
+    // beside it count.
+    lines.Add("function corvelaClickAt(latlng) {");
+    lines.Add("  var at = map.latLngToLayerPoint(latlng), best = -1, bestDistance = Infinity;");
+    lines.Add("  for (var i = 0; i < track.length; ++i) {");
+    lines.Add("    var d = at.distanceTo(map.latLngToLayerPoint(track[i]));");
+    lines.Add("    if (d < bestDistance) { bestDistance = d; best = i; }");
+    lines.Add("  }");
+    lines.Add("  if (best < 0 || bestDistance > 12) return null;");
+    lines.Add("  document.title = 'corvela-click ' + (++corvelaClicks) + ' ' + times[best];");
+    lines.Add("  return times[best];");
+    lines.Add("}");
+    lines.Add("map.on('click', function (e) { corvelaClickAt(e.latlng); });");
+}
+
 // The page that stands alone: Leaflet inside it, OpenStreetMap's tiles over
 // https, the track as a line with its start and finish, the view fitted to it.
 // Without a network the track still shows, on the map's plain background.
-void WriteSelfContainedPage(TMemDataSet& gpsTable, const std::string& trainingStart, TOutput& out) {
+// With startTime (the training's local start) the page is the window's own.
+void WriteSelfContainedPage(TMemDataSet& gpsTable, const std::string& trainingStart, TOutput& out,
+                            const double* startTime = nullptr) {
     const int fLon = RequireField(gpsTable, "longitude");
     const int fLat = RequireField(gpsTable, "latitude");
     const int fAlt = RequireField(gpsTable, "altitude");
@@ -159,6 +226,17 @@ void WriteSelfContainedPage(TMemDataSet& gpsTable, const std::string& trainingSt
         lines.Add("[", FixedText(lat, 6), ", ", FixedText(lon, 6), "],");
     }
     lines.Add("];");
+    if (startTime) {
+        // Seconds since the start, one a line as the points are.
+        const int fDate = RequireField(gpsTable, "datum");
+        lines.Add("var times = [");
+        for (gpsTable.First(); !gpsTable.Eof(); gpsTable.Next()) {
+            const double lon = gpsTable.AsFloat(fLon), lat = gpsTable.AsFloat(fLat);
+            if (!OnTheMap(lon, lat, gpsTable.AsFloat(fAlt), gpsTable.AsFloat(fSpeed))) continue;
+            lines.Add(FixedText((gpsTable.AsFloat(fDate) - *startTime) * 86400.0, 1), ",");
+        }
+        lines.Add("];");
+    }
     lines.Add("var map = L.map('map');");
     lines.Add("L.tileLayer('https://tile.openstreetmap.org/{z}/{x}/{y}.png', {");
     lines.Add("  maxZoom: 19,");
@@ -185,6 +263,7 @@ void WriteSelfContainedPage(TMemDataSet& gpsTable, const std::string& trainingSt
     lines.Add("  };");
     lines.Add("  note.addTo(map);");
     lines.Add("}");
+    if (startTime) WriteViewScript(lines);
     lines.Add("</script>");
     lines.Add("</body>");
     lines.Add("</html>");
@@ -197,4 +276,10 @@ void WriteMapPage(const TExportInput& in, TOutput& out) {
         WriteMapQuestPage(in.gps, out);
     else
         WriteSelfContainedPage(in.gps, in.title.empty() ? in.trainingStart : in.title, out);
+}
+
+std::string MapViewPageHTML(TMemDataSet& gpsTable, const std::string& trainingStart, double startTime) {
+    TStringOutput page;
+    WriteSelfContainedPage(gpsTable, trainingStart, page, &startTime);
+    return page.Text();
 }

@@ -81,6 +81,22 @@ class TestExport : public QObject {
         };
     }
 
+    // A button of a dock out of view is pressed as a shortcut would press it.
+    static void press(QPushButton* b) {
+        if (b->isVisible())
+            QTest::mouseClick(b, Qt::LeftButton);
+        else
+            b->click();
+    }
+
+    // The page "Anzeige OS Map" handed to the browser: in a folder of the
+    // program's own under the temporary folder, named as the dialog proposes.
+    static void expectTemporaryPage(const QString& page, const QString& name) {
+        QVERIFY2(page.startsWith(QDir::tempPath() + "/corvela-karte-"), qPrintable(page));
+        QCOMPARE(page.section('/', -1), name);
+        QCOMPARE(page.section('/', 0, -2).section('/', 0, -2), QDir::tempPath());
+    }
+
     static void expectSame(Probe& w, const QString& out, const QString& ref, const QString& refError) {
         if (refError.isEmpty()) {
             QVERIFY2(w.messages.isEmpty(), qPrintable(w.messages.join('|')));
@@ -113,7 +129,7 @@ private slots:
         QTest::newRow("GPX") << "BTN_GPX"
                              << "gpx"
                              << "GPS Exchange (*.gpx);;Alle Dateien (*.*)";
-        QTest::newRow("map page") << "BTN_OSM"
+        QTest::newRow("map page") << "MapSaveButton"
                                   << "html"
                                   << "OSM Website (*.html);;Alle Dateien (*.*)";
     }
@@ -125,9 +141,9 @@ private slots:
         auto w = loaded(db_);
         QPushButton* b = w->findChild<QPushButton*>(button);
         QVERIFY(b && b->isEnabled());
-        QTest::mouseClick(b, Qt::LeftButton);  // no answer: cancelled
+        press(b);  // no answer: cancelled
         w->tabs()->setCurrentIndex(1);
-        QTest::mouseClick(b, Qt::LeftButton);
+        press(b);
         QCOMPARE(w->saveAsked.size(), 2);
         for (const TFileDialogSetup& s : w->saveAsked) {
             QCOMPARE(s.DefaultExt, ext);
@@ -291,24 +307,46 @@ private slots:
         QVERIFY(w->pagesOpened.isEmpty());
     }
 
+    // "Speichern unter …" of the map writes the page where the user says and
+    // shows nothing.
     void mapPage() {
         auto w = loaded(db_);
         const QString folder = freshFolder(), refFolder = freshFolder();
         saveInto(*w, folder);
-        QTest::mouseClick(w->button("BTN_OSM"), Qt::LeftButton);
+        press(w->findChild<QPushButton*>("MapSaveButton"));
         const QString name = QStringLiteral("/Activity 24-5-15 12_15_30.html");
         // The page's title is the selected training's start.
         const QString refError =
             attempt([&] { exportTo("html", w->MDS2, w->MDS3, refFolder + name, false, 0, 0, "24-5-15 12:15:30"); });
         expectSame(*w, folder + name, refFolder + name, refError);
-        // The page is shown only once it is written; each click writes and shows it again.
-        if (refError.isEmpty()) {
-            QCOMPARE(w->pagesOpened, QStringList{folder + name});
-            QTest::mouseClick(w->button("BTN_OSM"), Qt::LeftButton);
-            QCOMPARE(w->pagesOpened, (QStringList{folder + name, folder + name}));
-        } else {
-            QVERIFY(w->pagesOpened.isEmpty());
-        }
+        QVERIFY(w->pagesOpened.isEmpty());
+    }
+
+    // "Anzeige OS Map" asks nowhere: the same page goes to the browser from a
+    // temporary file; each click writes and shows it again.
+    void mapPageShownWithoutAsking() {
+        auto w = loaded(db_);
+        const QString refFolder = freshFolder();
+        const QString name = QStringLiteral("Activity 24-5-15 12_15_30.html");
+        const QString refError = attempt(
+            [&] { exportTo("html", w->MDS2, w->MDS3, refFolder + '/' + name, false, 0, 0, "24-5-15 12:15:30"); });
+        QVERIFY2(refError.isEmpty(), qPrintable(refError));
+        QTest::mouseClick(w->button("BTN_OSM"), Qt::LeftButton);
+        QVERIFY(w->saveAsked.isEmpty());
+        QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.join('|')));
+        QCOMPARE(w->pagesOpened.size(), 1);
+        const QString page = w->pagesOpened.first();
+        expectTemporaryPage(page, name);
+        QCOMPARE(Q(ReadFile(page.toStdString())), Q(ReadFile((refFolder + '/' + name).toStdString())));
+        QCOMPARE(w->SimpleText(), "Karte: " + page);
+        QFile::remove(page);
+        QTest::mouseClick(w->button("BTN_OSM"), Qt::LeftButton);
+        QCOMPARE(w->pagesOpened, (QStringList{page, page}));
+        QCOMPARE(Q(ReadFile(page.toStdString())), Q(ReadFile((refFolder + '/' + name).toStdString())));
+        // The folder goes with the window.
+        const QString pageFolder = page.section('/', 0, -2);
+        w.reset();
+        QVERIFY(!QDir(pageFolder).exists());
     }
 
     void mapPageThatCannotBeWrittenOpensNothing() {
@@ -317,7 +355,7 @@ private slots:
             s.FileName = Q(dir_.file("no such folder/page.html"));
             return true;
         };
-        QTest::mouseClick(w->button("BTN_OSM"), Qt::LeftButton);
+        press(w->findChild<QPushButton*>("MapSaveButton"));
         QCOMPARE(w->messages.size(), 1);
         QVERIFY(w->messageIsError.first());
         QVERIFY(w->pagesOpened.isEmpty());
@@ -326,19 +364,20 @@ private slots:
 
     void pageTheDesktopCannotShowIsReported() {
         auto w = loaded(db_);
-        const QString folder = freshFolder();
-        saveInto(*w, folder);
         w->pageOpens = false;
         const bool writes =
             attempt([&] { exportTo("html", w->MDS2, w->MDS3, freshFolder() + "/probe.html"); }).isEmpty();
         if (!writes) QSKIP("the map page writer cannot write yet");
         QTest::mouseClick(w->button("BTN_OSM"), Qt::LeftButton);
         QCOMPARE(w->pagesOpened.size(), 1);
-        QCOMPARE(w->messages, QStringList{"Die Seite kann nicht im Browser gezeigt werden:\n" + folder +
-                                          "/Activity 24-5-15 12_15_30.html\n\nKein Browser"});
+        const QString page = w->pagesOpened.first();
+        expectTemporaryPage(page, "Activity 24-5-15 12_15_30.html");
+        QCOMPARE(w->messages,
+                 QStringList{"Die Seite kann nicht im Browser gezeigt werden:\n" + page + "\n\nKein Browser"});
         QVERIFY(w->messageIsError.first());
-        // The page is saved all the same.
-        QCOMPARE(w->SimpleText(), "Gespeichert: " + folder + "/Activity 24-5-15 12_15_30.html");
+        // The page is written all the same, for opening it by hand.
+        QVERIFY(QFile::exists(page));
+        QCOMPARE(w->SimpleText(), "Karte: " + page);
     }
 
     // The window's own opener, run as a shell script that plays the desktop's
@@ -373,14 +412,15 @@ private slots:
         QFETCH(QStringList, notShown);
         auto w = loaded(db_);
         const QString folder = freshFolder();
-        saveInto(*w, folder);
-        const QString page = folder + "/Activity 24-5-15 12_15_30.html";
         const QString received = folder + "/received";
         w->realOpener = true;
         w->PageOpener1.WatchMs = watchMs;
         w->PageOpener1.Command = {"sh", "-c", "printf %s \"$1\" > '" + received + "'; " + script, "sh"};
         QTest::mouseClick(w->button("BTN_OSM"), Qt::LeftButton);
         QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.join('|')));  // nothing before the opener ends
+        QCOMPARE(w->pagesOpened.size(), 1);
+        const QString page = w->pagesOpened.first();
+        expectTemporaryPage(page, "Activity 24-5-15 12_15_30.html");
         QTRY_COMPARE_WITH_TIMEOUT(Q(ReadFile(received.toStdString())), page, kPatienceMs);
         if (shown.isEmpty()) {
             // The opener reaped: its watch, and anything it would report, is over.
@@ -399,16 +439,16 @@ private slots:
 
     void openerThatCannotStartIsReported() {
         auto w = loaded(db_);
-        const QString folder = freshFolder();
-        saveInto(*w, folder);
         w->realOpener = true;
         w->PageOpener1.Command = {"/nonexistent/opener"};
         QTest::mouseClick(w->button("BTN_OSM"), Qt::LeftButton);
+        QCOMPARE(w->pagesOpened.size(), 1);
+        const QString page = w->pagesOpened.first();
+        expectTemporaryPage(page, "Activity 24-5-15 12_15_30.html");
         // The offscreen platform knows no other way to open a page.
-        QCOMPARE(w->messages,
-                 QStringList{"Die Seite kann nicht im Browser gezeigt werden:\n" + folder +
-                             "/Activity 24-5-15 12_15_30.html\n\n/nonexistent/opener kann nicht gestartet werden: "
-                             "nicht gefunden"});
+        QCOMPARE(w->messages, QStringList{"Die Seite kann nicht im Browser gezeigt werden:\n" + page +
+                                          "\n\n/nonexistent/opener kann nicht gestartet werden: "
+                                          "nicht gefunden"});
     }
 
     // The dialog's "all files" filter lets a person pick the database itself, or
@@ -426,8 +466,9 @@ private slots:
                 s.FileName = Q(target);
                 return true;
             };
-            for (QPushButton* b : {w->button("BTN_TCX"), w->button("BTN_GPX"), w->button("BTN_OSM")}) {
-                QTest::mouseClick(b, Qt::LeftButton);
+            for (QPushButton* b :
+                 {w->button("BTN_TCX"), w->button("BTN_GPX"), w->findChild<QPushButton*>("MapSaveButton")}) {
+                press(b);
                 ++expected;
                 QCOMPARE(w->messages.size(), expected);
                 QVERIFY(w->messageIsError.last());

@@ -18,7 +18,7 @@
 #include "app/ShownTraining.h"
 #include "app/TabStrip.h"
 #include "app/TrainingList.h"
-#include "app/TrainingTable.h"
+#include "app/TrainingTableModel.h"
 #include "data/Journal.h"
 
 class TestJournal : public QObject {

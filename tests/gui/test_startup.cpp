@@ -20,6 +20,7 @@
 #include "GuiFixture.h"
 #include "Patience.h"
 #include "app/LabeledEdit.h"
+#include "app/MapDock.h"
 #include "data/Database.h"
 
 class TestStartup : public QObject {
@@ -270,6 +271,24 @@ private slots:
         w.SetSimpleText("unchanged");
         w.FormActivate();
         QCOMPARE(w.SimpleText(), QStringLiteral("unchanged"));
+    }
+
+    // The map waits under "Ansicht": a loaded window has made no web view, and
+    // a training shown meanwhile makes none either.
+    void mapIsNotMadeAtStart() {
+        Probe w({Q(db_)});
+        w.show();
+        w.FormActivate();
+        auto* map = w.findChild<TMapDock*>("MapDock");
+        QVERIFY(map);
+        QVERIFY(!map->isVisible());
+        QVERIFY(map->View() == nullptr);
+        QAction* show = w.findChild<QAction*>("MN_MAP");
+        QVERIFY(show && show->isCheckable() && !show->isChecked());
+        QCOMPARE(show->text(), QStringLiteral("Karte"));
+        QVERIFY(w.ViewMenu()->actions().contains(show));
+        w.SelectTraining(1);
+        QVERIFY(map->View() == nullptr);
     }
 
     void startWithMissingArgumentAsks_data() {

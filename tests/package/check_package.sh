@@ -36,6 +36,12 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libqt6core6 libqt6gui6 libqt6widgets6 libsqlite3-0; do
   [[ ", $depends," == *", $lib "* ]] || fail "Depends lacks $lib: $depends"
 done
+# A window built with its map needs the web engine and its helper process.
+if grep -q '^CORVELA_MAP:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+  for lib in libqt6webenginewidgets6 libqt6webenginecore6 libqt6webenginecore6-bin; do
+    [[ ", $depends," == *", $lib"[\ ,]* ]] || fail "Depends lacks $lib: $depends"
+  done
+fi
 [ "$(dpkg-deb -f "$deb" Recommends)" = qt6-translations-l10n ] || fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
 
 # Lintian: neither errors nor warnings (its note on running as root is no finding).
