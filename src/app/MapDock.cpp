@@ -49,6 +49,12 @@ TMakeMapView MapViewMaker(QString& error) {
 #endif
 }
 
+// The whole track in view, as the page shows it first: again whenever the
+// dock's size changes, for a page laid out at another size shows a part.
+constexpr const char* kFitTrack =
+    "map.invalidateSize(false); if (track.length > 0)"
+    " map.fitBounds(line.getBounds(), { padding: [30, 30], maxZoom: 17, animate: false });";
+
 // A number as the page's script reads it; NaN stands for none.
 QString ScriptNumber(double v) { return std::isfinite(v) ? QString::number(v, 'g', 17) : QStringLiteral("NaN"); }
 }  // namespace
@@ -159,7 +165,14 @@ void TMapDock::loadPage() {
     view_->Load(QUrl::fromLocalFile(file.fileName()));
 }
 
+void TMapDock::resizeEvent(QResizeEvent* event) {
+    QDockWidget::resizeEvent(event);
+    if (loaded_) RunScript(QString::fromLatin1(kFitTrack), nullptr);
+}
+
 void TMapDock::applyMarks() {
+    // The page fitted the track to the size the view had when it loaded.
+    RunScript(QString::fromLatin1(kFitTrack), nullptr);
     RunScript(QStringLiteral("corvelaSetCursor(%1); corvelaSetRange(%2, %3);")
                   .arg(ScriptNumber(cursor_), ScriptNumber(from_), ScriptNumber(to_)),
               nullptr);
