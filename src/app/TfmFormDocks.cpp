@@ -65,6 +65,7 @@ void TfmForm::buildDocks() {
         listDock->show();
         listDock->raise();
     });
+    buildChartDocks();
 }
 
 // The list in a dock "Trainings" on the window's left, the window widened for
