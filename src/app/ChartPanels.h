@@ -1,9 +1,10 @@
 // Beside the chart: the figures of the range marked on it, and the automatic
-// laps of the training, a click on one marking it on the chart.
+// laps of the training, a click on one marking it on the chart. Both show the
+// rows of the figure tables the tool prints.
 #pragma once
 
 #include <QWidget>
-#include <array>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -22,8 +23,7 @@ private:
     TTrainingChart& chart_;
     QLabel* hint_;
     QWidget* figures_;
-    QLabel *span_, *duration_, *distance_, *heartRate_, *ascent_, *descent_, *speed_, *pace_;
-    std::array<QLabel*, 6> zones_{};
+    std::vector<QLabel*> fields_;  // one per row of the range table, objectName "Range_" + its key
 };
 
 class TLapsPanel : public QWidget {

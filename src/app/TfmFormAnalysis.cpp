@@ -80,7 +80,7 @@ void TfmForm::buildChartDocks() {
 
     // Without GPS neither distance nor speed exist: their choices wait.
     connect(chart_, &TTrainingChart::seriesChanged, this, [this, distanceAxis, curves, axes] {
-        const bool gps = chart_->Series() && chart_->Series()->positioned;
+        const bool gps = chart_->Series() && chart_->Series()->HasDistance();
         distanceAxis->setEnabled(gps);
         for (QAction* a : curves->actions()) a->setEnabled(gps || a->objectName() == QLatin1String("MN_CURVE_NONE"));
         if (!gps && chartAxis_->Kind() == TAxisKind::Distance) {

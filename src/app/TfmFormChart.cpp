@@ -21,14 +21,8 @@ void TfmForm::DrawAltiImage(int32_t count, double altitudeMax) {
     takeChartSeries();
 }
 
-// Second 0 of the chart is the training's start; without trainings the first record's.
 void TfmForm::takeChartSeries() {
-    double start = 0;
-    if (MDS1.Active() && MDS1.RecNo() >= 0 && MDS1.FieldIndex("datum") >= 0)
-        start = MDS1.FieldByName("datum").AsDateTime();
-    else if (MDS2.Active() && MDS2.RecordCount() > 0)
-        start = MDS2.AsFloat(MDS2.FieldIndex("datum"));
-    auto series = std::make_shared<TChartSeries>(MakeChartSeries(MDS2, MDS3, start, shown_.hrMax));
+    auto series = std::make_shared<TTrainingSeries>(TrainingSeries(MDS1, shown_));
     chart_->SetSeries(std::move(series), pulsFull_, trackFull_);
     emit chartSeriesChanged();
 }

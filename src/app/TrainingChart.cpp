@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "base/Conversions.h"
+#include "figures/RangeFigures.h"
 
 namespace {
 
@@ -58,15 +59,11 @@ double TimeStep(double raw) {
 
 }  // namespace
 
-QString ElapsedText(double seconds) {
-    const int64_t s = std::isfinite(seconds) ? std::max<int64_t>(0, std::llround(seconds)) : 0;
-    return QStringLiteral("%1:%2:%3").arg(s / 3600).arg(s / 60 % 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
-}
+QString ElapsedQText(double seconds) { return QString::fromStdString(ElapsedText(std::isfinite(seconds) ? seconds : 0)); }
 
-QString PaceText(double secondsPerKm) {
-    if (!(secondsPerKm > 0) || !std::isfinite(secondsPerKm)) return QStringLiteral("–");
-    const int64_t s = std::llround(secondsPerKm);
-    return QStringLiteral("%1:%2 min/km").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+QString PaceQText(double secondsPerKm) {
+    const std::string text = PaceText(secondsPerKm);
+    return text.empty() ? QStringLiteral("–") : QString::fromStdString(text) + QStringLiteral(" min/km");
 }
 
 QString SpeedText(double kmh) { return QString::fromStdString(FormatFixed(std::isfinite(kmh) ? kmh : 0, 1)) + QStringLiteral(" km/h"); }
@@ -88,8 +85,13 @@ TTrainingChart::TTrainingChart(QWidget* parent) : TPaintBox(parent) {
     setFocusPolicy(Qt::ClickFocus);
 }
 
-void TTrainingChart::SetSeries(std::shared_ptr<const TChartSeries> series, int64_t pulsFull, int64_t trackFull) {
+void TTrainingChart::SetSeries(std::shared_ptr<const TTrainingSeries> series, int64_t pulsFull, int64_t trackFull) {
     series_ = std::move(series);
+    sampleSec_.clear();
+    if (series_) {
+        sampleSec_.reserve(series_->sampleMs.size());
+        for (int64_t ms : series_->sampleMs) sampleSec_.push_back(static_cast<double>(ms) / 1000.0);
+    }
     pulsFull_ = pulsFull;
     trackFull_ = trackFull;
     from_ = 0;
@@ -110,13 +112,13 @@ void TTrainingChart::SetTrackBasis(bool track) {
 const std::vector<double>& TTrainingChart::basis() const {
     static const std::vector<double> none;
     if (!series_) return none;
-    const bool track = trackBasis_ ? !series_->trackTime.empty() : series_->hrTime.empty();
-    return track ? series_->trackTime : series_->hrTime;
+    const bool track = trackBasis_ ? !series_->pointSec.empty() : sampleSec_.empty();
+    return track ? series_->pointSec : sampleSec_;
 }
 
 int64_t TTrainingChart::basisFull() const {
     if (!series_) return 1;
-    return std::max<int64_t>(1, &basis() == &series_->trackTime ? trackFull_ : pulsFull_);
+    return std::max<int64_t>(1, &basis() == &series_->pointSec ? trackFull_ : pulsFull_);
 }
 
 bool TTrainingChart::HasData() const { return !basis().empty(); }
@@ -185,15 +187,15 @@ void TTrainingChart::clearRange() {
 
 QString TTrainingChart::ReadOut() const {
     if (std::isnan(cursor_) || !series_) return {};
-    const TChartPoint p = ChartPointAt(*series_, cursor_);
+    const TSeriesValue v = series_->ValueAt(cursor_);
     QStringList lines;
-    lines << QStringLiteral("%1 · %2").arg(ElapsedText(cursor_), TimeOfDayText(series_->startLocal + cursor_ / 86400.0));
-    if (p.hasHr) lines << QStringLiteral("Puls %1 · Zone %2").arg(p.hr).arg(p.zone);
-    if (p.hasTrack) {
-        lines << QStringLiteral("Höhe %1 m").arg(QString::fromStdString(FormatFixed(p.altitude, 0)));
-        if (series_->positioned) {
-            lines << QStringLiteral("%1 · %2").arg(SpeedText(p.speed), PaceText(p.speed > 0 ? 3600.0 / p.speed : 0));
-            lines << QStringLiteral("Strecke %1").arg(DistanceText(p.distance));
+    lines << QStringLiteral("%1 · %2").arg(ElapsedQText(cursor_), TimeOfDayText(series_->LocalTimeAt(cursor_)));
+    if (v.heartRate) lines << QStringLiteral("Puls %1 · Zone %2").arg(v.hr).arg(v.zone);
+    if (v.track) {
+        lines << QStringLiteral("Höhe %1 m").arg(QString::fromStdString(FormatFixed(v.altitude, 0)));
+        if (series_->HasDistance()) {
+            lines << QStringLiteral("%1 · %2").arg(SpeedText(v.speedKmh), PaceQText(v.paceSecPerKm));
+            lines << QStringLiteral("Strecke %1").arg(DistanceText(v.distance));
         }
     }
     return lines.join(QLatin1Char('\n'));
@@ -223,8 +225,8 @@ void TTrainingChart::paintEvent(QPaintEvent*) {
 }
 
 void TTrainingChart::paintCurve(QPainter& p) const {
-    if (curve_ == TThirdCurve::None || !series_ || !series_->positioned || series_->speed.empty()) return;
-    const std::vector<double>& speed = series_->speed;
+    if (curve_ == TThirdCurve::None || !series_ || !series_->HasDistance() || series_->speedKmh.empty()) return;
+    const std::vector<double>& speed = series_->speedKmh;
     const double top = NiceStep(std::max(1.0, *std::max_element(speed.begin(), speed.end())));
     const int h = height();
     const double plotTop = 6, plotBottom = h - 4;
@@ -274,7 +276,7 @@ void TTrainingChart::paintCurve(QPainter& p) const {
     f.setPointSize(8);
     p.setFont(f);
     const QFontMetrics fm(f);
-    const QString label = curve_ == TThirdCurve::Speed ? SpeedText(top) : PaceText(fast);
+    const QString label = curve_ == TThirdCurve::Speed ? SpeedText(top) : PaceQText(fast);
     const int x = width() - fm.horizontalAdvance(QStringLiteral("1000m")) - 12 - fm.horizontalAdvance(label);
     p.setPen(kCurveColour);
     p.drawText(x, static_cast<int>(plotTop) + fm.ascent(), label);
@@ -318,7 +320,8 @@ void TTrainingChart::mousePressEvent(QMouseEvent* event) {
     dragMoved_ = false;
     if (marking_ || (event->modifiers() & Qt::ShiftModifier)) {
         drag_ = Drag::Mark;
-        markStart_ = ElapsedAtX(x);
+        // Whole seconds, as the records are: a bound on a record takes it in.
+        markStart_ = std::round(ElapsedAtX(x));
     } else {
         drag_ = Drag::Pan;
         setCursor(Qt::ClosedHandCursor);
@@ -335,7 +338,7 @@ void TTrainingChart::mouseMoveEvent(QMouseEvent* event) {
         SetView(dragFrom_ + shift, dragTo_ + shift);
     } else if (drag_ == Drag::Mark) {
         dragMoved_ = dragMoved_ || std::fabs(x - dragX_) >= 2;
-        if (dragMoved_) setRange(markStart_, ElapsedAtX(x));
+        if (dragMoved_) setRange(markStart_, std::round(ElapsedAtX(x)));
     }
     const double t = ElapsedAtX(std::clamp(x, 0.0, static_cast<double>(width())));
     if (t != cursor_) {
@@ -350,7 +353,8 @@ void TTrainingChart::mouseReleaseEvent(QMouseEvent* event) {
     drag_ = Drag::None;
     unsetCursor();
     if (was == Drag::Mark && dragMoved_) {
-        setRange(markStart_, ElapsedAtX(std::clamp(event->position().x(), 0.0, static_cast<double>(width()))));
+        setRange(markStart_,
+                 std::round(ElapsedAtX(std::clamp(event->position().x(), 0.0, static_cast<double>(width())))));
         emit rangeMarked(rangeFrom_, rangeTo_);
     }
     event->accept();
@@ -394,18 +398,18 @@ void TChartAxis::SetKind(TAxisKind kind) {
 
 QVector<std::pair<int, QString>> TChartAxis::Labels() const {
     QVector<std::pair<int, QString>> labels;
-    const TChartSeries* s = chart_.Series();
+    const TTrainingSeries* s = chart_.Series();
     if (!s || !chart_.HasData()) return labels;
-    const bool distance = kind_ == TAxisKind::Distance && s->positioned;
+    const bool distance = kind_ == TAxisKind::Distance && s->HasDistance();
     const QFontMetrics fm(font());
     const int w = chart_.width();
     const double t0 = chart_.ElapsedAtX(0), t1 = chart_.ElapsedAtX(w);
-    const double lo = distance ? DistanceAt(*s, t0) : t0, hi = distance ? DistanceAt(*s, t1) : t1;
+    const double lo = distance ? s->DistanceAt(t0) : t0, hi = distance ? s->DistanceAt(t1) : t1;
     if (!(hi > lo)) return labels;
     auto text = [&](double v) {
         if (distance) return DistanceText(v);
-        if (kind_ == TAxisKind::TimeOfDay) return TimeOfDayText(s->startLocal + v / 86400.0).left(5);
-        return ElapsedText(v);
+        if (kind_ == TAxisKind::TimeOfDay) return TimeOfDayText(s->LocalTimeAt(v)).left(5);
+        return ElapsedQText(v);
     };
     const int room = fm.horizontalAdvance(text(hi)) + fm.horizontalAdvance(QStringLiteral("00")) + 12;
     const double raw = (hi - lo) * room / std::max(1, w);
@@ -416,9 +420,9 @@ QVector<std::pair<int, QString>> TChartAxis::Labels() const {
                               : 0.0;
     int right = INT32_MIN;
     for (double v = std::ceil((lo + offset) / step) * step - offset; v <= hi + 1e-9; v += step) {
-        const double t = distance ? ElapsedAtDistance(*s, v) : v;
+        const double t = distance ? s->TimeAtDistance(v) : v;
         const double x = chart_.XOfElapsed(t);
-        const QString label = distance ? text(v) : text(v);
+        const QString label = text(v);
         const int lw = fm.horizontalAdvance(label);
         const int left = std::clamp(static_cast<int>(std::lround(x)) - lw / 2, 0, std::max(0, w - lw));
         // A label that would touch the one before is left out.

@@ -15,8 +15,8 @@
 #include <memory>
 #include <utility>
 
-#include "app/ChartSeries.h"
 #include "app/PaintBox.h"
+#include "figures/TrainingSeries.h"
 
 enum class TAxisKind { Elapsed, TimeOfDay, Distance };
 enum class TThirdCurve { None, Speed, Pace };
@@ -32,8 +32,8 @@ public:
     // The training shown; record k (0-based) of the samples stands at column
     // k + 1 of pulsFull columns, of the track at k + 1 of trackFull, as the
     // pictures place them. Shows the whole and forgets cursor and range.
-    void SetSeries(std::shared_ptr<const TChartSeries> series, int64_t pulsFull, int64_t trackFull);
-    const TChartSeries* Series() const { return series_.get(); }
+    void SetSeries(std::shared_ptr<const TTrainingSeries> series, int64_t pulsFull, int64_t trackFull);
+    const TTrainingSeries* Series() const { return series_.get(); }
     // The altitude view places the x axis by the track's points, the others by the samples.
     void SetTrackBasis(bool track);
 
@@ -98,7 +98,8 @@ private:
     void paintCurve(QPainter& p) const;
     void paintMarks(QPainter& p) const;
 
-    std::shared_ptr<const TChartSeries> series_;
+    std::shared_ptr<const TTrainingSeries> series_;
+    std::vector<double> sampleSec_;  // the samples' times in seconds, for the mapping
     int64_t pulsFull_ = 0, trackFull_ = 0;
     bool trackBasis_ = false;
     double from_ = 0, to_ = 1;
@@ -133,8 +134,8 @@ private:
     TAxisKind kind_ = TAxisKind::Elapsed;
 };
 
-// Texts of the read-out and the figures.
-QString ElapsedText(double seconds);         // h:mm:ss
-QString PaceText(double secondsPerKm);       // m:ss min/km
-QString SpeedText(double kmh);               // 12.3 km/h
-QString DistanceText(double metres);         // 3.42 km
+// Texts of the read-out and the axis.
+QString ElapsedQText(double seconds);    // h:mm:ss
+QString PaceQText(double secondsPerKm);  // m:ss min/km, "–" for none
+QString SpeedText(double kmh);           // 12.3 km/h
+QString DistanceText(double metres);     // 3.42 km
