@@ -271,3 +271,9 @@ bench/export_memory.sh "$BUILD" | sed 's/^/  /'
 echo
 echo "Tab texts of n trainings (core, ns):"
 "$BUILD/bench/corvela_bench" --benchmark_filter='TabTexts' 2>/dev/null | awk '/^TabTexts/ { print "  " $1, $2, $3 }'
+if [ "$GUI" = 1 ]; then
+  echo
+  echo "The chart of a 20-hour training (72,000 samples), each up to its paint (ms; target 16):"
+  "$GUI_BUILD/bench/corvela_bench_window" --benchmark_filter='^Chart' 2>/dev/null |
+    awk '/^Chart/ { print "  " $1, $2, $3 }'
+fi
