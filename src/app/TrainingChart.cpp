@@ -295,10 +295,19 @@ void TTrainingChart::paintMarks(QPainter& p) const {
     p.setPen(QPen(kCursorColour, 1));
     p.drawLine(QPointF(x + 0.5, 0), QPointF(x + 0.5, height()));
 
-    const QString text = ReadOut();
+    QString text = ReadOut();
     if (text.isEmpty()) return;
     const QFontMetrics fm(font());
-    const QRect bounds = fm.boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignLeft | Qt::AlignTop, text);
+    QRect bounds = fm.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::AlignTop, text);
+    if (bounds.height() + 12 > height()) {
+        // A low chart takes the values two by two on a line.
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        QStringList pairs;
+        for (qsizetype k = 0; k < lines.size(); k += 2)
+            pairs << (k + 1 < lines.size() ? lines[k] + QStringLiteral("   ") + lines[k + 1] : lines[k]);
+        text = pairs.join(QLatin1Char('\n'));
+        bounds = fm.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::AlignTop, text);
+    }
     QRect box(0, 4, bounds.width() + 12, bounds.height() + 8);
     // Right of the cursor where it fits, else left of it; never over the box's edge.
     int left = static_cast<int>(x) + 10;
