@@ -148,7 +148,7 @@ private slots:
             if (!a->isSeparator()) entries << a->text();
         QCOMPARE(entries,
                  (QStringList{"Trainings", "Übersicht", "Gehe zu Datum …", "Vorheriges Training", "Nächstes Training",
-                              "Erstes Training", "Letztes Training", "Neuestes Training"}));
+                              "Erstes Training", "Letztes Training", "Neuestes Training", "Diagramm"}));
         QCOMPARE(action(w, "MN_GOTODATE")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
         QCOMPARE(action(w, "MN_NEWEST")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_End));
 #ifndef Q_OS_MACOS
