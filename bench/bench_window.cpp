@@ -1,9 +1,13 @@
 // Benchmarks of the window under the offscreen platform: its first load of the
 // database named by CORVELA_BENCH_DB, how adding n tabs to a tab bar grows,
-// and the training list's sorting of 2,000 rows.
+// the training list's sorting of 2,000 rows, and the chart of a long training
+// under the pointer.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <cmath>
 #include <QHash>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -14,6 +18,9 @@
 #include <vector>
 
 #include "app/TabStrip.h"
+#include "app/TrainingChart.h"
+#include "charts/Charts.h"
+#include "data/MemDataSet.h"
 #include "app/TfmForm.h"
 #include "app/TrainingTableModel.h"
 #include "base/Conversions.h"
@@ -168,6 +175,89 @@ static void ListSort(benchmark::State& state) {
     state.SetLabel(model.headerData(column, Qt::Horizontal).toString().toStdString());
 }
 BENCHMARK(ListSort)->DenseRange(0, TTrainingTableModel::ColumnCount - 1)->Unit(benchmark::kMillisecond);
+
+// The chart of a 20-hour training (72,000 samples and GPS points, one a
+// second) at the window's designed size, in the overlay view with the speed
+// curve: a move of the pointer with its read-out, and one notch of the wheel,
+// each up to its paint.
+struct LongTrainingChart {
+    static constexpr int kSeconds = 72000;
+    TMemDataSet samples, track;
+    QImage puls, alti;
+    TTrainingChart chart;
+
+    LongTrainingChart() {
+        samples.AddField("datum", TFieldType::ftDateTime);
+        samples.AddField("puls", TFieldType::ftInteger);
+        samples.Open();
+        for (const char* name : {"datum", "longitude", "latitude", "altitude", "groundspeed", "direction", "distance"})
+            track.AddField(name, name == std::string("datum") ? TFieldType::ftDateTime : TFieldType::ftFloat);
+        track.Open();
+        std::vector<TSeriesSample> hr;
+        std::vector<TSeriesPoint> points;
+        const double start = 42000.25;
+        for (int k = 0; k < kSeconds; ++k) {
+            const int32_t bpm = 110 + (k / 7) % 60;
+            const double altitude = 300 + 200 * std::sin(k / 3000.0);
+            samples.Append();
+            samples.SetDateTime(0, start + k / 86400.0);
+            samples.SetInteger(1, bpm);
+            track.Append();
+            track.SetDateTime(0, start + k / 86400.0);
+            track.SetFloat(1, 13.0);
+            track.SetFloat(2, 52.0 + k * 0.00003);
+            track.SetFloat(3, altitude);
+            track.SetFloat(6, 3.3);
+            hr.push_back({int64_t{k} * 1000, bpm});
+            points.push_back({static_cast<double>(k), altitude, 3.3, 52.0 + k * 0.00003, 13.0});
+        }
+        DrawPulsImageInto(puls, samples, 180, kSeconds, 1095);
+        DrawAltiImageInto(alti, track, kSeconds, 500, 1095);
+        chart.resize(1095, 192);
+        chart.OnPaint = [this](QPainter& p) {
+            PaintChart(p, chart.width(), chart.height(), TChartView::Overlay,
+                       PictureInView(puls, chart.ViewFrom(), chart.ViewTo()),
+                       PictureInView(alti, chart.ViewFrom(), chart.ViewTo()), 180, 500, chart.font(), 192);
+        };
+        chart.BaseKey = [this] { return QStringLiteral("%1 %2").arg(chart.ViewFrom()).arg(chart.ViewTo()); };
+        chart.SetSeries(std::make_shared<TTrainingSeries>(MakeSeries(hr, points, 180, start)), kSeconds, kSeconds);
+        chart.SetThirdCurve(TThirdCurve::Speed);
+        chart.show();
+        chart.repaint();
+    }
+
+    void move(double x) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(x, 96), chart.mapToGlobal(QPointF(x, 96)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&chart, &event);
+        chart.repaint();
+    }
+};
+
+static void ChartPointerMove(benchmark::State& state) {
+    LongTrainingChart c;
+    int x = 0;
+    for (auto _ : state) {
+        c.move(100 + x);
+        x = (x + 37) % 900;
+        if (c.chart.ReadOut().isEmpty()) state.SkipWithError("no read-out");
+    }
+}
+BENCHMARK(ChartPointerMove)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void ChartZoomStep(benchmark::State& state) {
+    LongTrainingChart c;
+    int notch = 0;
+    for (auto _ : state) {
+        // In and out by turns, so each step paints another part.
+        const int delta = notch++ % 16 < 8 ? 120 : -120;
+        QWheelEvent wheel(QPointF(500, 96), c.chart.mapToGlobal(QPointF(500, 96)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&c.chart, &wheel);
+        c.chart.repaint();
+    }
+}
+BENCHMARK(ChartZoomStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -340,3 +340,9 @@ if [ "$GUI" = 1 ]; then
   echo "  start, load of the sample and first paint (--screenshot): median $(printf '%s\n' "${starts[@]}" | sort -n |
     awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }') ms of $RUNS runs"
 fi
+if [ "$GUI" = 1 ]; then
+  echo
+  echo "The chart of a 20-hour training (72,000 samples), each up to its paint (ms; target 16):"
+  "$GUI_BUILD/bench/corvela_bench_window" --benchmark_filter='^Chart' 2>/dev/null |
+    awk '/^Chart/ { print "  " $1, $2, $3 }'
+fi

@@ -20,6 +20,8 @@
 #include <optional>
 
 #include "app/PageOpener.h"
+#include "app/PaintBox.h"
+#include "app/TrainingChart.h"
 #include "base/DateSettings.h"
 #include "data/Session.h"
 #include "view/TrainingView.h"
@@ -62,17 +64,6 @@ QString QtFileFilter(const QString& pairs);
 // The folder the program looks in for "pulsedb.sqlite" when no argument names a
 // database: beside the application bundle on macOS, beside the executable elsewhere.
 QString DefaultDatabasePath(const QString& executablePath);
-
-// A widget that hands its painting to the window.
-class TPaintBox : public QWidget {
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-    std::function<void(QPainter&)> OnPaint;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
 
 // Where a window frame opens on a screen's free area: no larger than the area,
 // centred on it.
@@ -137,6 +128,8 @@ signals:
     // or a file that is gone (the session is then closed).
     void databaseLoaded();
     void hrMaxChanged(int32_t hrMax);
+    // The chart has the records of another selection or track.
+    void chartSeriesChanged();
 
 protected:
     // --- What the desktop does; tests answer these instead of a person -------
@@ -197,6 +190,7 @@ private:
     void widenList();
     bool widenList_ = false;  // OpenForScreen asked for the whole list
     QLabel* listHint_ = nullptr;  // says where the list is when the screen had no room for it
+    void buildChartDocks();  // TfmFormAnalysis.cpp: range figures, laps, the chart's switches
 
     // --- Start-up and loading ---------------------------------------------------
     void FormCreate();
@@ -260,6 +254,9 @@ private:
     void PB_PulsPaint(QPainter& painter);
     void DrawPulsImage(int32_t hrMax, int32_t pulsCount);
     void DrawAltiImage(int32_t count, double altitudeMax);
+    void takeChartSeries();  // the chart's series of the records loaded now
+    QString chartKey() const;
+    int64_t pulsFull_ = 0, trackFull_ = 0;  // the columns the pictures place their records in
 
     // --- Widgets; their objectNames are the names the window was designed with --
     QMenuBar* menuBar_ = nullptr;     // MM_MAIN
@@ -305,7 +302,8 @@ private:
     TLabeledEdit* ascentEdit_ = nullptr;        // LabeledEdit17
     TLabeledEdit* descentEdit_ = nullptr;       // LabeledEdit18
 
-    TPaintBox* chart_ = nullptr;       // PB_Puls
+    TTrainingChart* chart_ = nullptr;  // PB_Puls
+    TChartAxis* chartAxis_ = nullptr;  // under the chart
     QStatusBar* statusBar_ = nullptr;  // StatusBar1
     QLabel* statusText_ = nullptr;     // SimpleText
     QProgressBar* busy_ = nullptr;     // LoadBusy: a read under way

@@ -17,6 +17,7 @@
 
 #include "app/JournalDock.h"
 #include "app/MapDock.h"
+#include "app/TrainingChart.h"
 #include "app/OverviewView.h"
 #include "app/ShownTraining.h"
 #include "app/TabStrip.h"
@@ -150,6 +151,11 @@ void TfmForm::buildDocks() {
     connect(shownTraining_, &TShownTraining::databaseLoaded, mapDock_, &TMapDock::TrainingChanged);
     connect(mapDock_, &TMapDock::browserRequested, this, [this] { runGuarded([this] { BTN_OSMClick(); }); });
     connect(mapDock_, &TMapDock::saveRequested, this, [this] { runGuarded([this] { saveMapPage(); }); });
+    buildChartDocks();
+    // The map follows the chart's cursor and range; a click on the track moves the cursor.
+    connect(chart_, &TTrainingChart::cursorMoved, mapDock_, &TMapDock::setCursorSeconds);
+    connect(chart_, &TTrainingChart::rangeMarked, mapDock_, &TMapDock::setRange);
+    connect(mapDock_, &TMapDock::trackClicked, chart_, &TTrainingChart::setCursorSeconds);
 }
 
 // The list in a dock "Trainings" on the window's left, the window widened for

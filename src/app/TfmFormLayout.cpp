@@ -210,16 +210,20 @@ void TfmForm::buildComponents() {
     column->addWidget(buildFiguresPanel());
 
     // The chart takes what the figures leave.
-    chart_ = new TPaintBox(client);
+    chart_ = new TTrainingChart(client);
     chart_->setObjectName(QStringLiteral("PB_Puls"));
     chart_->setMinimumHeight(kChartMinHeight);
     chart_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     chart_->OnPaint = [this](QPainter& p) { PB_PulsPaint(p); };
+    chart_->BaseKey = [this] { return chartKey(); };
     column->addWidget(chart_, 1);
+    // The axis adds its height to the window's, so the chart keeps its own.
+    chartAxis_ = new TChartAxis(*chart_, client);
+    column->addWidget(chartAxis_);
 
     buildStatusBar();
     const int menuHeight = menuBar_->isNativeMenuBar() ? 0 : menuBar_->sizeHint().height();
-    resize(kClientWidth, kClientHeight + menuHeight);
+    resize(kClientWidth, kClientHeight + chartAxis_->height() + menuHeight);
     layOutNow();
     SetHeadline(QStringLiteral("Alter, Gewicht"));
     ApplyZoneLabels(0);

@@ -162,6 +162,8 @@ void TfmForm::clearShown() {
     ApplyZoneLabels(0);
     PD_IMG = QImage();
     PG_IMG = QImage();
+    chart_->SetSeries(nullptr, 0, 0);
+    emit chartSeriesChanged();
     gpxButton_->setEnabled(false);
     mapButton_->setEnabled(false);
     withGpsBox_->setChecked(false);

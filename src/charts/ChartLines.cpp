@@ -48,13 +48,22 @@ void PaintPulsLine(QPainter& p, int width, int height, int32_t hrMax, const QFon
         int zone;
         QRgb colour;
     } guides[] = {{2, 0xC0C0C0}, {4, 0xFF00FF}, {5, 0xFF0000}};  // silver, fuchsia, red
+    const QFontMetrics metrics = p.fontMetrics();
+    // In a low box the lines come close: a label that would touch the one
+    // below it moves right of it, on its own line's height.
+    int64_t belowTop = INT64_MAX;
+    int belowRight = 0;
     for (const auto& g : guides) {
         const int32_t v = PulsZoneRange(hrMax, g.zone).Min;
         const int reference = designHeight > 0 ? designHeight : height;
         const int64_t y = Placed(int64_t{reference} - (int64_t{v} - 35), height, designHeight);
         p.setPen(QPen(QColor::fromRgb(g.colour), 1, Qt::DotLine));
         p.drawLine(1, chart::Limit(y), width, chart::Limit(y));
-        DrawLabel(p, 1, y - 10, QString::number(v));
+        const QString label = QString::number(v);
+        const int x = y - 10 + metrics.height() > belowTop ? belowRight + 4 : 1;
+        DrawLabel(p, x, y - 10, label);
+        belowTop = y - 10;
+        belowRight = x + metrics.horizontalAdvance(label);
     }
 }
 
@@ -74,6 +83,7 @@ void PaintAltiLine(QPainter& p, int width, int height, double altitudeMax, const
     auto row = [&](int64_t i) {
         return Placed(scale.Row(reference, static_cast<double>(i) * 100.0), height, designHeight);
     };
+    int64_t labelTop = INT64_MAX;  // of the label drawn last, below the next
     for (int64_t i = 1; i <= n; ++i) {
         const int64_t y = row(i);
         // Rows fall as i grows (M is at least 80 here): past the top nothing more shows.
@@ -99,6 +109,9 @@ void PaintAltiLine(QPainter& p, int width, int height, double altitudeMax, const
         i = last;
         p.drawLine(1, chart::Limit(y), width, chart::Limit(y));
         const QString label = QString::number(i) + QStringLiteral("00m");
+        // Lines closer than a label's height keep only the labels that stay apart.
+        if (y - 14 + metrics.height() > labelTop) continue;
         DrawLabel(p, width - metrics.horizontalAdvance(label) - 4, y - 14, label);
+        labelTop = y - 14;
     }
 }

@@ -199,7 +199,11 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Corvela Datenbank Zaredo"));
         QCOMPARE(w.centralWidget()->width(), 1095);  // the training list beside it
         auto* menu = w.find<QMenuBar>("MM_MAIN");
-        QCOMPARE(w.height() - (menu->isNativeMenuBar() ? 0 : menu->sizeHint().height()), 487);
+        // The chart's axis comes under the designed client area.
+        QVERIFY(w.find<QWidget>("ChartAxis")->height() > 0);
+        QCOMPARE(w.height() - (menu->isNativeMenuBar() ? 0 : menu->sizeHint().height()) -
+                     w.find<QWidget>("ChartAxis")->height(),
+                 487);
         QVERIFY(w.FirstActivation);
         QVERIFY(w.DBFileName.isEmpty());
         QCOMPARE(tabTexts(w), QStringList{"Datum ..."});

@@ -152,7 +152,7 @@ private slots:
         QCOMPARE(entries,
                  (QStringList{"Trainings", "Übersicht", "Gehe zu Datum …", "Vorheriges Training", "Nächstes Training",
                               "Erstes Training", "Letztes Training", "Neuestes Training", "Tagebuch", "Bearbeiten …",
-                              "Karte"}));
+                              "Karte", "Diagramm"}));
         QCOMPARE(action(w, "MN_GOTODATE")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
         QCOMPARE(action(w, "MN_NEWEST")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_End));
 #ifndef Q_OS_MACOS
