@@ -122,7 +122,7 @@ bool TfmForm::SaveExport(bool (*offers)(const TExportFormat&)) {
     const int tab = tabs_->currentIndex();
     const TExportInput in{.puls = MDS2,
                           .gps = MDS3,
-                          .zoneOffsetMinutes = DMS.Dates.zoneOffsetMinutes,
+                          .zone = DMS.Dates.zone,
                           .withGps = withGpsBox_->isChecked(),
                           .lapDistance = VarStr2Int(ss(distanceEdit_->text())),
                           .lapCalories = VarStr2Int(ss(caloriesEdit_->text())),

@@ -40,7 +40,7 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream&, const TDa
     std::unique_ptr<TTrainingTable> table;
     if (format != ShowFormat::Text)
         table = std::make_unique<TTrainingTable>(
-            out, format == ShowFormat::Csv ? TTableFormat::Csv : TTableFormat::Json, db.dm.Dates.zoneOffsetMinutes);
+            out, format == ShowFormat::Csv ? TTableFormat::Csv : TTableFormat::Json, db.dm.Dates.zone);
     // One training's text block or table row; the trainings table rests on its record.
     auto emit = [&](std::ostream& to, size_t k, SelectedTraining& sel) {
         const TTrainingFigures f = AllFigures(db, sel);

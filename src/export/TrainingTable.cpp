@@ -31,8 +31,8 @@ std::vector<std::string> csvHeader() {
 }
 }  // namespace
 
-TTrainingTable::TTrainingTable(std::ostream& out, TTableFormat format, int zoneOffsetMinutes)
-    : table_(std::make_unique<TTableWriter>(out, format, keys(), csvHeader())), zoneOffset_(zoneOffsetMinutes) {}
+TTrainingTable::TTrainingTable(std::ostream& out, TTableFormat format, const TLocalZone& zone)
+    : table_(std::make_unique<TTableWriter>(out, format, keys(), csvHeader())), zone_(zone) {}
 
 TTrainingTable::~TTrainingTable() = default;
 
@@ -48,7 +48,7 @@ void TTrainingTable::Add(int64_t number, const std::string& tab, const TTraining
         switch (cell.kind) {
         case TFigureCell::Kind::Integer: t.Integer(cell.integer); break;
         case TFigureCell::Kind::Number: t.Number(cell.number); break;
-        case TFigureCell::Kind::LocalTime: t.Text(IsoLocal(cell.number, zoneOffset_)); break;
+        case TFigureCell::Kind::LocalTime: t.Text(IsoLocal(cell.number, zone_.OffsetMinutesAtLocal(cell.number))); break;
         }
         if (closesList(k)) t.EndList();
     }

@@ -7,15 +7,16 @@
 #include <memory>
 #include <string>
 
+#include "base/LocalZone.h"
 #include "export/TableText.h"
 #include "figures/TrainingFigures.h"
 
 // The table: a header (CSV) or the array (JSON), then one row per Add, a
 // column per row of the table of figures. The figures' local times stand
-// zoneOffsetMinutes from UTC.
+// as zone has them against UTC.
 class TTrainingTable {
 public:
-    TTrainingTable(std::ostream& out, TTableFormat format, int zoneOffsetMinutes);
+    TTrainingTable(std::ostream& out, TTableFormat format, const TLocalZone& zone);
     ~TTrainingTable();
     // number: 1-based, as "corvela list" counts; tab: the tab text.
     void Add(int64_t number, const std::string& tab, const TTrainingFigures& f);
@@ -23,5 +24,5 @@ public:
 
 private:
     std::unique_ptr<TTableWriter> table_;
-    int zoneOffset_;
+    TLocalZone zone_;
 };
