@@ -78,3 +78,13 @@ TZoneTimes ZoneTimes(TMemDataSet& pulsTable, const TfbData& loaded, const TZoneO
     pulsTable.First();
     return spans.Finish();
 }
+
+TPulsTally SampleTally(TMemDataSet& pulsTable, const TfbData& loaded) {
+    if (!pulsTable.Active() || pulsTable.RecordCount() == 0) return {};
+    std::vector<TPulsTallier::Sample> samples;
+    samples.reserve(static_cast<size_t>(pulsTable.RecordCount()));
+    SampleWalk walk(pulsTable, loaded);
+    for (Sample s; walk.Next(s);) samples.push_back({s.ms, s.puls});
+    pulsTable.First();
+    return TPulsTallier::Tally(std::move(samples));
+}

@@ -8,16 +8,18 @@
 #include "base/FileIdentity.h"
 #include "data/cl_config.h"
 #include "data/cl_event.h"
+#include "zones/TrainingLoad.h"
 
 // What one read of the profile and the trainings gives, taken over as a whole.
 struct Session::Listing {
     std::string realPath;
     snapshot::SourceState state;
     std::string headline;
-    int32_t hrMax = 0;
+    int32_t hrMax = 0, gender = 0;
     TMemDataSet trainings;
     std::vector<std::string> tabTexts;
     std::vector<TTimeSpan> spans;
+    std::vector<TDay> days;
 };
 
 namespace {
@@ -62,14 +64,18 @@ void Session::readListing(Listing& l) {
             TConfig config(dm);
             config.FillData();
             l.headline = config.GetCaptionText();
-            l.hrMax = ComputeHRMax(config.GetWeight(), config.GetGender(), config.GetAge());
+            l.gender = config.GetGender();
+            l.hrMax = ComputeHRMax(config.GetWeight(), l.gender, config.GetAge());
         }
         l.tabTexts.clear();
         l.spans.clear();
+        l.days.clear();
         TTrainingevent reader;
         reader.SetDataSet(dm, l.trainings);
         for (l.trainings.First(); !l.trainings.Eof(); l.trainings.Next()) {
-            l.tabTexts.push_back(DateTimeToStr(l.trainings.FieldByName("datum").AsDateTime()));
+            const double start = l.trainings.FieldByName("datum").AsDateTime();
+            l.tabTexts.push_back(DateTimeToStr(start));
+            l.days.push_back(LocalDay(start));
             l.spans.push_back(TrainingSpan(l.trainings));
         }
         l.trainings.First();
@@ -87,11 +93,13 @@ void Session::take(Listing& l) {
     loaded_ = std::move(l.state);
     headline = std::move(l.headline);
     hrMax = l.hrMax;
+    gender = l.gender;
     trainings.Swap(l.trainings);
     tabTexts = std::move(l.tabTexts);
     spans = std::move(l.spans);
+    days = std::move(l.days);
     index.Reset(spans);
-    figures_.clear();
+    forgetFigures();
     open_ = true;
 }
 
@@ -173,7 +181,21 @@ void Session::Release() {
     dm.Release();
 }
 
-int32_t Session::HRMaxOf(size_t) const { return hrMaxOverride_ > 0 ? hrMaxOverride_ : hrMax; }
+void Session::SetHeartRateSettings(const THeartRateSettings& settings) {
+    const int32_t max = settings_.MaxOverride(), rest = settings_.RestOverride();
+    settings_ = settings;
+    settings_.OverrideMax(max);
+    settings_.OverrideRest(rest);
+}
+
+THeartRateLimits Session::LimitsOf(size_t at) const {
+    return settings_.InForce(at < days.size() ? days[at] : TDay(), hrMax);
+}
+
+void Session::forgetFigures() {
+    std::vector<TPulsFigures>().swap(figures_);
+    figuresKnown_ = false;
+}
 
 const std::vector<TPulsFigures>& Session::Figures() {
     static const std::vector<TPulsFigures> none;
@@ -188,20 +210,21 @@ const std::vector<TPulsFigures>& Session::Figures() {
             if (!index.TalliedFrom(realPath_, loaded_))
                 throw EDatabaseChanged("Die Datenbank hat sich beim Lesen geändert");
         });
-    if (figuresGeneration_ != index.TallyGeneration()) {
-        figures_.clear();
-        figuresGeneration_ = index.TallyGeneration();
+    // Made again from the tallies, without a read, when they or the settings change.
+    if (figuresKnown_ && figuresGeneration_ == index.TallyGeneration() && figuresSettings_ == settings_)
+        return figures_;
+    figures_.clear();
+    figures_.reserve(spans.size());
+    for (size_t k = 0; k < spans.size(); ++k) {
+        const TPulsTally& tally = index.TallyOf(spans[k]);
+        const THeartRateLimits limits = LimitsOf(k);
+        figures_.push_back(tally.Figures(limits.max));
+        figures_.back().load = TrainingLoad(tally, limits, gender);
     }
-    // Every training's maximum is the same today: the figures are kept per maximum.
-    const int32_t h = HRMaxOf(0);
-    // A few maxima at most, as a user tries them.
-    if (figures_.size() >= 8 && figures_.count(h) == 0) figures_.clear();
-    auto [at, fresh] = figures_.try_emplace(h);
-    if (fresh) {
-        at->second.reserve(spans.size());
-        for (const TTimeSpan& w : spans) at->second.push_back(index.TallyOf(w).Figures(h));
-    }
-    return at->second;
+    figuresKnown_ = true;
+    figuresGeneration_ = index.TallyGeneration();
+    figuresSettings_ = settings_;
+    return figures_;
 }
 
 bool Session::unchanged() const {
@@ -219,12 +242,14 @@ void Session::Close() {
     loaded_ = {};
     headline.clear();
     hrMax = 0;
+    gender = 0;
     TMemDataSet none;
     trainings.Swap(none);
     tabTexts.clear();
     spans.clear();
+    days.clear();
     index.Reset({});
-    figures_.clear();
+    forgetFigures();
 }
 
 void Session::Select(int64_t at, SelectedTraining& sel) {
@@ -236,7 +261,9 @@ void Session::Select(int64_t at, SelectedTraining& sel) {
 
         auto puls = std::make_unique<TfbData>();
         index.SetPulsData(dm, w, *puls, sel.samples);
-        sel.hrMax = HRMaxOf(static_cast<size_t>(std::max<int64_t>(at, 0)));
+        sel.limits = LimitsOf(static_cast<size_t>(std::max<int64_t>(at, 0)));
+        sel.hrMax = sel.limits.max;
+        sel.gender = gender;
         sel.samples.First();
         sel.puls = std::move(puls);  // set once the samples are complete
 

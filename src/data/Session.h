@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +18,7 @@
 #include "data/TrainingIndex.h"
 #include "data/cl_fbData.h"
 #include "data/cl_gpstrack.h"
+#include "zones/HeartRateSettings.h"
 #include "zones/PulsTally.h"
 
 // How often a read that met a writer is made: the data module has switched to
@@ -33,6 +33,8 @@ struct SelectedTraining {
     TMemDataSet samples, track;
     std::unique_ptr<TfbData> puls;  // the reader that loaded samples, with its figures
     int32_t hrMax = 0;              // the maximum heart rate in force for the training's zones
+    THeartRateLimits limits;        // the maximum and the rest in force for the training's load
+    int32_t gender = 0;             // the profile's, for the load
     TGpsTrackpoint trackRecord;     // the GPS reader's record before the limit rule
 };
 
@@ -67,7 +69,8 @@ public:
     // as one run (see Hold) unless the caller holds already.
     void ForEach(const std::function<void(size_t index, SelectedTraining& sel)>& each);
     // Every training's heart-rate figures, in table order, for the zones of
-    // the maximum in force, as a selection of it would show them.
+    // the maximum in force, as a selection of it would show them, and its
+    // load for the limits in force.
     // The samples are read in the pass that builds the training index, once
     // per state of the file; each maximum's figures are kept until then. The
     // reference holds until the next call. Throws as a selection does, and
@@ -98,24 +101,32 @@ public:
     // any other failure closes it.
     TFileChange Refresh(int64_t& index);
 
-    // The maximum heart rate that bounds the zones: the user's own
-    // (kLowestHRMax to kHighestHRMax; 0 for none, the tool's --hr-max or the
-    // window's setting) over the profile's. The one place either is applied:
-    // every selection and Figures take it from here. It outlasts Open and
-    // Close, as a setting of the face.
-    void SetHRMaxOverride(int32_t hrMax) { hrMaxOverride_ = hrMax > 0 ? hrMax : 0; }
-    int32_t HRMaxOverride() const { return hrMaxOverride_; }
-    // In force for the training at index (0-based).
-    int32_t HRMaxOf(size_t index) const;
+    // The heart-rate limits that bound the zones and weigh the load: the
+    // row of the user's settings in force on a training's day, else the
+    // profile's maximum and a rest of 60; the tool's --hr-max and --hr-rest
+    // (or the window's one maximum) over every row. The one place they are
+    // applied: every selection and Figures take them from here. They outlast
+    // Open and Close, as settings of the face.
+    void SetHeartRateSettings(const THeartRateSettings& settings);
+    const THeartRateSettings& HeartRateSettings() const { return settings_; }
+    void SetHRMaxOverride(int32_t hrMax) { settings_.OverrideMax(hrMax); }
+    int32_t HRMaxOverride() const { return settings_.MaxOverride(); }
+    void SetHRRestOverride(int32_t rest) { settings_.OverrideRest(rest); }
+    // In force for the training at index (0-based); the profile's and the
+    // defaults for an index that is no training.
+    THeartRateLimits LimitsOf(size_t index) const;
+    int32_t HRMaxOf(size_t index) const { return LimitsOf(index).max; }
 
     // Read by the faces; Open, Refresh and Close keep them in step.
     std::string path;
     TDMS dm;  // reads path, with the session's date settings
     std::string headline;
-    int32_t hrMax = 0;  // the profile's maximum heart rate (HRMaxOf: the one in force)
+    int32_t hrMax = 0;   // the profile's maximum heart rate (HRMaxOf: the one in force)
+    int32_t gender = 0;  // the profile's: 0 a man, else a woman
     TMemDataSet trainings;
     std::vector<std::string> tabTexts;  // one per training, in table order
     std::vector<TTimeSpan> spans;       // the same, each training's UTC time span
+    std::vector<TDay> days;             // the same, each training's day (LocalDay of its local start)
     TTrainingIndex index;               // where each training's rows lie, built by the first selection
 
 private:
@@ -126,15 +137,18 @@ private:
     bool unchanged() const;  // the file is as the load read it
     void readListing(Listing& l);
     void take(Listing& l);
+    void forgetFigures();
 
     TRetryPolicy retry_;
     bool open_ = false;
     bool holding_ = false;
-    std::string realPath_;                                  // the file the load read, links resolved
-    snapshot::SourceState loaded_;                          // and its state before that read
-    std::map<int32_t, std::vector<TPulsFigures>> figures_;  // per maximum, of the index's tallies
+    std::string realPath_;               // the file the load read, links resolved
+    snapshot::SourceState loaded_;       // and its state before that read
+    std::vector<TPulsFigures> figures_;  // of the index's tallies, for figuresSettings_
+    bool figuresKnown_ = false;
+    THeartRateSettings figuresSettings_;
     uint64_t figuresGeneration_ = 0;
-    int32_t hrMaxOverride_ = 0;
+    THeartRateSettings settings_;
 };
 
 // The profile track in place of the training's GPS points: one point per

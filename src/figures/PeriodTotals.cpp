@@ -14,6 +14,7 @@ std::vector<TPeriodTotals> Summarize(const std::vector<TTrainingFigures>& traini
         p.distance += t.distance;
         p.calories += t.calories;
         for (size_t z = 0; z < p.zoneSeconds.size(); ++z) p.zoneSeconds[z] += t.zoneSeconds[z];
+        p.load += t.load;
     }
     std::vector<TPeriodTotals> periods;
     periods.reserve(byFirstDay.size());

@@ -17,6 +17,7 @@ struct TPeriodTotals {
     int64_t durationSeconds = 0;
     double distance = 0, calories = 0;
     std::array<int64_t, 6> zoneSeconds{};
+    double load = 0;
 };
 
 // One entry per period that holds a training, in ascending order; the sums

@@ -6,6 +6,7 @@
 #include "data/Session.h"
 #include "data/cl_fbData.h"
 #include "zones/PulsTally.h"
+#include "zones/TrainingLoad.h"
 
 TTrainingFields::TTrainingFields(const TMemDataSet& trainings)
     : trainings_(trainings),
@@ -38,6 +39,7 @@ void AddHeartRate(TTrainingFigures& f, const TPulsFigures& puls) {
     f.hrAvg = puls.pulsAvg;
     f.hrMax = puls.pulsMax;
     f.zoneSeconds = puls.zoneSeconds;
+    f.load = puls.load;
 }
 
 TGpsTrackpoint LimitedTrack(const TGpsTrackpoint& track) {
@@ -78,6 +80,7 @@ void CountZones(TTrainingFigures& f, SelectedTraining& sel) {
     const TZoneTimes zones = ZoneTimes(sel.samples, *sel.puls, TZoneOf(sel.hrMax));
     f.zones = true;
     for (int z = 0; z < 6; ++z) f.zoneSeconds[static_cast<size_t>(z)] = zones.Seconds(z);
+    f.load = TrainingLoad(SampleTally(sel.samples, *sel.puls), sel.limits, sel.gender);
 }
 
 TTrainingFigures AllFigures(const Session& db, SelectedTraining& sel) {

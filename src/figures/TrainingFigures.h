@@ -32,6 +32,7 @@ struct TTrainingFigures {
     // seconds in each zone of the maximum in force.
     int32_t hrMin = 0, hrMax = 0, hrAvg = 0;
     std::array<int64_t, 6> zoneSeconds{};
+    double load = 0;  // known with the zones: the time per heart rate it weighs (zones/TrainingLoad.h)
 
     // The track after the limit rule (TrackView).
     double speedMin = 0, speedMax = 0, speedAvg = 0;
@@ -58,8 +59,9 @@ void AddHeartRate(TTrainingFigures& f, const TPulsFigures& puls);
 // failed on the way (its parts then as far as they were read). Its zone times
 // are counted apart (CountZones), as a walk over the samples.
 TTrainingFigures TrainingFigures(const Session& db, const SelectedTraining& sel);
-// The zone times of the selection's samples for the zones of its maximum; the
-// samples' cursor ends on their first record. Nothing without samples.
+// The zone times of the selection's samples for the zones of its maximum, and
+// its load for its limits; the samples' cursor ends on their first record.
+// Nothing without samples.
 void CountZones(TTrainingFigures& f, SelectedTraining& sel);
 // Both: every figure of the training selected.
 TTrainingFigures AllFigures(const Session& db, SelectedTraining& sel);

@@ -13,6 +13,7 @@
 struct TPulsFigures {
     int32_t pulsAvg = 0, pulsMax = 0;      // as the summary of its selection shows them
     std::array<int64_t, 6> zoneSeconds{};  // time in zones 0 to 5, whole seconds
+    double load = 0;                       // zones/TrainingLoad.h, for the limits the zones are of
     bool operator==(const TPulsFigures&) const = default;
 };
 
