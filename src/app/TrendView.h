@@ -38,7 +38,8 @@ public:
     void SetCurrentDay(int64_t day);
 
     QSize sizeHint() const override { return {640, 260}; }
-    QSize minimumSizeHint() const override { return {240, 140}; }
+    // Tall enough beside the figures that the lines can be told apart.
+    QSize minimumSizeHint() const override { return {240, 200}; }
 
 signals:
     void trainingClicked(int64_t index);

@@ -12,7 +12,7 @@
 namespace {
 constexpr double kSecondsPerDay = 86400.0;
 // Every instant the C library can turn into a date, with room to spare.
-constexpr double kMaxSeconds = 6.0e16;
+constexpr double kMaxSeconds = 6.0e15;
 
 // Offsets change at most once within a quarter of an hour: a slot whose both
 // ends share one offset has it throughout.
@@ -43,9 +43,11 @@ struct Slot {
 thread_local std::array<Slot, 16> slots;
 
 int systemOffsetMinutes(double utc) {
-    const double seconds = std::floor((utc - UnixDateDelta) * kSecondsPerDay);
-    if (!(std::fabs(seconds) < kMaxSeconds)) return presentOffsetMinutes();
-    const auto t = static_cast<int64_t>(seconds);
+    // To the nearest millisecond first: a date-time of a whole second may lie a hair below it.
+    const double ms = std::round((utc - UnixDateDelta) * kSecondsPerDay * 1000.0);
+    if (!(std::fabs(ms) < kMaxSeconds * 1000.0)) return presentOffsetMinutes();
+    const auto whole = static_cast<int64_t>(ms);
+    const int64_t t = whole >= 0 ? whole / 1000 : -((-whole + 999) / 1000);
     const int64_t slot = t >= 0 ? t / kSlotSeconds : -((-t - 1) / kSlotSeconds) - 1;
     const unsigned generation = zoneGeneration.load(std::memory_order_relaxed);
     Slot& s = slots[static_cast<size_t>((static_cast<uint64_t>(slot) * 0x9E3779B97F4A7C15ULL) >> 60)];

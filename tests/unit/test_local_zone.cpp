@@ -75,7 +75,8 @@ TEST(LocalZone, EachDateHasTheOffsetInForceThen) {
         EXPECT_EQ(zone.OffsetMinutesAt(c.utc), c.offset);
         const double local = zone.ToLocal(c.utc);
         EXPECT_EQ(DateTimeToStr(local), c.local);
-        EXPECT_EQ(DateTime2GPS(zone.ToUtc(local)), DateTime2GPS(c.utc));
+        // Back to UTC; a time of the repeated hour, given where the series stands, to its second instant.
+        EXPECT_EQ(DateTime2GPS(zone.ToUtc(local, c.utc - 1.0 / 86400)), DateTime2GPS(c.utc));
     }
 }
 
