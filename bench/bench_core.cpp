@@ -157,7 +157,7 @@ BENCHMARK_DEFINE_F(DbFixture, WriteTcx)(benchmark::State& state) {
     const std::string out = std::filesystem::temp_directory_path() / "corvela-bench.tcx";
     for (auto _ : state)
         ExportFile(*FindExportFormat("tcx"),
-                   {sel.samples, sel.track, db.dm.Dates.zoneOffsetMinutes, "", true, 1000, 500}, out, db.path);
+                   {sel.samples, sel.track, db.dm.Dates.zone, "", true, 1000, 500}, out, db.path);
     std::filesystem::remove(out);
     state.SetItemsProcessed(state.iterations() * sel.samples.RecordCount());
 }

@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -19,6 +20,7 @@
 #include <exception>
 
 #include "app/ShownTraining.h"
+#include "app/YearChart.h"
 #include "app/ZoneChart.h"
 #include "base/Conversions.h"
 #include "base/ErrorTexts.h"
@@ -149,9 +151,38 @@ TOverviewDock::TOverviewDock(TShownTraining& shown, QWidget* parent)
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    chart_ = new TZoneChart(split_);
+    auto* charts = new QTabWidget(split_);
+    charts->setObjectName(QStringLiteral("OverviewCharts"));
+    charts->setDocumentMode(true);
+    chart_ = new TZoneChart(charts);
+    charts->addTab(chart_, QStringLiteral("Zonen"));
+    auto* yearPage = new QWidget(charts);
+    auto* yearColumn = new QVBoxLayout(yearPage);
+    yearColumn->setContentsMargins(0, 4, 0, 0);
+    auto* measures = new QHBoxLayout;
+    auto* measureGroup = new QButtonGroup(this);
+    const struct {
+        const char* name;
+        const char* text;
+        TYearChart::Measure measure;
+    } measureButtons[] = {{"YearDistance", "Strecke", TYearChart::Measure::Distance},
+                          {"YearDuration", "Dauer", TYearChart::Measure::Duration},
+                          {"YearLoad", "Belastung", TYearChart::Measure::Load}};
+    yearChart_ = new TYearChart(yearPage);
+    for (const auto& m : measureButtons) {
+        QToolButton* b = kindButton(yearPage, m.name, QString::fromUtf8(m.text));
+        measureGroup->addButton(b);
+        measures->addWidget(b);
+        if (m.measure == yearChart_->CurrentMeasure()) b->setChecked(true);
+        const TYearChart::Measure measure = m.measure;
+        connect(b, &QToolButton::clicked, yearChart_, [this, measure] { yearChart_->SetMeasure(measure); });
+    }
+    measures->addStretch(1);
+    yearColumn->addLayout(measures);
+    yearColumn->addWidget(yearChart_, 1);
+    charts->addTab(yearPage, QStringLiteral("Jahr gegen Jahr"));
     split_->addWidget(table_);
-    split_->addWidget(chart_);
+    split_->addWidget(charts);
     // The table needs room for its eleven columns; the chart scrolls.
     split_->setSizes({730, 350});
     column->addWidget(split_, 1);
@@ -285,6 +316,7 @@ void TOverviewDock::rebuild() {
         if (it != periods.end()) periodOf_[k] = static_cast<int>(it - periods.begin());
     }
     chart_->SetPeriods(periods, axisTitle(kind_));
+    yearChart_->SetTrainings(trainings_, shown_.CurrentSession().dm.Dates.Year());
     {
         quiet_ = true;
         const auto loud = qScopeGuard([this] { quiet_ = false; });

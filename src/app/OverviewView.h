@@ -1,5 +1,6 @@
 // "Übersicht": the totals of the trainings per week, month or year beside the
-// window, as a table and as a chart of the time in each heart-rate zone. The
+// window, as a table and as a chart of the time in each heart-rate zone, and
+// the years against each other (YearChart.h). The
 // figures are those of "corvela summary": the same totals of the same
 // trainings, their zones for the maximum heart rate of the training shown's
 // settings.
@@ -19,6 +20,7 @@ class QSplitter;
 class QTableView;
 class TPeriodModel;
 class TShownTraining;
+class TYearChart;
 class TZoneChart;
 
 class TOverviewDock : public QDockWidget {
@@ -62,4 +64,5 @@ private:
     QTableView* table_;
     TPeriodModel* model_;
     TZoneChart* chart_;
+    TYearChart* yearChart_;
 };

@@ -19,6 +19,7 @@
 #include "app/MapDock.h"
 #include "app/TrainingChart.h"
 #include "app/OverviewView.h"
+#include "app/RecordsView.h"
 #include "app/ShownTraining.h"
 #include "app/TabStrip.h"
 #include "app/TfmForm.h"
@@ -27,6 +28,7 @@
 #include "app/TrainingTableModel.h"
 #include "data/Selection.h"
 #include "export/Formats.h"
+#include "app/TrendView.h"
 
 namespace {
 constexpr int kClientMin = 700;  // below this the figures take more rows than the chart can spare
@@ -114,6 +116,22 @@ void TfmForm::buildDocks() {
         shownTraining_, &TShownTraining::journalProblem, this, [this](const QString& text) { ShowMessage(text, true); },
         Qt::QueuedConnection);
 
+    // "Verlauf" below, "Bestwerte" at the right, each hidden until the user opens it, after the overview's switch.
+    auto* trend = new TTrendDock(*shownTraining_, this);
+    addDockWidget(Qt::BottomDockWidgetArea, trend);
+    trend->hide();
+    auto* records = new TRecordsDock(*shownTraining_, this);
+    addDockWidget(Qt::RightDockWidgetArea, records);
+    records->hide();
+    // Each right after the overview's switch: "Verlauf", then "Bestwerte".
+    for (QAction* a : {records->toggleViewAction(), trend->toggleViewAction()}) {
+        const QList<QAction*> now = menu->actions();
+        const qsizetype pos = now.indexOf(overview->toggleViewAction()) + 1;
+        if (pos > 0 && pos < now.size())
+            menu->insertAction(now[pos], a);
+        else
+            menu->addAction(a);
+    }
     // The period chosen is the list's filter by now: the list comes into view.
     connect(overview, &TOverviewDock::periodActivated, listDock, [listDock] {
         listDock->show();

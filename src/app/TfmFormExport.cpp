@@ -108,7 +108,7 @@ bool TfmForm::exportInput(const std::function<void(const TExportInput&, const QS
     const int tab = tabs_->currentIndex();
     const TExportInput in{.puls = MDS2,
                           .gps = MDS3,
-                          .zoneOffsetMinutes = DMS.Dates.zoneOffsetMinutes,
+                          .zone = DMS.Dates.zone,
                           .withGps = withGpsBox_->isChecked(),
                           .lapDistance = distance.value_or(0),
                           .lapCalories = calories.value_or(0),

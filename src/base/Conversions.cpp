@@ -112,13 +112,6 @@ bool hiddenControl(char32_t cp) {
 }
 }  // namespace
 
-int SystemZoneOffsetMinutes() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return static_cast<int>(local.tm_gmtoff / 60);
-}
-
 int ClockYear() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};

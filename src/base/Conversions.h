@@ -8,15 +8,17 @@
 #include <string>
 
 #include "base/Calendar.h"
+#include "base/LocalZone.h"
 
 // --- The clock ------------------------------------------------------------------
-int SystemZoneOffsetMinutes();  // the operating system's offset now, in whole minutes
 int ClockYear();                // the local year now
 
 // --- The five conversions ------------------------------------------------------
-// One offset for every date alike (TDateSettings::zoneOffsetMinutes): no summer time.
+// One fixed offset, the same for every date.
 double UTCToLocalTime(double utc, int zoneOffsetMinutes);
 double LocalTimeToUTC(double local, int zoneOffsetMinutes);  // the writers' way back
+// The offset of the zone at each date (TLocalZone).
+inline double UTCToLocalTime(double utc, const TLocalZone& zone) { return zone.ToLocal(utc); }
 double SecondsToTime(uint32_t seconds);
 std::string DateTime2GPS(double dt);
 std::string FloatToStr(double value);

@@ -2,6 +2,6 @@
 
 #include "base/Conversions.h"
 
-TDateSettings TDateSettings::System() { return {SystemZoneOffsetMinutes(), 0}; }
+TDateSettings TDateSettings::System() { return {TLocalZone::System(), 0}; }
 
 int TDateSettings::Year() const { return year != 0 ? year : ClockYear(); }

@@ -148,7 +148,7 @@ void writeTraining(Session& db, const ExportOptions& o, const std::string& path,
     // Without an option the lap takes the edits' texts, read as the window reads them.
     const TExportInput in{.puls = sel.samples,
                           .gps = sel.track,
-                          .zoneOffsetMinutes = db.dm.Dates.zoneOffsetMinutes,
+                          .zone = db.dm.Dates.zone,
                           .trackName = baseName(path),
                           .withGps = gpsTicked,
                           .lapDistance = o.distance.value_or(VarStr2Int(view.summary.distance)),

@@ -25,7 +25,7 @@ static int CmdSamples(const Args& args, std::ostream& out, std::ostream&, const 
     SelectedTraining sel;
     db.Select(IndexOfTraining(db, choice), sel);
     if (!file || *file == "-") {
-        WriteSampleTable(sel.samples, sel.track, db.dm.Dates.zoneOffsetMinutes, sel.hrMax, sel.puls.get(), format, out);
+        WriteSampleTable(sel.samples, sel.track, db.dm.Dates.zone, sel.hrMax, sel.puls.get(), format, out);
         return 0;
     }
     // Atomic, bounded in memory, and never the database or its side files.
@@ -33,7 +33,7 @@ static int CmdSamples(const Args& args, std::ostream& out, std::ostream&, const 
     TOutputStreamBuf buf(target);
     std::ostream stream(&buf);
     stream.exceptions(std::ios::badbit);  // the output's own error reaches the caller as it was thrown
-    WriteSampleTable(sel.samples, sel.track, db.dm.Dates.zoneOffsetMinutes, sel.hrMax, sel.puls.get(), format, stream);
+    WriteSampleTable(sel.samples, sel.track, db.dm.Dates.zone, sel.hrMax, sel.puls.get(), format, stream);
     target.Commit();
     if (!NamesStandardOutput(*file)) out << OneLineText(*file) << "\n";
     return 0;

@@ -74,7 +74,7 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream& err, const
     if (format != ShowFormat::Text && !range)
         table =
             std::make_unique<TTrainingTable>(out, format == ShowFormat::Csv ? TTableFormat::Csv : TTableFormat::Json,
-                                             db.dm.Dates.zoneOffsetMinutes, journalColumns);
+                                             db.dm.Dates.zone, journalColumns);
     // One training's text block or table row; the trainings table rests on its record.
     auto emit = [&](std::ostream& to, size_t k, SelectedTraining& sel) {
         const TTrainingFigures f = AllFigures(db, sel);

@@ -15,11 +15,11 @@ struct Sample {
 };
 
 // The samples of the table with a heart rate, in table order, each with its
-// time as stored, in milliseconds (local; only differences count).
+// time in milliseconds on the zone clock (TZoneClock; only differences count).
 class SampleWalk {
 public:
     SampleWalk(TMemDataSet& table, const TfbData& loaded)
-        : table_(table), loaded_(loaded), fDatum_(table.FieldIndex("datum")), fPuls_(table.FieldIndex("puls")) {
+        : table_(table), loaded_(loaded), utc_(loaded.Zone()), fDatum_(table.FieldIndex("datum")), fPuls_(table.FieldIndex("puls")) {
         if (fDatum_ < 0 || fPuls_ < 0) throw EDatabaseError("Feld \"datum\" oder \"puls\" fehlt");
         table_.First();
     }
@@ -27,7 +27,8 @@ public:
         for (; !table_.Eof(); table_.Next()) {
             const int32_t puls = table_.AsInteger(fPuls_);
             if (!IsHeartRate(puls)) continue;  // a sample without a heart rate is as if missing
-            s = {ZoneClockMs(table_.AsFloat(fDatum_), loaded_.SubSecondMs(table_.RecNo())), puls};
+            const double datum = table_.AsFloat(fDatum_);
+            s = {ZoneClockMs(loaded_.Zone().PerDate() ? utc_(datum) : datum, loaded_.SubSecondMs(table_.RecNo())), puls};
             table_.Next();
             return true;
         }
@@ -37,6 +38,7 @@ public:
 private:
     TMemDataSet& table_;
     const TfbData& loaded_;
+    TUtcWalk utc_;
     int fDatum_, fPuls_;
 };
 }  // namespace

@@ -165,7 +165,7 @@ bool TTrainingIndex::scan(const TDMS& dm, const char* table, const std::string& 
     s.spans.assign(spans_.size(), {});
     int64_t seq = -1, lastRowid = 0;  // kept here: a write per row beside the other stretches' would be shared
     bool usable = true;
-    const TZoneClock clock(dm.Dates.zoneOffsetMinutes);
+    const TZoneClock clock(dm.Dates.zone);
     // The spans of the last timestamp routed, which hold for the rows up to
     // routedUntil that follow in time, as nearly all do.
     std::vector<uint32_t> routed;
@@ -380,7 +380,7 @@ bool TTrainingIndex::readRuns(TDMS& dm, const Table& t, const char* table, const
 // The tally of a training with rows far out of time order, from its rows
 // read back by rowid and sorted. False where they disagree with the index.
 bool TTrainingIndex::tallySorted(TDMS& dm, size_t k) {
-    const TZoneClock clock(dm.Dates.zoneOffsetMinutes);
+    const TZoneClock clock(dm.Dates.zone);
     std::vector<TPulsTallier::Sample> samples;
     const auto row = [&](const TSQLQuery& q, const TfbData::Columns& c) {
         const int32_t hr = StoredHeartRate(q, c.hr);
@@ -393,7 +393,7 @@ bool TTrainingIndex::tallySorted(TDMS& dm, size_t k) {
 
 // Where the index cannot serve: each training's own query, in the read open.
 void TTrainingIndex::tallyEach(TDMS& dm) {
-    const TZoneClock clock(dm.Dates.zoneOffsetMinutes);
+    const TZoneClock clock(dm.Dates.zone);
     const std::string table = TfbData().TableName;
     tallies_.assign(spans_.size(), TPulsTally());
     for (size_t k = 0; k < spans_.size(); ++k) {
@@ -519,7 +519,7 @@ void TTrainingIndex::SetPulsData(TDMS& dm, const TTimeSpan& w, TfbData& reader, 
     const auto start = [&] {
         reader = before;
         TfbData::DefineFields(samples);
-        reader.StartLoad(dm.Dates.zoneOffsetMinutes);
+        reader.StartLoad(dm.Dates.zone);
     };
     const auto row = [&](const TSQLQuery& q, const TfbData::Columns& c) { reader.AddRow(samples, q, c); };
     if (serve<TfbData::Columns>(dm, fb_, "fbData", TfbData::SelectList, w, start, row)) {
@@ -535,7 +535,7 @@ void TTrainingIndex::SetGpsData(TDMS& dm, const TTimeSpan& w, TGpsTrack& reader,
     const auto start = [&] {
         reader.TrackPoint = before;
         TGpsTrack::InitDataSet(track);
-        reader.StartLoad(dm.Dates.zoneOffsetMinutes);
+        reader.StartLoad(dm.Dates.zone);
     };
     const auto row = [&](const TSQLQuery& q, const TGpsTrack::Columns& c) { reader.AddRow(track, q, c); };
     if (serve<TGpsTrack::Columns>(dm, gps_, "gpstrack", TGpsTrack::SelectList, w, start, row)) {

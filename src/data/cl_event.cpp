@@ -26,16 +26,17 @@ void TTrainingevent::DefineFields(TMemDataSet& ds) {
     ds.Open();
 }
 
-void TTrainingevent::AppendEvent(TMemDataSet& ds, int zoneOffsetMinutes) {
+void TTrainingevent::AppendEvent(TMemDataSet& ds, const TLocalZone& zone) {
     TrainingeventRec& e = Event;
     e.BeginUTC = UnixMsToUTC(e.TimeStamp);
-    e.BeginLocal = UTCToLocalTime(e.BeginUTC, zoneOffsetMinutes);
+    e.BeginLocal = zone.ToLocal(e.BeginUTC);
     // The whole count of seconds: a recording may run past 18 hours (65535 s). A
     // negative count is no duration.
     const int32_t seconds = e.TrainingTime > 0 ? e.TrainingTime : 0;
     e.Duration = SecondsToTime(static_cast<uint32_t>(seconds));
-    e.EndLocal = e.Duration + e.BeginLocal;
     e.EndUTC = e.Duration + e.BeginUTC;
+    // A training may end in another offset than it began, as summer time ends.
+    e.EndLocal = zone.PerDate() ? zone.ToLocal(e.EndUTC) : e.Duration + e.BeginLocal;
     ds.Append();
     ds.SetDateTime(0, e.BeginLocal);
     ds.SetInteger(1, e.EventType);
@@ -83,7 +84,7 @@ void TTrainingevent::SetDataSet(TDMS& dm, TMemDataSet& ds) {
         e.Distance = q.AsFloat(cDistance);
         e.TrainingLoadPeak = q.AsInteger(cLoad);
         e.EventClass = q.AsInteger(cClass);
-        AppendEvent(ds, dm.Dates.zoneOffsetMinutes);
+        AppendEvent(ds, dm.Dates.zone);
         q.Next();
     }
     dm.CloseSQL1();

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/LocalZone.h"
+
 class TDMS;
 class TMemDataSet;
 
@@ -32,6 +34,6 @@ public:
     // The 17 fields of the trainings table, in order.
     static void DefineFields(TMemDataSet& ds);
     // Converts one row's raw values into Event and appends it to ds, its local
-    // times zoneOffsetMinutes from UTC.
-    void AppendEvent(TMemDataSet& ds, int zoneOffsetMinutes);
+    // times as zone has them against UTC.
+    void AppendEvent(TMemDataSet& ds, const TLocalZone& zone);
 };

@@ -48,8 +48,8 @@ void TfbData::DefineFields(TMemDataSet& ds) {
     ds.Open();
 }
 
-void TfbData::StartLoad(int zoneOffsetMinutes) {
-    zoneOffset_ = zoneOffsetMinutes;
+void TfbData::StartLoad(const TLocalZone& zone) {
+    zone_ = zone;
     PulsCount = 0;
     PulsAvg = 0;
     PulsMin = 999;
@@ -63,7 +63,7 @@ void TfbData::StartLoad(int zoneOffsetMinutes) {
 void TfbData::AddSample(TMemDataSet& ds, int64_t time2, int32_t puls) {
     SampleTime = time2;
     SampleUtcTime = UnixMsToUTC(SampleTime);
-    SampleLocalTime = UTCToLocalTime(SampleUtcTime, zoneOffset_);
+    SampleLocalTime = zone_.ToLocal(SampleUtcTime);
     Puls = puls;
     if (IsHeartRate(Puls)) {
         pulsSum_ += Puls;
@@ -92,7 +92,7 @@ void TfbData::SetDataSet(TDMS& dm, TMemDataSet& ds, int64_t fromSeconds, int64_t
     dm.SQLQ1.SQL = BuildQuery(TableName, fromSeconds, toSeconds);
     dm.OpenSQL1();
     TSQLQuery& q = dm.SQLQ1;
-    StartLoad(dm.Dates.zoneOffsetMinutes);
+    StartLoad(dm.Dates.zone);
     const Columns c(q);
     for (; !q.Eof(); q.Next()) AddRow(ds, q, c);
     FinishLoad();

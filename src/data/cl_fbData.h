@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/LocalZone.h"
 #include "zones/Zones.h"
 
 class TDMS;
@@ -43,6 +44,7 @@ public:
     int32_t ShownPulsMin() const { return PulsMin <= PulsMax ? PulsMin : 0; }
     // The milliseconds that the samples table's datum drops, of the record at recNo of the
     // last load: time2 - 1000 * (time2 div 1000).
+    const TLocalZone& Zone() const { return zone_; }  // of the last load
     int32_t SubSecondMs(int64_t recNo) const {
         return recNo >= 0 && static_cast<size_t>(recNo) < subSecondMs_.size() ? subSecondMs_[static_cast<size_t>(recNo)]
                                                                               : 0;
@@ -61,8 +63,8 @@ public:
     static void DefineFields(TMemDataSet& ds);
     // The steps of SetDataSet around its rows, for the training index, which
     // reads them by rowid: StartLoad, AddRow per row in table order, FinishLoad.
-    // The samples' local times stand zoneOffsetMinutes from UTC.
-    void StartLoad(int zoneOffsetMinutes);
+    // The samples' local times stand from UTC as zone has it.
+    void StartLoad(const TLocalZone& zone);
     void FinishLoad();
 
 private:
@@ -74,5 +76,5 @@ private:
     // so that the usual load pays nothing for it.
     std::vector<int16_t> subSecondMs_;
     bool subSecondKept_ = false;  // from the first sample off a whole second on, also the first of all
-    int zoneOffset_ = 0;          // of the load under way
+    TLocalZone zone_;             // of the load under way
 };

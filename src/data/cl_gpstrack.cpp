@@ -56,9 +56,9 @@ TGpsTrack::Columns::Columns(const TSQLQuery& q)
       dist(q.FieldIndex("distance")),
       dir(q.FieldIndex("direction")) {}
 
-void TGpsTrack::StartLoad(int zoneOffsetMinutes) {
+void TGpsTrack::StartLoad(const TLocalZone& zone) {
     TrackPoint.Count = 0;
-    zoneOffset_ = zoneOffsetMinutes;
+    zone_ = zone;
 }
 
 void TGpsTrack::AddRow(TMemDataSet& ds, const TSQLQuery& q, const Columns& c) {
@@ -99,7 +99,7 @@ void TGpsTrack::AddPoint(TMemDataSet& ds, int64_t time2, double lon, double lat,
     }
     t.TimeStamp = time2;
     t.DateUTC = UnixMsToUTC(time2);
-    t.DateLocal = UTCToLocalTime(t.DateUTC, zoneOffset_);
+    t.DateLocal = zone_.ToLocal(t.DateUTC);
     t.Longitude.Value = lon;
     t.Latitude.Value = lat;
     t.Altitude.Value = alt;
@@ -150,7 +150,7 @@ void TGpsTrack::SetDataSet(TDMS& dm, TMemDataSet& ds, int64_t lower, int64_t upp
     dm.SQLQ1.SQL = BuildQuery(TableName, lower, upper);
     dm.OpenSQL1();
     TSQLQuery& q = dm.SQLQ1;
-    StartLoad(dm.Dates.zoneOffsetMinutes);
+    StartLoad(dm.Dates.zone);
     // Columns are looked up before the first row, so a table that lacks one
     // fails also while it is empty.
     const Columns c(q);

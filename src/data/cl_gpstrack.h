@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/LocalZone.h"
+
 class TDMS;
 class TMemDataSet;
 class TSQLQuery;
@@ -57,8 +59,8 @@ public:
     };
     // The steps of SetDataSet around its rows, for the training index:
     // StartLoad, AddRow per row in table order, FinishLoad. The points' local
-    // times stand zoneOffsetMinutes from UTC.
-    void StartLoad(int zoneOffsetMinutes);
+    // times stand from UTC as zone has them.
+    void StartLoad(const TLocalZone& zone);
     void AddRow(TMemDataSet& ds, const TSQLQuery& q, const Columns& c);
     void FinishLoad(TMemDataSet& ds);
 
@@ -73,5 +75,5 @@ private:
     void AddPoint(TMemDataSet& ds, int64_t time2, double lon, double lat, double alt, double speed, double distance,
                   double direction);
     bool positioned_ = false;  // a point of this load had a position: the extremes hold
-    int zoneOffset_ = 0;       // of the load under way
+    TLocalZone zone_;          // of the load under way
 };

@@ -85,17 +85,15 @@ inline int RequireField(const TMemDataSet& ds, const char* name) {
     return ds.FieldIndex(name);
 }
 
-// The tables hold local time, zoneOffsetMinutes from UTC; the files want UTC.
-inline std::string UtcStamp(double local, int zoneOffsetMinutes) {
-    return DateTime2GPS(LocalTimeToUTC(local, zoneOffsetMinutes));
-}
+// The tables hold local time; the files want UTC, which the writers get back
+// through the session's zone (TUtcWalk) and hand in here.
+inline std::string UtcStamp(double utc) { return DateTime2GPS(utc); }
 
 // Values formatted into a buffer of their own, for the parts of Add: the writers
 // emit millions of them and a string each would cost an allocation.
 class UtcStampText {
 public:
-    explicit UtcStampText(double local, int zoneOffsetMinutes)
-        : n_(DateTime2GPS(LocalTimeToUTC(local, zoneOffsetMinutes), buf_)) {}
+    explicit UtcStampText(double utc) : n_(DateTime2GPS(utc, buf_)) {}
     operator std::string_view() const { return {buf_, n_}; }
 
 private:
@@ -104,11 +102,10 @@ private:
 };
 
 // The same for the tables that other programs read, in ISO 8601 proper, with
-// the milliseconds that local's whole second leaves out.
+// the milliseconds that the whole second leaves out.
 class IsoStampText {
 public:
-    IsoStampText(double local, int zoneOffsetMinutes, int milliseconds = 0)
-        : n_(DateTime2ISO(LocalTimeToUTC(local, zoneOffsetMinutes), buf_, milliseconds)) {}
+    explicit IsoStampText(double utc, int milliseconds = 0) : n_(DateTime2ISO(utc, buf_, milliseconds)) {}
     operator std::string_view() const { return {buf_, n_}; }
 
 private:

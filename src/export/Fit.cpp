@@ -110,8 +110,8 @@ uint32_t fitTime(int64_t unixSeconds) {
 }
 
 // The tables hold local date-times of whole seconds.
-uint32_t utcTime(double local, int zoneOffsetMinutes) {
-    return fitTime(DateTimeToUnixSeconds(LocalTimeToUTC(local, zoneOffsetMinutes)));
+uint32_t utcTime(double utc) {
+    return fitTime(DateTimeToUnixSeconds(utc));
 }
 uint32_t localTime(double local) { return fitTime(DateTimeToUnixSeconds(local)); }
 
@@ -166,7 +166,7 @@ TFitSport FitSportOf(const std::string& sport) {
     return {};
 }
 
-void WriteFIT(TMemDataSet& pulsTable, TMemDataSet& gpsTable, int zoneOffsetMinutes, std::ostream& out, bool withGps,
+void WriteFIT(TMemDataSet& pulsTable, TMemDataSet& gpsTable, const TLocalZone& zone, std::ostream& out, bool withGps,
               int32_t lapDistance, int32_t lapCalories, TFitSport sport) {
     TTrackMerge merge(pulsTable, gpsTable, withGps);
     const bool positions = merge.Merging();
@@ -190,8 +190,8 @@ void WriteFIT(TMemDataSet& pulsTable, TMemDataSet& gpsTable, int zoneOffsetMinut
         }
         pulsTable.First();
     }
-    const uint32_t start = fig.count > 0 ? utcTime(fig.first, zoneOffsetMinutes) : kInvalidU32;
-    const uint32_t end = fig.count > 0 ? utcTime(fig.last, zoneOffsetMinutes) : kInvalidU32;
+    const uint32_t start = fig.count > 0 ? utcTime(zone.ToUtc(fig.first)) : kInvalidU32;
+    const uint32_t end = fig.count > 0 ? utcTime(zone.ToUtc(fig.last)) : kInvalidU32;
     const uint32_t elapsedMs =
         start != kInvalidU32 && end != kInvalidU32 ? scaledU32(static_cast<double>(end - start), 1000) : 0;
     const uint8_t avgHr = fig.rates > 0 ? heartRate(fig.sum / fig.rates) : kInvalidU8;
@@ -280,9 +280,10 @@ void WriteFIT(TMemDataSet& pulsTable, TMemDataSet& gpsTable, int zoneOffsetMinut
 
     w.definition(record);
     TMergedSample m;
+    TUtcWalk sampleUtc(zone);
     while (merge.Next(m)) {
         w.header(record);
-        w.u32(utcTime(m.datum, zoneOffsetMinutes));
+        w.u32(utcTime(sampleUtc(m.datum)));
         w.u8(heartRate(m.puls));
         if (positions) {
             int32_t lat = kInvalidS32, lon = kInvalidS32;
@@ -344,6 +345,5 @@ void WriteFitFile(const TExportInput& in, TOutput& out) {
     std::ostream stream(&buf);
     // The output's own error (a full disk, say) reaches the caller as it was thrown.
     stream.exceptions(std::ios::badbit);
-    WriteFIT(in.puls, in.gps, in.zoneOffsetMinutes, stream, in.withGps, in.lapDistance, in.lapCalories,
-             FitSportOf(in.sport));
+    WriteFIT(in.puls, in.gps, in.zone, stream, in.withGps, in.lapDistance, in.lapCalories, FitSportOf(in.sport));
 }

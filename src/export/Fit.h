@@ -6,11 +6,13 @@
 #include <iosfwd>
 #include <string>
 
+#include "base/LocalZone.h"
+
 class TMemDataSet;
 
 // Writes one activity of the heart-rate samples (one record each, with the GPS
 // point the TCX export merges into it when withGps), their local times
-// zoneOffsetMinutes from UTC, to out, in one forward
+// as zone has them against UTC, to out, in one forward
 // pass: the sizes are known before the first byte, so out may be a pipe.
 // Values a field cannot hold (non-finite, out of its range) are written as the
 // field's invalid value. Throws EDatabaseError for a missing field and
@@ -24,7 +26,7 @@ struct TFitSport {
 // The FIT sport of a journal's sport ("" for none).
 TFitSport FitSportOf(const std::string& sport);
 
-void WriteFIT(TMemDataSet& pulsTable, TMemDataSet& gpsTable, int zoneOffsetMinutes, std::ostream& out, bool withGps,
+void WriteFIT(TMemDataSet& pulsTable, TMemDataSet& gpsTable, const TLocalZone& zone, std::ostream& out, bool withGps,
               int32_t lapDistance, int32_t lapCalories, TFitSport sport = {});
 
 // Seconds of the FIT epoch 1989-12-31T00:00:00Z after the Unix epoch.

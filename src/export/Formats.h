@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/LocalZone.h"
 #include "export/ExportFiles.h"
 
 class TMemDataSet;
@@ -25,7 +26,7 @@ enum class TMapTiles { MapQuest, OSM };
 struct TExportInput {
     TMemDataSet& puls;          // the heart-rate samples
     TMemDataSet& gps;           // the GPS or profile points
-    int zoneOffsetMinutes = 0;  // how far the tables' local times stand from UTC, as the session read them
+    TLocalZone zone = {};  // how the tables' local times stand from UTC, as the session read them
     std::string trackName{};    // the GPX track's name: the file's own name
     bool withGps = false;       // TCX: merge the points into the samples
     int32_t lapDistance = 0;

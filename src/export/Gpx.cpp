@@ -30,12 +30,13 @@ void WriteGPX(const TExportInput& in, TOutput& out) {
     lines.Add("  <name>", XmlEscapeText(in.title.empty() ? in.trackName : in.title), "</name>");
     if (!in.notes.empty()) lines.Add("  <desc>", XmlEscapeLines(in.notes), "</desc>");
     lines.Add("  <trkseg>");
+    TUtcWalk utc(in.zone);
     for (; !gpsTable.Eof(); gpsTable.Next()) {
         const double lat = gpsTable.AsFloat(fLat), lon = gpsTable.AsFloat(fLon), alt = gpsTable.AsFloat(fAlt);
         if (!IsPosition(lat, lon) || !FinitePoint({alt, gpsTable.AsFloat(fSpeed)})) continue;
         lines.Add("    <trkpt lat=\"", DecimalText(lat), "\" lon=\"", LongitudeText(lon), "\">");
         lines.Add("      <ele>", DecimalText(alt), "</ele>");
-        lines.Add("      <time>", UtcStampText(gpsTable.AsFloat(fDatum), in.zoneOffsetMinutes), "</time>");
+        lines.Add("      <time>", UtcStampText(utc(gpsTable.AsFloat(fDatum))), "</time>");
         lines.Add("    </trkpt>");
     }
     lines.Add("  </trkseg>");

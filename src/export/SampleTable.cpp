@@ -6,16 +6,17 @@
 #include "export/TrackMerge.h"
 #include "zones/ZoneTimes.h"
 
-void WriteSampleTable(TMemDataSet& pulsTable, TMemDataSet& gpsTable, int zoneOffsetMinutes, int32_t hrMax,
+void WriteSampleTable(TMemDataSet& pulsTable, TMemDataSet& gpsTable, const TLocalZone& zone, int32_t hrMax,
                       const TfbData* reader, TTableFormat format, std::ostream& out) {
     TTrackMerge merge(pulsTable, gpsTable, true);
     const TZoneOf zoneOf(hrMax);
     TTableWriter table(out, format,
                        {"time", "hr", "zone", "latitude", "longitude", "altitude_m", "speed", "distance_m"});
     TMergedSample m;
+    TUtcWalk utc(zone);
     while (merge.Next(m)) {
         table.BeginRow();
-        table.Text(IsoStampText(m.datum, zoneOffsetMinutes, reader ? reader->SubSecondMs(m.recNo) : 0));
+        table.Text(IsoStampText(utc(m.datum), reader ? reader->SubSecondMs(m.recNo) : 0));
         if (IsHeartRate(m.puls)) {
             table.Integer(m.puls);
             table.Integer(zoneOf(m.puls));

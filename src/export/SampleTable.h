@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include "base/LocalZone.h"
 #include "export/TableText.h"
 
 class TMemDataSet;
@@ -13,7 +14,7 @@ class TfbData;
 // that loaded pulsTable, kept; none: whole seconds), heart rate and zone (of hrMax) (empty cells for a sample without
 // a heart rate), and where the TCX export merges a GPS point into it, that point's latitude, longitude, altitude, speed
 // and distance (empty cells, JSON null, otherwise). Written as the rows come, to out. The tables' local times stand
-// zoneOffsetMinutes from UTC. Throws EDatabaseError for a missing field, EFileError when out fails.
-void WriteSampleTable(TMemDataSet& pulsTable, TMemDataSet& gpsTable, int zoneOffsetMinutes, int32_t hrMax,
+// as zone has them against UTC. Throws EDatabaseError for a missing field, EFileError when out fails.
+void WriteSampleTable(TMemDataSet& pulsTable, TMemDataSet& gpsTable, const TLocalZone& zone, int32_t hrMax,
                       const TfbData* reader,
                       TTableFormat format, std::ostream& out);

@@ -40,7 +40,7 @@ void WriteTCX(const TExportInput& in, TOutput& out) {
     pulsTable.First();
 
     TTextLines lines(out);
-    const std::string startStamp = UtcStamp(start, in.zoneOffsetMinutes);
+    const std::string startStamp = UtcStamp(in.zone.ToUtc(start));
     lines.Add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     lines.Add("<TrainingCenterDatabase");
     lines.Add("xmlns=\"", kTcxNamespace, "\"");
@@ -70,13 +70,14 @@ void WriteTCX(const TExportInput& in, TOutput& out) {
     if (!empty) lines.Add("        <Track>");
 
     TMergedSample m;
+    TUtcWalk pointUtc(in.zone), sampleUtc(in.zone);
     while (merge.Next(m)) {
         // A point the file cannot hold leaves the sample as if it had none.
         if (m.hasPoint && !(IsPosition(m.latitude, m.longitude) && FinitePoint({m.altitude, m.distance, m.speed})))
             m.hasPoint = false;
         lines.Add("          <Trackpoint>");
         if (m.hasPoint) {
-            lines.Add("            <Time>", UtcStampText(m.pointDatum, in.zoneOffsetMinutes), "</Time>");
+            lines.Add("            <Time>", UtcStampText(pointUtc(m.pointDatum)), "</Time>");
             lines.Add("            <Position>");
             lines.Add("              <LatitudeDegrees>", DecimalText(m.latitude), "</LatitudeDegrees>");
             lines.Add("              <LongitudeDegrees>", LongitudeText(m.longitude), "</LongitudeDegrees>");
@@ -84,7 +85,7 @@ void WriteTCX(const TExportInput& in, TOutput& out) {
             lines.Add("            <AltitudeMeters>", DecimalText(m.altitude), "</AltitudeMeters>");
             lines.Add("            <DistanceMeters>", DecimalText(m.distance), "</DistanceMeters>");
         } else {
-            lines.Add("            <Time>", UtcStampText(m.datum, in.zoneOffsetMinutes), "</Time>");
+            lines.Add("            <Time>", UtcStampText(sampleUtc(m.datum)), "</Time>");
             lines.Add("            <DistanceMeters>0.000000</DistanceMeters>");
         }
         // A sample without a heart rate keeps its trackpoint, which may go without one.

@@ -35,9 +35,9 @@ std::vector<std::string> csvHeader(bool journal) {
 }
 }  // namespace
 
-TTrainingTable::TTrainingTable(std::ostream& out, TTableFormat format, int zoneOffsetMinutes, bool journal)
+TTrainingTable::TTrainingTable(std::ostream& out, TTableFormat format, const TLocalZone& zone, bool journal)
     : table_(std::make_unique<TTableWriter>(out, format, keys(journal), csvHeader(journal))),
-      zoneOffset_(zoneOffsetMinutes),
+      zone_(zone),
       journal_(journal),
       format_(format) {}
 
@@ -56,7 +56,7 @@ void TTrainingTable::Add(int64_t number, const std::string& tab, const TTraining
         switch (cell.kind) {
         case TFigureCell::Kind::Integer: t.Integer(cell.integer); break;
         case TFigureCell::Kind::Number: t.Number(cell.number); break;
-        case TFigureCell::Kind::LocalTime: t.Text(IsoLocal(cell.number, zoneOffset_)); break;
+        case TFigureCell::Kind::LocalTime: t.Text(IsoLocal(cell.number, zone_.OffsetMinutesAtLocal(cell.number))); break;
         }
         if (closesList(k)) t.EndList();
     }

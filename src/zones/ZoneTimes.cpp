@@ -26,11 +26,11 @@ constexpr int kExactOffsetMinutes = 1 << 15;
 // Below 2^45 ms the local date-time stays under 2^19 days, where its rounding
 // errs by far less than half a millisecond: the clock is then exactly the
 // milliseconds since 30 December 1899, local.
-TZoneClock::TZoneClock(int zoneOffsetMinutes)
-    : zoneOffset_(zoneOffsetMinutes),
-      exact_(zoneOffsetMinutes > -kExactOffsetMinutes && zoneOffsetMinutes < kExactOffsetMinutes),
-      shift_(exact_ ? ZoneClockMs(UTCToLocalTime(UnixDateDelta, zoneOffsetMinutes), 0) : 0) {}
+TZoneClock::TZoneClock(const TLocalZone& zone)
+    : zone_(zone.PerDate() ? TLocalZone() : zone),
+      exact_(zone_.FixedOffsetMinutes() > -kExactOffsetMinutes && zone_.FixedOffsetMinutes() < kExactOffsetMinutes),
+      shift_(exact_ ? ZoneClockMs(UTCToLocalTime(UnixDateDelta, zone_.FixedOffsetMinutes()), 0) : 0) {}
 
 int64_t TZoneClock::far(int64_t time2) const {
-    return ZoneClockMs(UTCToLocalTime(UnixMsToUTC(time2), zoneOffset_), static_cast<int16_t>(time2 % 1000));
+    return ZoneClockMs(UTCToLocalTime(UnixMsToUTC(time2), zone_.FixedOffsetMinutes()), static_cast<int16_t>(time2 % 1000));
 }

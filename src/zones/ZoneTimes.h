@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/LocalZone.h"
 #include "zones/Zones.h"
 
 // PulsZone with the bounds worked out once, for questions per sample.
@@ -60,11 +61,12 @@ private:
 int64_t ZoneClockMs(double datum, int32_t subSecondMs);
 
 // The same clock for a stored time2, as its sample would stand in the samples table, for a
-// pass that reads the table itself, whose local times stand zoneOffsetMinutes
-// from UTC.
+// pass that reads the table itself, whose local times stand from UTC as zone
+// has them. Where the offset changes from date to date, the clock is UTC's,
+// and the samples table's times are taken back to it (SampleZoneTimes).
 class TZoneClock {
 public:
-    explicit TZoneClock(int zoneOffsetMinutes);
+    explicit TZoneClock(const TLocalZone& zone);
     int64_t operator()(int64_t time2) const {
         // Near the present the date-time holds every millisecond exactly, and
         // the clock is time2 moved by the offset; far from it the date-time's
@@ -76,7 +78,7 @@ public:
 private:
     static constexpr int64_t kExactBelow = int64_t{1} << 45;  // ms, the year 3084
     int64_t far(int64_t time2) const;
-    int zoneOffset_;
+    TLocalZone zone_;
     bool exact_;
     int64_t shift_;
 };

@@ -34,7 +34,7 @@ QString attempt(F write) {
 void exportTo(const char* format, TMemDataSet& puls, TMemDataSet& gps, const QString& file, bool withGps = false,
               int32_t distance = 0, int32_t calories = 0, const std::string& trainingStart = "") {
     ExportFile(*FindExportFormat(format),
-               {puls, gps, kGuiDates.zoneOffsetMinutes, "", withGps, distance, calories, TMapTiles::OSM, trainingStart},
+               {puls, gps, kGuiDates.zone, "", withGps, distance, calories, TMapTiles::OSM, trainingStart},
                file.toStdString(), "");
 }
 // Runs action on the next modal widget of type T, once it is up.
@@ -278,7 +278,7 @@ private slots:
         QTest::mouseClick(w->button("BTN_TCX"), Qt::LeftButton);
         QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.join('|')));
         std::ostringstream expected;
-        WriteFIT(w->MDS2, w->MDS3, kGuiDates.zoneOffsetMinutes, expected, withGps, 5234, 1);
+        WriteFIT(w->MDS2, w->MDS3, kGuiDates.zone, expected, withGps, 5234, 1);
         QVERIFY(ReadFile(file.toStdString()) == expected.str());
     }
 

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 #include <cstdlib>
 #include <ctime>
@@ -17,6 +18,9 @@
 #include "GuiFixture.h"
 #include "Patience.h"
 #include "app/OverviewView.h"
+#include "app/RecordsView.h"
+#include "app/ShownTraining.h"
+#include "app/TrendView.h"
 #include "app/ZoneChart.h"
 
 namespace {
@@ -281,6 +285,47 @@ private slots:
         QCOMPARE(scroll->value(), scroll->maximum());
         scroll->setValue(100);
         QCOMPARE(chart->FirstShown(), 100);
+    }
+
+    // "Verlauf" and "Bestwerte" follow the overview in "Ansicht"; a click in
+    // either shows its training in the window.
+    void trendAndRecordsShowTheirTraining() {
+        Probe w(dates_, {Q(db_)});
+        auto* trend = w.findChild<TTrendDock*>(QStringLiteral("TrendDock"));
+        auto* records = w.findChild<TRecordsDock*>(QStringLiteral("RecordsDock"));
+        QVERIFY(trend && records);
+        QVERIFY(trend->isHidden() && records->isHidden());
+        const QList<QAction*> entries = w.ViewMenu()->actions();
+        const qsizetype overview = entries.indexOf(dockOf(w).toggleViewAction());
+        QCOMPARE(entries.indexOf(trend->toggleViewAction()), overview + 1);
+        QCOMPARE(entries.indexOf(records->toggleViewAction()), overview + 2);
+        QCOMPARE(trend->toggleViewAction()->text(), QStringLiteral("Verlauf"));
+        QCOMPARE(records->toggleViewAction()->text(), QStringLiteral("Bestwerte"));
+        auto* shown = w.findChild<TShownTraining*>();
+        QVERIFY(shown);
+
+        trend->toggleViewAction()->trigger();
+        w.FormActivate();
+        TTrendChart& chart = trend->Chart();
+        trend->findChild<QToolButton*>(QStringLiteral("TrendAll"))->click();
+        // From A's day, 29 March 2015, to E's, 1 January 2017.
+        QTRY_COMPARE_WITH_TIMEOUT(chart.EndShown(), 645.0, kPatienceMs);
+        // The week from B's day, 31 May 2015: its first seventh is B's.
+        chart.ShowDays(63, 70);
+        QTest::mouseClick(&chart, Qt::LeftButton, {}, QPoint(chart.width() / 7, chart.height() / 2));
+        QTRY_COMPARE_WITH_TIMEOUT(shown->Index(), int64_t(1), kPatienceMs);
+        QCOMPARE(w.tabs()->currentIndex(), 1);
+
+        records->toggleViewAction()->trigger();
+        QTreeWidget& tree = records->Tree();
+        QTRY_COMPARE_WITH_TIMEOUT(tree.topLevelItemCount(), 4, kPatienceMs);
+        // 2016's longest training is D, 0:30 on New Year's Day.
+        QTreeWidgetItem* year = tree.topLevelItem(2);
+        QCOMPARE(year->text(0), QStringLiteral("2016"));
+        year->setExpanded(true);
+        tree.scrollToItem(year->child(0));
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(year->child(0)).center());
+        QTRY_COMPARE_WITH_TIMEOUT(shown->Index(), int64_t(3), kPatienceMs);
     }
 };
 

@@ -224,7 +224,7 @@ TEST_F(CliSummary, YearsOutside1To9999AsShowWritesThem) {
     EXPECT_EQ(labels, (std::vector<std::string>{"Zeitraum", "-0001", "0000", "9999", "+10000"}));
 }
 
-// The program takes the computer's zone at start-up: midnight of New Year in
+// The program takes the computer's zone: midnight of New Year in
 // Berlin, winter or summer time, is still the old year in UTC.
 TEST_F(CliSummary, TheProgramCountsInTheComputersZone) {
     MakeDb(db_, std::string(kCompanionSchema) + InsertTraining(UtcMs(2015, 12, 31, 23, 30), 600));

@@ -98,7 +98,7 @@ TEST_F(TrainingeventTest, DurationIsTheWholeCountOfSeconds) {
 }
 
 TEST_F(TrainingeventTest, StartsInUtcAndLocalTime) {
-    dates_.zoneOffsetMinutes = 60;
+    dates_.zone = 60;
     // 1 January 2015, 00:00:00.123 UTC, half an hour long.
     load(makeDb(InsertTraining(UtcMs(2015, 1, 1, 0, 0, 0, 123), 1800)));
     mds1_.First();

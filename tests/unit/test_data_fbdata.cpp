@@ -107,7 +107,7 @@ TEST_F(FbDataTest, FiguresOfSmallSets) {
 }
 
 TEST_F(FbDataTest, SampleTimesAreLocalWholeSeconds) {
-    dates_.zoneOffsetMinutes = 120;
+    dates_.zone = 120;
     const std::string path =
         makeDb(InsertSample(kS * 1000 + 1, 70) + InsertSample(kS * 1000 + 999, 71) + InsertSample((kS + 1) * 1000, 72));
     FixtureDms dms(path, dates_);

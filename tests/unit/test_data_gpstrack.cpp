@@ -107,7 +107,7 @@ TEST_F(GpsTrackTest, StatisticsEdgeCases) {
 }
 
 TEST_F(GpsTrackTest, EveryColumnLandsInItsFieldAndTheRecordTracksTheLastPoint) {
-    dates_.zoneOffsetMinutes = 60;
+    dates_.zone = 60;
     const TGpsTrackpoint t = load({{Point{300, 2.5, 13.1, 51.2, 4.5, 90}},
                                    {Point{310, 3.5, 13.3, 51.1, 5.5, 180}},
                                    {Point{305, 3.0, 13.2, 51.4, 6.0, 270}}});

@@ -159,10 +159,10 @@ TEST(MemDataSet, LocateFindsADateTimeReadBackFromItsText) {
     TMemDataSet ds;
     defineSmall(ds);
     // Starts as the trainings reader computes them: UTC plus the zone offset.
-    const double starts[] = {UTCToLocalTime(UnixMsToUTC(UtcMs(2015, 1, 1)), dates.zoneOffsetMinutes),
-                             UTCToLocalTime(UnixMsToUTC(UtcMs(2015, 5, 24, 8, 15, 30)), dates.zoneOffsetMinutes),
-                             UTCToLocalTime(UnixMsToUTC(UtcMs(2015, 5, 24, 8, 15, 30)), dates.zoneOffsetMinutes),
-                             UTCToLocalTime(UnixMsToUTC(UtcMs(2015, 6, 2, 17, 0, 1)), dates.zoneOffsetMinutes)};
+    const double starts[] = {UTCToLocalTime(UnixMsToUTC(UtcMs(2015, 1, 1)), dates.zone),
+                             UTCToLocalTime(UnixMsToUTC(UtcMs(2015, 5, 24, 8, 15, 30)), dates.zone),
+                             UTCToLocalTime(UnixMsToUTC(UtcMs(2015, 5, 24, 8, 15, 30)), dates.zone),
+                             UTCToLocalTime(UnixMsToUTC(UtcMs(2015, 6, 2, 17, 0, 1)), dates.zone)};
     for (int i = 0; i < 4; ++i) appendRow(ds, starts[i], i, 0, "");
     ScrollCounter scrolls;
     scrolls.attach(ds);

@@ -269,7 +269,7 @@ TEST(Session, TwoSessionsReadTheSameFileWithTheirOwnDateSettings) {
         EXPECT_EQ(DateTimeToStr(sel.samples.FieldByName("datum").AsDateTime()), c.sample);
         EXPECT_EQ(ViewOf(c.session, sel).summary.end, c.end);
         TStringOutput tcx;
-        WriteTCX({.puls = sel.samples, .gps = sel.track, .zoneOffsetMinutes = c.session.dm.Dates.zoneOffsetMinutes},
+        WriteTCX({.puls = sel.samples, .gps = sel.track, .zone = c.session.dm.Dates.zone},
                  tcx);
         files.push_back(tcx.Text());
     }

@@ -155,7 +155,7 @@ TEST_F(ExportCli, FitTakesTheTcxOptions) {
         SelectedTraining sel;
         db.Select(c.training, sel);
         std::ostringstream expected;
-        WriteFIT(sel.samples, sel.track, dates.zoneOffsetMinutes, expected, c.gps, c.distance, c.calories);
+        WriteFIT(sel.samples, sel.track, dates.zone, expected, c.gps, c.distance, c.calories);
         EXPECT_TRUE(ReadFile(dir_.file("t.fit")) == expected.str()) << args.back();
     }
 }

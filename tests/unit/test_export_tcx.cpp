@@ -103,7 +103,7 @@ TEST(ExportTcx, EmptyHeartRateTableGivesALapWithoutTrackAtTheTrainingsStart) {
     FillPuls(puls, {});
     FillGps(gps, {{At(10, 0, 2), 13.0, 52.0, 40.0, 1.0, 1.0}});
     TStringOutput out;
-    WriteTCX({.puls = puls, .gps = gps, .zoneOffsetMinutes = 120, .withGps = true, .startTime = At(10, 0, 2)}, out);
+    WriteTCX({.puls = puls, .gps = gps, .zone = 120, .withGps = true, .startTime = At(10, 0, 2)}, out);
     EXPECT_TRUE(MatchesFixture(out.Text(), "empty.tcx"));
 }
 

@@ -1,0 +1,169 @@
+// "Verlauf", "Bestwerte" and "Jahr gegen Jahr" built alone over a small
+// database: the series and the read-out under the pointer, a click that asks
+// for a training, and the running totals of each year.
+#include <QLabel>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "FixtureDb.h"
+#include "app/OverviewView.h"
+#include "app/RecordsView.h"
+#include "app/ShownTraining.h"
+#include "app/TrendView.h"
+#include "app/YearChart.h"
+#include "base/DateSettings.h"
+#include "data/Session.h"
+
+namespace {
+
+// An hour ahead of UTC; ages counted from 2015: the profile's maximum heart
+// rate is 181, the rest 60 for want of a settings row.
+constexpr TDateSettings kDates{60, 2015};
+
+// Three trainings (local starts):
+//   Nr 1  Mo 02.03.2015 10:00  30 min, 5 km, 1801 s at 120 /min: load 24.6823
+//   Nr 2  Mi 04.03.2015 18:00  60 min, 10 km, 1801 s at 150 /min: load 59.5957
+//   Nr 3  So 10.01.2016 11:00  15 min, 3 km, no samples
+std::string viewsSql() {
+    std::string sql = kCompanionSchema;
+    sql += InsertConfig("gender", "0") + InsertConfig("yearOfBirth", "1975") + InsertConfig("weight", "80");
+    const int64_t t1 = UtcMs(2015, 3, 2, 9, 0), t2 = UtcMs(2015, 3, 4, 17, 0);
+    sql += InsertTraining(t1, 1800, 300, 0, 0, 5000);
+    sql += InsertTraining(t2, 3600, 600, 0, 0, 10000);
+    sql += InsertTraining(UtcMs(2016, 1, 10, 10, 0), 900, 150, 0, 0, 3000);
+    for (int i = 0; i <= 180; ++i) sql += InsertSample(t1 + i * 10000, 120) + InsertSample(t2 + i * 10000, 150);
+    return sql;
+}
+
+}  // namespace
+
+class TestYearsViews : public QObject {
+    Q_OBJECT
+
+    TempDir dir_;
+    std::string db_ = dir_.file("pulsedb.sqlite");
+    std::unique_ptr<Session> session_;
+
+private slots:
+    void initTestCase() { MakeDb(db_, viewsSql()); }
+    void init() {
+        session_ = std::make_unique<Session>(kDates);
+        session_->Open(db_);
+    }
+
+    void trendReadsOutAndAsksForTheTrainingClicked() {
+        TShownTraining shown(*session_);
+        TTrendDock dock(shown);
+        QCOMPARE(dock.windowTitle(), QStringLiteral("Verlauf"));
+        dock.resize(800, 320);
+        dock.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dock));
+        TTrendChart& chart = dock.Chart();
+        // From the first training's day to the last's.
+        dock.findChild<QToolButton*>(QStringLiteral("TrendAll"))->click();
+        QCOMPARE(chart.FirstShown(), 0.0);
+        QCOMPARE(chart.EndShown(), 315.0);
+        dock.findChild<QToolButton*>(QStringLiteral("TrendQuarter"))->click();
+        QCOMPARE(chart.FirstShown(), 224.0);
+
+        // The first week, a day about a hundred pixels wide.
+        chart.ShowDays(0, 7);
+        QCOMPARE(chart.ReadOut(QPoint(200, 150)),
+                 QStringLiteral("2015-03-03   Trainings 0   Belastung 0.0   Fitness 0.6   Ermüdung 2.8   Form -2.7"));
+        QTest::mouseMove(&chart, QPoint(300, 150));
+        const QString second =
+            QStringLiteral("2015-03-04   Trainings 1   Belastung 59.6   Fitness 2.0   Ermüdung 10.4   Form -2.3");
+        QTRY_COMPARE(dock.findChild<QLabel*>(QStringLiteral("TrendReadOut"))->text(), second);
+
+        QSignalSpy asked(&shown, &TShownTraining::showRequested);
+        connect(&shown, &TShownTraining::showRequested, &shown, &TShownTraining::SetShown);
+        QTest::mouseClick(&chart, Qt::LeftButton, {}, QPoint(300, 150));
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(shown.Index(), 1);
+        // A day without a training asks for nothing.
+        QTest::mouseClick(&chart, Qt::LeftButton, {}, QPoint(200, 150));
+        QCOMPARE(asked.count(), 1);
+        // A drag moves the days shown and chooses nothing.
+        QTest::mousePress(&chart, Qt::LeftButton, {}, QPoint(500, 150));
+        QTest::mouseMove(&chart, QPoint(300, 150));
+        QTest::mouseRelease(&chart, Qt::LeftButton, {}, QPoint(300, 150));
+        QCOMPARE(asked.count(), 1);
+        QVERIFY2(chart.FirstShown() > 1.8 && chart.FirstShown() < 2.2,
+                 qPrintable(QString::number(chart.FirstShown())));  // two days of about a hundred pixels
+    }
+
+    void recordsAskForTheirTraining() {
+        TShownTraining shown(*session_);
+        TRecordsDock dock(shown);
+        QCOMPARE(dock.windowTitle(), QStringLiteral("Bestwerte"));
+        dock.resize(600, 500);
+        dock.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dock));
+        QTreeWidget& tree = dock.Tree();
+        QCOMPARE(tree.topLevelItemCount(), 3);
+        QCOMPARE(tree.topLevelItem(0)->text(0), QStringLiteral("Alle Jahre"));
+        QCOMPARE(tree.topLevelItem(1)->text(0), QStringLiteral("2016"));
+        QCOMPARE(tree.topLevelItem(2)->text(0), QStringLiteral("2015"));
+        QTreeWidgetItem* longest = tree.topLevelItem(0)->child(0);
+        QCOMPARE(longest->text(0), QStringLiteral("Längste Dauer"));
+        QCOMPARE(longest->text(2), QStringLiteral("2015-03-04"));
+        QCOMPARE(longest->text(1), QStringLiteral("01:00:00"));
+        QCOMPARE(longest->text(3), QStringLiteral("4-3-15 18:00:00"));
+        // A week's record names its week, and no training.
+        QTreeWidgetItem* week = tree.topLevelItem(0)->child(8);
+        QCOMPARE(week->text(0), QStringLiteral("Längste Woche"));
+        QCOMPARE(QStringList({week->text(1), week->text(2), week->text(3)}),
+                 (QStringList{"01:30:00", "2015-W10", "Woche ab 2015-03-02"}));
+
+        QSignalSpy asked(&shown, &TShownTraining::showRequested);
+        tree.scrollToItem(longest);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(longest).center());
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.takeFirst().at(0).toLongLong(), 1);
+        // 2016's longest is its only training.
+        QTreeWidgetItem* year = tree.topLevelItem(1);
+        year->setExpanded(true);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(year->child(0)).center());
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.takeFirst().at(0).toLongLong(), 2);
+    }
+
+    void yearAgainstYearInTheOverview() {
+        TShownTraining shown(*session_);
+        TOverviewDock dock(shown);
+        dock.resize(1000, 400);
+        dock.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dock));
+        auto* tabs = dock.findChild<QTabWidget*>(QStringLiteral("OverviewCharts"));
+        QVERIFY(tabs);
+        QCOMPARE(tabs->tabText(1), QStringLiteral("Jahr gegen Jahr"));
+        auto* chart = dock.findChild<TYearChart*>(QStringLiteral("YearChart"));
+        QVERIFY(chart);
+        // The settings' year is this year.
+        QCOMPARE(chart->BoldYear(), 2015);
+        const auto& years = chart->Years();
+        QCOMPARE(years.size(), size_t(2));
+        QCOMPARE(years[0].year, 2015);
+        QCOMPARE(years[0].total.size(), size_t(365));
+        QCOMPARE(years[0].total[59], 0.0);
+        QCOMPARE(years[0].total[60], 5.0);
+        QCOMPARE(years[0].total[62], 15.0);
+        QCOMPARE(years[0].total[364], 15.0);
+        QCOMPARE(years[1].year, 2016);
+        QCOMPARE(years[1].total.size(), size_t(366));
+        QCOMPARE(years[1].total[8], 0.0);
+        QCOMPARE(years[1].total[9], 3.0);
+
+        dock.findChild<QToolButton*>(QStringLiteral("YearDuration"))->click();
+        QCOMPARE(chart->CurrentMeasure(), TYearChart::Measure::Duration);
+        QCOMPARE(chart->Years()[0].total[62], 1.5);
+        dock.findChild<QToolButton*>(QStringLiteral("YearLoad"))->click();
+        QVERIFY(qAbs(chart->Years()[0].total[60] - 24.6823) < 1e-3);
+        QVERIFY(qAbs(chart->Years()[0].total[62] - 84.2780) < 1e-3);
+    }
+};
+
+QTEST_MAIN(TestYearsViews)
+#include "test_years_views.moc"
