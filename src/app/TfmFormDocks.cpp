@@ -104,6 +104,10 @@ void TfmForm::buildDocks() {
     auto* journal = new TJournalDock(*shownTraining_, this);
     journal->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
     addDockWidget(Qt::TopDockWidgetArea, journal);
+    // Hidden until asked for ("Tagebuch", Ctrl+E): the chart keeps its height.
+    journal->hide();
+    for (auto signal : {&QDockWidget::visibilityChanged, &QDockWidget::topLevelChanged})
+        connect(journal, signal, this, &TfmForm::queueFitDocks);
     menu->addAction(journal->toggleViewAction());
     auto* edit = new QAction(QStringLiteral("Bearbeiten …"), this);
     edit->setObjectName(QStringLiteral("MN_EDIT"));

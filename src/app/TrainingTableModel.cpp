@@ -128,7 +128,7 @@ void TTrainingTableModel::prepare(size_t k) {
     v[Zonen] = r.zones ? meanZone(r.zoneSeconds) : -2.0;
     t[Gps] = r.gps == 1 ? QStringLiteral("✓") : r.gps == 0 ? QString() : QStringLiteral("?");
     v[Gps] = r.gps;
-    t[Belastung] = r.zones ? germanFixed(r.load, 0) : QString();
+    t[Belastung] = r.zones ? fixed(r.load, 0) : QString();
     v[Belastung] = r.zones ? orderable(r.load) : -1.0;
     t[Sport] = QString::fromStdString(r.entry.sport);
     const std::vector<std::string>& sports = JournalSports();

@@ -55,7 +55,7 @@ std::string JournalLines(const TJournalEntry& e) {
 namespace {
 // A training's start as its tab shows it, for the lines about an entry.
 std::string StartText(int64_t startMs, const TDateSettings& dates) {
-    return DateTimeToStr(UTCToLocalTime(UnixMsToUTC(startMs), dates.zoneOffsetMinutes));
+    return DateTimeToStr(UTCToLocalTime(UnixMsToUTC(startMs), dates.zone));
 }
 
 // The file to import; a FIFO or - (standard input) is read as well.

@@ -33,7 +33,7 @@ void showRange(const Args& args, std::ostream& out, ShowFormat format, Session& 
     const TElapsedRange range = ElapsedRangeOf(args, whole, series);
     const TRangeFigures f = RangeFigures(series, range.from, range.to);
     if (format == ShowFormat::Text) {
-        out << "Headline: " << OneLineText(db.headline) << "\n";
+        out << "Person: " << OneLineText(db.headline) << "\n";
         for (const TRangeFigure& row : RangeFigureTable()) out << row.caption << ": " << RowText(row, f) << "\n";
         return;
     }

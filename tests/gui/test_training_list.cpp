@@ -150,7 +150,7 @@ private slots:
         for (QAction* a : view->actions())
             if (!a->isSeparator()) entries << a->text();
         QCOMPARE(entries,
-                 (QStringList{"Trainings", "Übersicht", "Gehe zu Datum …", "Vorheriges Training", "Nächstes Training",
+                 (QStringList{"Trainings", "Übersicht", "Verlauf", "Bestwerte", "Gehe zu Datum …", "Vorheriges Training", "Nächstes Training",
                               "Erstes Training", "Letztes Training", "Neuestes Training", "Tagebuch", "Bearbeiten …",
                               "Karte", "Diagramm"}));
         QCOMPARE(action(w, "MN_GOTODATE")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));

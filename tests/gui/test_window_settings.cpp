@@ -145,7 +145,7 @@ private slots:
         QVERIFY(table && table->isVisible());
         const QHeaderView* header = table->horizontalHeader();
         const int last = header->count() - 1;
-        QCOMPARE(table->model()->headerData(last, Qt::Horizontal).toString(), QStringLiteral("GPS"));
+        QCOMPARE(table->model()->headerData(last, Qt::Horizontal).toString(), QStringLiteral("Titel"));
         QTRY_VERIFY_WITH_TIMEOUT(header->sectionViewportPosition(last) + header->sectionSize(last) <=
                                      table->viewport()->width(),
                                  kPatienceMs);
@@ -396,6 +396,7 @@ private slots:
         Probe w({Q(db_)}, beside_);
         auto s = std::make_unique<TWindowSettings>(w, settings());
         w.FormActivate();
+        w.SelectTraining(0);  // the first training, which has heart rates; the newest is shown first
         QCOMPARE(zoneTimes(w), profile);
 
         QStringList errors;

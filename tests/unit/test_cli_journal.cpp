@@ -71,11 +71,11 @@ TEST_F(CliJournalTest, EntryIsWrittenAndShownWhereItExists) {
 TEST_F(CliJournalTest, WrongValuesAreRefusedBeforeAnythingIsWritten) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"journal", db_, "--sport", "Tanzen"}, "--sport nimmt Laufen, Radfahren, Gehen, Wandern, Schwimmen"},
-        {{"journal", db_, "--rating", "6"}, "--rating takes 0 to 5, not \"6\""},
+        {{"journal", db_, "--rating", "6"}, "--rating nimmt 0 bis 5, nicht \"6\""},
         {{"journal", db_, "--training", "3", "--title", "x"}, "Training 3 gibt es nicht (1 bis 2)"},
         {{"journal"}, "journal braucht DB, --export DATEI oder --import DATEI"},
         {{"journal", "--export", "a.json", "--import", "b.json"}, "--export und --import schließen einander aus"},
-        {{"journal", "--export", "a.json", "--title", "x"}, "not with --training or a change"},
+        {{"journal", "--export", "a.json", "--title", "x"}, "nicht mit --training oder einer Änderung"},
     };
     for (const auto& [args, message] : cases) {
         const CliRun r = run(args);
@@ -114,15 +114,15 @@ TEST_F(CliJournalTest, SummarySplitsItsTotalsBySport) {
     EXPECT_EQ(r.out,
               "Gehen\n"
               "Zeitraum  Trainings     Dauer  Strecke km   Kcal    Zone 0    Zone 1    Zone 2    Zone 3    Zone 4    "
-              "Zone 5\n"
+              "Zone 5  Belastung\n"
               "2015              1  00:10:00         0.0  100.0  00:00:00  00:00:00  00:00:00  00:00:00  00:00:00  "
-              "00:00:00\n"
+              "00:00:00        0.0\n"
               "\n"
               "Ohne Sportart\n"
               "Zeitraum  Trainings     Dauer  Strecke km   Kcal    Zone 0    Zone 1    Zone 2    Zone 3    Zone 4    "
-              "Zone 5\n"
+              "Zone 5  Belastung\n"
               "2015              1  00:45:00        10.2  523.4  00:00:00  00:00:02  00:00:00  00:00:00  00:00:00  "
-              "00:00:00\n");
+              "00:00:00        0.0\n");
     const std::vector<std::string> csv =
         Lines(run({"summary", db_, "--by-sport", "--by", "year", "--format", "csv"}).out);
     ASSERT_EQ(csv.size(), 3u);
@@ -180,7 +180,7 @@ TEST_F(CliJournalTest, ABrokenJournalIsSaidOnceAndTheDatabaseStillShown) {
     const CliRun r = run({"show", db_, "--all"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "Das Trainingstagebuch kann nicht gelesen werden: Die Datei ist keine SQLite-Datenbank\n");
-    EXPECT_NE(r.out.find("Headline: "), std::string::npos);
+    EXPECT_NE(r.out.find("Person: "), std::string::npos);
     const CliRun w = run({"journal", db_, "--title", "x"});
     EXPECT_EQ(w.status, 1);
     EXPECT_EQ(w.err,

@@ -155,7 +155,8 @@ TEST_F(CliOptions, HelpOfEveryCommand) {
     const std::string usage = UsageText();
     EXPECT_EQ(usage.rfind("Usage:\n  corvela list DB\n"
                           "  corvela show DB [--training N] [--date YYYY-MM-DD] [--all]\n"
-                          "               [--format text|csv|json] [--hr-max N] [--hr-rest N]\n"
+                          "               [--format text|csv|json] [--hr-max N] [--hr-rest N] [--from T]\n"
+                          "               [--to T] [--journal FILE]\n"
                           "  corvela samples DB [--training N] [--date YYYY-MM-DD] [--format csv|json]\n"
                           "                  [--out FILE] [--hr-max N] [--hr-rest N]\n"
                           "  corvela export DB --format ",

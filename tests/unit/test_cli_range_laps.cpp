@@ -55,7 +55,7 @@ std::vector<std::string> figureLines(const std::string& out) {
     std::vector<std::string> lines = Lines(out);
     EXPECT_FALSE(lines.empty());
     if (!lines.empty()) {
-        EXPECT_EQ(lines[0].rfind("Headline: ", 0), 0u);
+        EXPECT_EQ(lines[0].rfind("Person: ", 0), 0u);
         lines.erase(lines.begin());
     }
     return lines;

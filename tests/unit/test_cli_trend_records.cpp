@@ -178,7 +178,7 @@ TEST_F(CliTrendRecords, WrongCalls) {
         const CliRun r = run(call);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find("Usage:"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Aufruf: corvela "), std::string::npos) << r.err;
     }
     const CliRun missing = RunCorvela({"records", dir_.file("missing.sqlite")}, dates_);
     EXPECT_EQ(missing.status, 1);

@@ -102,13 +102,14 @@ TEST_F(CliUsage, AWrongCallShowsItsCommandsUsage) {
     EXPECT_EQ(show.err,
               "corvela: --format nimmt text, csv oder json, nicht \"xml\"\n"
               "Aufruf: corvela show DB [--training N] [--date YYYY-MM-DD] [--all]\n"
-              "                     [--format text|csv|json] [--hr-max N]\n"
+              "                     [--format text|csv|json] [--hr-max N] [--hr-rest N]\n"
+              "                     [--from T] [--to T] [--journal FILE]\n"
               "Mehr: corvela help show\n");
     const CliRun none = RunCorvela({"sumary"});
     EXPECT_EQ(none.err,
               "corvela: unbekannter Befehl \"sumary\"; meinten Sie \"summary\"?\n"
               "Aufruf: corvela BEFEHL DB [OPTIONEN]\n"
-              "Befehle: list, show, samples, export, chart, summary\n"
+              "Befehle: list, show, samples, export, chart, summary, trend, records, laps, journal\n"
               "Mehr: corvela help\n");
     // A command's help on request, with status 0, the same however asked.
     const CliRun help = RunCorvela({"help", "show"});

@@ -417,6 +417,8 @@ TEST_F(DmsTest, AFolderWithoutWritePermissionStillOpens) {
     // Root ignores permission bits; the read then runs in a child without privileges.
     auto readAsNobody = [&] {
         return RunInChild([&] {
+                   // No journal of the user's: nobody may not look into root's home.
+                   setenv("XDG_DATA_HOME", "/nonexistent/corvela-test", 1);
                    if (setgid(65534) != 0 || setuid(65534) != 0) {
                        std::cout << "cannot drop privileges";
                        return 0;

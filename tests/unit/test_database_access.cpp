@@ -161,7 +161,7 @@ TEST(DatabaseAccess, APermissionErrorNamesTheFileAndIsNotRetried) {
         for (const char* command : {"list", "show"}) {
             std::vector<std::string> argv = nobody;
             argv.insert(argv.end(), {command, db});
-            const ProcessResult r = RunProcess(argv, {"TMPDIR=" + tmp, "TZ=UTC"});
+            const ProcessResult r = RunProcess(argv, {"TMPDIR=" + tmp, "TZ=UTC", "XDG_DATA_HOME=" + tmp + "/no-journal"});
             if (!c.denied) {
                 EXPECT_EQ(r.status, 0) << r.err;
                 EXPECT_EQ(r.err, "");

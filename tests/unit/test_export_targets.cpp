@@ -87,7 +87,7 @@ protected:
         for (const std::string& a : {program_, std::string("export"), db_, std::string("--format"), std::string("gpx")})
             argv.push_back(a);
         argv.insert(argv.end(), args.begin(), args.end());
-        return RunProcess(argv, {"TMPDIR=" + tmpDir_});
+        return RunProcess(argv, {"TMPDIR=" + tmpDir_, "XDG_DATA_HOME=" + tmpDir_ + "/no-journal"});
     }
 
     std::string program_ = kCorvela;
