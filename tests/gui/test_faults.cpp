@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(w->headline()->text(), QStringLiteral("Weiblich (36), Größe: 165cm, Gewicht: 60kg"));
         QCOMPARE(shown(*w).mid(0, 18),
                  (QStringList{"1-9-15 08:00:00", "1-9-15 08:10:00", "00:10:00", "0.0", "0.0", "0.0 Kcal", "0", "0", "0",
-                              "0.0", "0.0", "0.0", "0.0 m", "0.0 m", "0.0 m", "0.0 m", "0.0 m", "0.0 m"}));
+                              "0.0 km/h", "0.0 km/h", "0.0 km/h", "0.0 m", "0.0 m", "0.0 m", "0.0 m", "0.0 m", "0.0 m"}));
         QCOMPARE(w->MDS2.RecordCount(), 0);
         QCOMPARE(w->MDS3.RecordCount(), 0);
         QVERIFY(w->PG_IMG.cacheKey() != alti.cacheKey());
