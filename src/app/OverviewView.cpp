@@ -43,7 +43,7 @@ public:
     int rowCount(const QModelIndex& parent) const override {
         return parent.isValid() ? 0 : static_cast<int>(periods_.size());
     }
-    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 11; }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 12; }
 
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() >= static_cast<int>(periods_.size())) return {};
@@ -62,6 +62,7 @@ public:
         case 2: return QString::fromStdString(DurationText(p.durationSeconds));
         case 3: return QString::fromStdString(FormatFixed(p.distance / 1000.0, 1));
         case 4: return QString::fromStdString(FormatFixed(p.calories, 1));
+        case 11: return QString::fromStdString(FormatFixed(p.load, 1));
         default: return QString::fromStdString(DurationText(p.zoneSeconds[static_cast<size_t>(c - 5)]));
         }
     }
@@ -70,8 +71,10 @@ public:
         if (orientation != Qt::Horizontal) return {};
         if (role == Qt::DisplayRole) {
             static const char* const titles[] = {"Zeitraum", "Trainings", "Dauer", "Strecke (km)", "Kcal"};
+            if (section == 11) return QStringLiteral("Belastung");
             return section < 5 ? QString::fromUtf8(titles[section]) : QStringLiteral("Z%1").arg(section - 5);
         }
+        if (role == Qt::ToolTipRole && section == 11) return QStringLiteral("Summe der Trainingsbelastung (TRIMP)");
         if (role == Qt::ToolTipRole && section >= 5) return QStringLiteral("Zeit in Zone %1").arg(section - 5);
         return {};
     }
@@ -122,6 +125,9 @@ TOverviewDock::TOverviewDock(TShownTraining& shown, QWidget* parent)
     months_->setChecked(true);
     sport_ = new QComboBox(body);
     sport_->setObjectName(QStringLiteral("OverviewSport"));
+    // Narrow beside the period buttons: the list's column keeps its width with the overview as a tab.
+    sport_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    sport_->setMinimumContentsLength(6);
     sport_->addItem(QStringLiteral("Alle Sportarten"));
     for (const std::string& s : JournalSports()) sport_->addItem(QString::fromStdString(s));
     sport_->addItem(QStringLiteral("Ohne Sportart"));

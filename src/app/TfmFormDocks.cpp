@@ -320,19 +320,28 @@ void TfmForm::fitDocks() {
     // A column of docks beside the figures needs their least width and the client area's.
     int besideWidth = 0;
     QList<QDockWidget*> columns;
+    // Docks that share a column as tabs need the widest one's least width.
+    QList<int> columnWidths;
     for (QDockWidget* d : {list, static_cast<QDockWidget*>(overview)}) {
         if (!beside(d)) continue;
+        const int least = d->minimumSizeHint().width();
         bool sharesTab = false;
-        for (QDockWidget* other : columns)
-            if (tabifiedDockWidgets(other).contains(d)) sharesTab = true;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            if (tabifiedDockWidgets(columns[i]).contains(d)) {
+                sharesTab = true;
+                besideWidth += std::max(0, least - columnWidths[i]);
+                columnWidths[i] = std::max(columnWidths[i], least);
+            }
         if (sharesTab) continue;
         columns << d;
-        besideWidth += d->minimumSizeHint().width() + separator;
+        columnWidths << least;
+        besideWidth += least + separator;
     }
     const int clientLeast = centralWidget()->minimumSizeHint().width();
-    for (QDockWidget* d : columns) {
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        QDockWidget* d = columns[i];
         if (clientLeast + besideWidth <= room.width()) break;
-        besideWidth -= d->minimumSizeHint().width() + separator;
+        besideWidth -= columnWidths[i] + separator;
         const QSize want = d->sizeHint().boundedTo(QSize(room.width() / 2, room.height() * 4 / 5));
         d->setFloating(true);
         d->resize(want.expandedTo(d->minimumSizeHint()).boundedTo(area.size()));

@@ -138,7 +138,7 @@ private slots:
         QStringList headers;
         for (int c = 0; c < m.columnCount(); ++c) headers << m.headerData(c, Qt::Horizontal).toString();
         QCOMPARE(headers, (QStringList{"Zeitraum", "Trainings", "Dauer", "Strecke (km)", "Kcal", "Z0", "Z1", "Z2", "Z3",
-                                       "Z4", "Z5"}));
+                                       "Z4", "Z5", "Belastung"}));
     }
 
     void zoneColumns_data() {
@@ -197,7 +197,7 @@ private slots:
             QStringList tool;
             for (const std::string& line : lines)
                 tool << Q(line).split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' '));
-            QCOMPARE(rows(tableOf(w), 0, 10), tool);
+            QCOMPARE(rows(tableOf(w), 0, 11), tool);
         }
     }
 
@@ -306,6 +306,9 @@ private slots:
 
         trend->toggleViewAction()->trigger();
         w.FormActivate();
+        // A click lands on a chart the window shows, laid out at its size.
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kPatienceMs));
         TTrendChart& chart = trend->Chart();
         trend->findChild<QToolButton*>(QStringLiteral("TrendAll"))->click();
         // From A's day, 29 March 2015, to E's, 1 January 2017.
@@ -324,6 +327,8 @@ private slots:
         QCOMPARE(year->text(0), QStringLiteral("2016"));
         year->setExpanded(true);
         tree.scrollToItem(year->child(0));
+        QTRY_VERIFY_WITH_TIMEOUT(tree.isVisible() && tree.viewport()->rect().contains(tree.visualItemRect(year->child(0))),
+                                 kPatienceMs);
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(year->child(0)).center());
         QTRY_COMPARE_WITH_TIMEOUT(shown->Index(), int64_t(3), kPatienceMs);
     }
