@@ -112,14 +112,14 @@ mkdir -p "$work/cwd"
 touch "$work/cwd/pulsedb.sqlite" "$work/cwd/my training.gpx"
 check_completions "$root/usr/share/bash-completion/completions/corvela" "$work/cwd" <<'CASES' || fail "bash completion"
 corvela ex|export
-corvela |--version chart export help laps list samples show summary
+corvela |--version chart export help journal laps list records samples show summary trend
 corvela help s|samples show summary
-corvela show pulsedb.sqlite --f|--format
+corvela show pulsedb.sqlite --f|--format --from
 corvela show pulsedb.sqlite --format |csv json text
 corvela export pulsedb.sqlite --format |fit gpx html tcx
 corvela export pulsedb.sqlite --gps |auto off on
 corvela chart pulsedb.sqlite --view o|overlay
-corvela summary pulsedb.sqlite --h|--help --hr-max
+corvela summary pulsedb.sqlite --h|--help --hr-max --hr-rest
 corvela export pulsedb.sqlite --training |
 corvela export --training 2 p|pulsedb.sqlite
 corvela export pulsedb.sqlite --out m|my training.gpx
