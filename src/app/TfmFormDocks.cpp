@@ -94,20 +94,12 @@ void TfmForm::buildDocks() {
         menu->insertAction(entries[at], overview->toggleViewAction());
     else
         menu->addAction(overview->toggleViewAction());
-    // A dock shown, moved or floated again must leave the window on the screen.
-    for (QDockWidget* dock : {listDock, static_cast<QDockWidget*>(overview)}) {
-        connect(dock, &QDockWidget::visibilityChanged, this, &TfmForm::queueFitDocks);
-        connect(dock, &QDockWidget::topLevelChanged, this, &TfmForm::queueFitDocks);
-        connect(dock, &QDockWidget::dockLocationChanged, this, &TfmForm::queueFitDocks);
-    }
     // The journal entry of the training shown, above the figures.
     auto* journal = new TJournalDock(*shownTraining_, this);
     journal->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
     addDockWidget(Qt::TopDockWidgetArea, journal);
     // Hidden until asked for ("Tagebuch", Ctrl+E): the chart keeps its height.
     journal->hide();
-    for (auto signal : {&QDockWidget::visibilityChanged, &QDockWidget::topLevelChanged})
-        connect(journal, signal, this, &TfmForm::queueFitDocks);
     menu->addAction(journal->toggleViewAction());
     auto* edit = new QAction(QStringLiteral("Bearbeiten …"), this);
     edit->setObjectName(QStringLiteral("MN_EDIT"));
@@ -120,13 +112,31 @@ void TfmForm::buildDocks() {
         shownTraining_, &TShownTraining::journalProblem, this, [this](const QString& text) { ShowMessage(text, true); },
         Qt::QueuedConnection);
 
-    // "Verlauf" below, "Bestwerte" at the right, each hidden until the user opens it, after the overview's switch.
+    // "Verlauf" below as the overview, "Bestwerte" a tab beside the list: both
+    // lists of trainings, a click on either shows one. Hidden until opened.
     auto* trend = new TTrendDock(*shownTraining_, this);
     addDockWidget(Qt::BottomDockWidgetArea, trend);
     trend->hide();
     auto* records = new TRecordsDock(*shownTraining_, this);
-    addDockWidget(Qt::RightDockWidgetArea, records);
+    addDockWidget(Qt::LeftDockWidgetArea, records);
     records->hide();
+    // Tabbed only when first opened: a tab group of hidden docks leaves Qt's
+    // unused tab bar parked beside the window.
+    connect(records->toggleViewAction(), &QAction::triggered, this, [this, listDock, records](bool shown) {
+        if (!shown || records->isFloating() || listDock->isHidden() || listDock->isFloating() ||
+            tabifiedDockWidgets(listDock).contains(records))
+            return;
+        tabifyDockWidget(listDock, records);
+        records->show();
+        records->raise();
+    });
+    // A dock shown, moved or floated again must leave the window on the screen.
+    for (QDockWidget* dock : {listDock, static_cast<QDockWidget*>(overview), static_cast<QDockWidget*>(journal),
+                              static_cast<QDockWidget*>(trend), static_cast<QDockWidget*>(records)}) {
+        connect(dock, &QDockWidget::visibilityChanged, this, &TfmForm::queueFitDocks);
+        connect(dock, &QDockWidget::topLevelChanged, this, &TfmForm::queueFitDocks);
+        connect(dock, &QDockWidget::dockLocationChanged, this, &TfmForm::queueFitDocks);
+    }
     // Each right after the overview's switch: "Verlauf", then "Bestwerte".
     for (QAction* a : {records->toggleViewAction(), trend->toggleViewAction()}) {
         const QList<QAction*> now = menu->actions();
@@ -280,7 +290,6 @@ void TfmForm::fitDocks() {
     const QSize frame = frameGeometry().size() - size();
     const QSize room = area.size() - frame;
     auto* list = findChild<QDockWidget*>(QStringLiteral("TrainingListDock"));
-    auto* overview = findChild<QDockWidget*>(QStringLiteral("OverviewDock"));
     const auto docked = [](const QDockWidget* d) { return d && !d->isHidden() && !d->isFloating(); };
     const auto beside = [this, &docked](QDockWidget* d) {
         const Qt::DockWidgetArea a = dockWidgetArea(d);
@@ -296,56 +305,74 @@ void TfmForm::fitDocks() {
     if (height() > room.height()) resize(width(), room.height());
     layout()->activate();
 
-    if (docked(overview) && !beside(overview)) {
+    // Docks above and below the figures, one area after the other: each gets
+    // what leaves the chart its kChartKept beside the other area's docks.
+    // Where that is less than a dock needs, it shares the list's column as a
+    // tab, or takes a column of its own.
+    const QList<QDockWidget*> docks = findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly);
+    const auto rowHeight = [&](Qt::DockWidgetArea area) {
+        int h = 0;
+        for (QDockWidget* d : docks)
+            if (docked(d) && dockWidgetArea(d) == area) h = std::max(h, d->height() + separator);
+        return h;
+    };
+    for (QDockWidget* d : docks) {
+        if (!docked(d) || beside(d)) continue;
+        const Qt::DockWidgetArea own = dockWidgetArea(d);
         const int menu = menuBar()->isNativeMenuBar() ? 0 : menuBar()->height();
         const int client = centralWidget()->minimumHeight() - chart_->minimumHeight() + kChartKept;
-        const int fixed = menu + statusBar_->height() + separator + client;
+        const int other = rowHeight(own == Qt::TopDockWidgetArea ? Qt::BottomDockWidgetArea : Qt::TopDockWidgetArea);
+        const int fixed = menu + statusBar_->height() + separator + client + other;
         const int spare = room.height() - fixed;
-        if (spare >= overview->minimumSizeHint().height()) {
+        if (spare >= d->minimumSizeHint().height()) {
             // The window grows for the dock as far as the screen lets it.
-            const int want = std::min(spare, std::max(overview->height(), overview->sizeHint().height()));
+            const int want = std::min(spare, std::max(d->height(), d->sizeHint().height()));
             resize(width(), std::min(room.height(), std::max(height(), fixed + want)));
             layout()->activate();
-            resizeDocks({overview}, {std::min(want, height() - fixed)}, Qt::Vertical);
+            const int given = std::min(want, height() - fixed);
+            if (given > 0) resizeDocks({d}, {given}, Qt::Vertical);
         } else if (beside(list)) {
-            tabifyDockWidget(list, overview);
-            overview->show();
-            overview->raise();
+            tabifyDockWidget(list, d);
+            d->show();
+            d->raise();
         } else {
-            addDockWidget(Qt::LeftDockWidgetArea, overview);
+            addDockWidget(Qt::LeftDockWidgetArea, d);
         }
         layout()->activate();
     }
 
-    // A column of docks beside the figures needs their least width and the client area's.
-    int besideWidth = 0;
-    QList<QDockWidget*> columns;
-    // Docks that share a column as tabs need the widest one's least width.
-    QList<int> columnWidths;
-    for (QDockWidget* d : {list, static_cast<QDockWidget*>(overview)}) {
+    // The docks beside the figures stand in a column at the left and one at
+    // the right (tabs and docks above each other share it), each as wide as
+    // its widest dock's least width; what the width cannot hold floats over
+    // the window inside the screen, the right column first.
+    struct TColumn {
+        QList<QDockWidget*> docks;
+        int least = 0;
+    };
+    TColumn columns[2];  // right, left
+    for (QDockWidget* d : docks) {
         if (!beside(d)) continue;
-        const int least = d->minimumSizeHint().width();
-        bool sharesTab = false;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            if (tabifiedDockWidgets(columns[i]).contains(d)) {
-                sharesTab = true;
-                besideWidth += std::max(0, least - columnWidths[i]);
-                columnWidths[i] = std::max(columnWidths[i], least);
-            }
-        if (sharesTab) continue;
-        columns << d;
-        columnWidths << least;
-        besideWidth += least + separator;
+        TColumn& c = columns[dockWidgetArea(d) == Qt::LeftDockWidgetArea ? 1 : 0];
+        c.docks << d;
+        c.least = std::max(c.least, d->minimumSizeHint().width());
     }
+    int besideWidth = 0;
+    for (const TColumn& c : columns)
+        if (!c.docks.isEmpty()) besideWidth += c.least + separator;
     const int clientLeast = centralWidget()->minimumSizeHint().width();
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        QDockWidget* d = columns[i];
+    for (const TColumn& c : columns) {
         if (clientLeast + besideWidth <= room.width()) break;
-        besideWidth -= columnWidths[i] + separator;
-        const QSize want = d->sizeHint().boundedTo(QSize(room.width() / 2, room.height() * 4 / 5));
-        d->setFloating(true);
-        d->resize(want.expandedTo(d->minimumSizeHint()).boundedTo(area.size()));
-        d->move(area.right() + 1 - d->width() - frame.width(), area.top() + (area.height() - d->height()) / 2);
+        if (c.docks.isEmpty()) continue;
+        besideWidth -= c.least + separator;
+        int step = 0;
+        for (QDockWidget* d : c.docks) {
+            const QSize want = d->sizeHint().boundedTo(QSize(room.width() / 2, room.height() * 4 / 5));
+            d->setFloating(true);
+            d->resize(want.expandedTo(d->minimumSizeHint()).boundedTo(area.size()));
+            d->move(area.right() + 1 - d->width() - frame.width() - step,
+                    area.top() + (area.height() - d->height()) / 2 + step);
+            step += 24;  // each floating dock's title stays in sight
+        }
     }
 
     // At last the window itself, inside the free area.

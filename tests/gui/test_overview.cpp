@@ -327,9 +327,13 @@ private slots:
         QCOMPARE(year->text(0), QStringLiteral("2016"));
         year->setExpanded(true);
         tree.scrollToItem(year->child(0));
-        QTRY_VERIFY_WITH_TIMEOUT(tree.isVisible() && tree.viewport()->rect().contains(tree.visualItemRect(year->child(0))),
-                                 kPatienceMs);
-        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(year->child(0)).center());
+        // On the record's caption, where the row begins: the column may be narrower than the row.
+        const auto caption = [&] {
+            const QRect row = tree.visualItemRect(year->child(0));
+            return QPoint(row.left() + 10, row.center().y());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(tree.isVisible() && tree.viewport()->rect().contains(caption()), kPatienceMs);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, caption());
         QTRY_COMPARE_WITH_TIMEOUT(shown->Index(), int64_t(3), kPatienceMs);
     }
 };
