@@ -117,7 +117,8 @@ BENCHMARK(AddTabsMeasuringOnce)->Apply(TabCounts);
 // 2,000 trainings over six years as the large database has them: 20 to 120
 // minutes, most with heart rates, three of four with GPS.
 static std::vector<TTrainingRow> ListRows() {
-    std::vector<TTrainingRow> rows;
+    std::vector<TTrainingFigures> figures;
+    std::vector<int> gps;
     uint64_t seed = 12345;
     auto next = [&seed](uint64_t range) {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -125,23 +126,23 @@ static std::vector<TTrainingRow> ListRows() {
     };
     double start = EncodeDateTime(2010, 1, 1, 7);
     for (int k = 0; k < 2000; ++k) {
-        TTrainingRow r;
+        TTrainingFigures f;
+        f.record = true;
         start += 0.5 + static_cast<double>(next(1000)) / 500.0;
-        r.start = start;
-        const TDateTimeParts p = DecodeDateTime(start);
-        r.year = p.year;
-        r.month = p.month;
-        r.day = p.day;
-        r.durationSeconds = 1200 + static_cast<int64_t>(next(6000));
-        r.distance = static_cast<double>(next(25000));
-        r.calories = static_cast<double>(next(1500));
-        r.figures = next(10) != 0;
-        r.pulsAvg = 90 + static_cast<int32_t>(next(80));
-        r.pulsMax = r.pulsAvg + static_cast<int32_t>(next(40));
-        for (int64_t& z : r.zoneSeconds) z = static_cast<int64_t>(next(1800));
-        r.gps = next(4) != 0 ? 1 : 0;
-        rows.push_back(r);
+        f.start = start;
+        f.durationSeconds = 1200 + static_cast<int64_t>(next(6000));
+        f.distance = static_cast<double>(next(25000));
+        f.calories = static_cast<double>(next(1500));
+        f.heartRate = f.zones = next(10) != 0;
+        f.hrAvg = 90 + static_cast<int32_t>(next(80));
+        f.hrMax = f.hrAvg + static_cast<int32_t>(next(40));
+        for (int64_t& z : f.zoneSeconds) z = static_cast<int64_t>(next(1800));
+        f.load = static_cast<double>(next(300));
+        figures.push_back(f);
+        gps.push_back(next(4) != 0 ? 1 : 0);
     }
+    std::vector<TTrainingRow> rows = TrainingRows(figures);
+    for (size_t k = 0; k < rows.size(); ++k) rows[k].gps = gps[k];
     return rows;
 }
 
@@ -223,14 +224,15 @@ struct LongTrainingChart {
         chart.SetSeries(std::make_shared<TTrainingSeries>(MakeSeries(hr, points, 180, start)), kSeconds, kSeconds);
         chart.SetThirdCurve(TThirdCurve::Speed);
         chart.show();
-        chart.repaint();
+        benchmark::DoNotOptimize(chart.grab());
     }
 
     void move(double x) {
         QMouseEvent event(QEvent::MouseMove, QPointF(x, 96), chart.mapToGlobal(QPointF(x, 96)), Qt::NoButton,
                           Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&chart, &event);
-        chart.repaint();
+        // Painted into a picture: the offscreen platform paints no widget on repaint().
+        benchmark::DoNotOptimize(chart.grab());
     }
 };
 
@@ -254,7 +256,8 @@ static void ChartZoomStep(benchmark::State& state) {
         QWheelEvent wheel(QPointF(500, 96), c.chart.mapToGlobal(QPointF(500, 96)), QPoint(), QPoint(0, delta),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&c.chart, &wheel);
-        c.chart.repaint();
+        benchmark::DoNotOptimize(c.chart.grab());
+        if (c.chart.ViewTo() - c.chart.ViewFrom() >= LongTrainingChart::kSeconds && delta > 0) state.SkipWithError("no zoom");
     }
 }
 BENCHMARK(ChartZoomStep)->Unit(benchmark::kMillisecond)->UseRealTime();
