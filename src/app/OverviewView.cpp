@@ -106,7 +106,7 @@ QString axisTitle(TPeriodKind kind) {
 }  // namespace
 
 TOverviewDock::TOverviewDock(TShownTraining& shown, QWidget* parent)
-    : QDockWidget(QStringLiteral("Übersicht"), parent), shown_(shown) {
+    : TSessionDock(QStringLiteral("Übersicht"), shown, parent) {
     setObjectName(QStringLiteral("OverviewDock"));
     auto* body = new QWidget(this);
     auto* column = new QVBoxLayout(body);
@@ -215,23 +215,6 @@ TOverviewDock::TOverviewDock(TShownTraining& shown, QWidget* parent)
         split_->setOrientation(area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea ? Qt::Vertical
                                                                                                  : Qt::Horizontal);
     });
-    connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-        if (visible && stale_) Refresh();
-    });
-    connect(&shown_, &TShownTraining::databaseLoaded, this, [this] {
-        stale_ = true;
-        Refresh();
-    });
-    // A load sets the maximum before it shows a training: one reading after it is enough.
-    connect(&shown_, &TShownTraining::settingsChanged, this, [this] {
-        stale_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (stale_) Refresh();
-            },
-            Qt::QueuedConnection);
-    });
     connect(&shown_, &TShownTraining::trainingShown, this, [this](int64_t index) { followTraining(index); });
     // The list, wherever it is, shows the trainings of the period.
     connect(this, &TOverviewDock::periodActivated, &shown_, &TShownTraining::SetFilter);
@@ -278,10 +261,7 @@ void TOverviewDock::SetKind(TPeriodKind kind) {
     rebuild();
 }
 
-void TOverviewDock::Refresh() {
-    // Reading every training's zones takes a while in a large database: only for a dock that is open.
-    if (isHidden()) return;
-    stale_ = false;
+void TOverviewDock::Read() {
     trainings_.clear();
     error_.clear();
     try {

@@ -6,7 +6,7 @@
 // settings.
 #pragma once
 
-#include <QDockWidget>
+#include "app/SessionDock.h"
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -23,7 +23,7 @@ class TShownTraining;
 class TYearChart;
 class TZoneChart;
 
-class TOverviewDock : public QDockWidget {
+class TOverviewDock : public TSessionDock {
     Q_OBJECT
 public:
     // The trainings of shown's session; a period chosen becomes shown's
@@ -33,13 +33,14 @@ public:
 
     TPeriodKind Kind() const { return kind_; }
     void SetKind(TPeriodKind kind);
-    // Reads the totals anew when shown, else when it is shown next.
-    void Refresh();
 
 signals:
     // The user chose a period: its text for the training list's filter,
     // "2015" for a year, "2015-03" for a month, "2015-W11" for an ISO week.
     void periodActivated(const QString& filterText);
+
+protected:
+    void Read() override;
 
 private:
     void rebuild();  // from the totals read, for the kind chosen
@@ -47,12 +48,10 @@ private:
     void choose(int row);
     void followTraining(int64_t index);
 
-    TShownTraining& shown_;
     TPeriodKind kind_ = TPeriodKind::Month;
     std::vector<TTrainingFigures> trainings_;
     std::vector<int> periodOf_;  // per training, its row
     QString error_;              // why the totals could not be read
-    bool stale_ = true;
     bool quiet_ = false;      // the row changes by the program, not by the user
     int chosenByPress_ = -1;  // the row a press has just chosen, which its click must not choose again
     QAbstractButton* weeks_;

@@ -45,7 +45,7 @@ void addRecords(QTreeWidgetItem* parent, const TRecordSet& set, const std::vecto
 }  // namespace
 
 TRecordsDock::TRecordsDock(TShownTraining& shown, QWidget* parent)
-    : QDockWidget(QStringLiteral("Bestwerte"), parent), shown_(shown) {
+    : TSessionDock(QStringLiteral("Bestwerte"), shown, parent) {
     setObjectName(QStringLiteral("RecordsDock"));
     auto* body = new QWidget(this);
     auto* column = new QVBoxLayout(body);
@@ -68,28 +68,10 @@ TRecordsDock::TRecordsDock(TShownTraining& shown, QWidget* parent)
 
     connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { choose(item); });
     connect(tree_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { choose(item); });
-    connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-        if (visible && stale_) Refresh();
-    });
-    connect(&shown_, &TShownTraining::databaseLoaded, this, [this] {
-        stale_ = true;
-        Refresh();
-    });
-    connect(&shown_, &TShownTraining::settingsChanged, this, [this] {
-        stale_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (stale_) Refresh();
-            },
-            Qt::QueuedConnection);
-    });
     toggleViewAction()->setObjectName(QStringLiteral("RecordsToggle"));
 }
 
-void TRecordsDock::Refresh() {
-    if (isHidden()) return;
-    stale_ = false;
+void TRecordsDock::Read() {
     tree_->clear();
     note_->hide();
     try {

@@ -2,7 +2,7 @@
 // value, its day and its training; a click on a row shows the training.
 #pragma once
 
-#include <QDockWidget>
+#include "app/SessionDock.h"
 #include <cstdint>
 
 class QLabel;
@@ -10,20 +10,19 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TShownTraining;
 
-class TRecordsDock : public QDockWidget {
+class TRecordsDock : public TSessionDock {
     Q_OBJECT
 public:
     explicit TRecordsDock(TShownTraining& shown, QWidget* parent = nullptr);
 
-    // Reads the records anew when shown, else when it is shown next.
-    void Refresh();
     QTreeWidget& Tree() const { return *tree_; }
+
+protected:
+    void Read() override;
 
 private:
     void choose(QTreeWidgetItem* item);
 
-    TShownTraining& shown_;
-    bool stale_ = true;
     QTreeWidget* tree_;
     QLabel* note_;
 };

@@ -296,7 +296,7 @@ constexpr int64_t kQuarterDays = 91, kYearDays = 365;
 }  // namespace
 
 TTrendDock::TTrendDock(TShownTraining& shown, QWidget* parent)
-    : QDockWidget(QStringLiteral("Verlauf"), parent), shown_(shown) {
+    : TSessionDock(QStringLiteral("Verlauf"), shown, parent) {
     setObjectName(QStringLiteral("TrendDock"));
     auto* body = new QWidget(this);
     auto* column = new QVBoxLayout(body);
@@ -330,29 +330,11 @@ TTrendDock::TTrendDock(TShownTraining& shown, QWidget* parent)
     });
     connect(chart_, &TTrendChart::readOutChanged, readOut_, &QLabel::setText);
     connect(chart_, &TTrendChart::trainingClicked, &shown_, &TShownTraining::Show);
-    connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-        if (visible && stale_) Refresh();
-    });
-    connect(&shown_, &TShownTraining::databaseLoaded, this, [this] {
-        stale_ = true;
-        Refresh();
-    });
-    connect(&shown_, &TShownTraining::settingsChanged, this, [this] {
-        stale_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (stale_) Refresh();
-            },
-            Qt::QueuedConnection);
-    });
     connect(&shown_, &TShownTraining::trainingShown, this, &TTrendDock::follow);
     toggleViewAction()->setObjectName(QStringLiteral("TrendToggle"));
 }
 
-void TTrendDock::Refresh() {
-    if (isHidden()) return;
-    stale_ = false;
+void TTrendDock::Read() {
     dayOf_.clear();
     firstDay_ = {};
     note_->clear();

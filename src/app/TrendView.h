@@ -4,7 +4,7 @@
 // its day, and a click on a day with a training shows that training.
 #pragma once
 
-#include <QDockWidget>
+#include "app/SessionDock.h"
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -68,22 +68,21 @@ private:
     double pressFrom_ = 0, pressTo_ = 0;
 };
 
-class TTrendDock : public QDockWidget {
+class TTrendDock : public TSessionDock {
     Q_OBJECT
 public:
     explicit TTrendDock(TShownTraining& shown, QWidget* parent = nullptr);
 
-    // Reads the series anew when shown, else when it is shown next.
-    void Refresh();
     TTrendChart& Chart() const { return *chart_; }
+
+protected:
+    void Read() override;
 
 private:
     void follow(int64_t index);
 
-    TShownTraining& shown_;
     std::vector<TDay> dayOf_;  // per training
     TDay firstDay_;
-    bool stale_ = true;
     TTrendChart* chart_;
     QLabel* readOut_;
     QLabel* note_;
