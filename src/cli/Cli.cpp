@@ -221,10 +221,9 @@ bool Parse(const TCliCommand& c, const std::vector<std::string>& args, Args& cal
 }  // namespace
 
 const std::vector<TCliCommand>& Commands() {
-    static const std::vector<TCliCommand> commands = {ListCommand(),    ShowCommand(),    SamplesCommand(),
-                                                      ExportCommand(),  ChartCommand(),   SummaryCommand(),
-                                                      TrendCommand(),   RecordsCommand(), LapsCommand(),
-                                                      JournalCommand()};
+    static const std::vector<TCliCommand> commands = {
+        ListCommand(),    ShowCommand(),  SamplesCommand(), ExportCommand(), ChartCommand(),
+        SummaryCommand(), TrendCommand(), RecordsCommand(), LapsCommand(),   JournalCommand()};
     return commands;
 }
 
@@ -417,6 +416,11 @@ std::string Args::choice(const std::string& name, const std::vector<std::string>
     for (const std::string& w : words)
         if (lower(*v) == lower(w)) return w;
     throw UsageError("--" + name + " nimmt " + Listed(words) + ", nicht \"" + *v + "\"");
+}
+
+TOutputFormat OutputFormat(const Args& args) {
+    const std::string f = args.choice("format", {"text", "csv", "json"}, "text");
+    return f == "csv" ? TOutputFormat::Csv : f == "json" ? TOutputFormat::Json : TOutputFormat::Text;
 }
 
 void ApplyHRMax(const Args& args, Session& db) {

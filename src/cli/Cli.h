@@ -14,6 +14,7 @@
 #include "base/DateSettings.h"
 #include "data/Journal.h"
 #include "data/Session.h"
+#include "export/TableText.h"
 #include "zones/Zones.h"
 
 // A wrong call: the command's usage goes to standard error, exit status 2.
@@ -86,6 +87,14 @@ private:
     std::vector<std::pair<std::string, std::string>> values_;
     std::vector<std::string> switches_;
 };
+
+// --format text|csv|json, in any letter case: an aligned text (the default)
+// or one of the tables.
+enum class TOutputFormat { Text, Csv, Json };
+TOutputFormat OutputFormat(const Args& args);
+inline TTableFormat TableFormatOf(TOutputFormat f) {
+    return f == TOutputFormat::Csv ? TTableFormat::Csv : TTableFormat::Json;
+}
 
 // --hr-max's and --hr-rest's values, checked, made the session's maximum and
 // resting heart rate in force for every training; without them, the

@@ -8,16 +8,6 @@
 #include "figures/TrainingSeries.h"
 
 namespace {
-enum class LapsFormat { Text, Csv, Json };
-
-LapsFormat lapsFormat(const Args& args) {
-    const std::string f = args.choice("format", {"text", "csv", "json"}, "text");
-    if (f == "text") return LapsFormat::Text;
-    if (f == "csv") return LapsFormat::Csv;
-    if (f == "json") return LapsFormat::Json;
-    throw UsageError("--format nimmt text, csv oder json, nicht \"" + f + "\"");
-}
-
 // A column per row of the lap table, right-aligned under its caption (all
 // of them ASCII, so a byte is a column).
 void writeText(const std::vector<TLap>& laps, std::ostream& out) {
@@ -56,7 +46,7 @@ static int CmdLaps(const Args& args, std::ostream& out, std::ostream& err, const
     const std::string& path = args.arg(0);
     const std::optional<TTrainingChoice> choice = TrainingChoice(args);
     const double every = args.value("every") ? Args::toDecimal("--every", *args.value("every"), 10, 1000000) : 1000.0;
-    const LapsFormat format = lapsFormat(args);
+    const TOutputFormat format = OutputFormat(args);
     Session db(dates);
     ApplyHRMax(args, db);
     db.index.TallyInPass(false);
@@ -70,12 +60,12 @@ static int CmdLaps(const Args& args, std::ostream& out, std::ostream& err, const
     if (laps.empty()) {
         // The table stays a table for a script; the reason goes where a person reads it.
         const char* const none = "Keine Runden: das Training hat keine GPS-Strecke";
-        (format == LapsFormat::Text ? out : err) << none << "\n";
+        (format == TOutputFormat::Text ? out : err) << none << "\n";
     }
-    if (format == LapsFormat::Text) {
+    if (format == TOutputFormat::Text) {
         if (!laps.empty()) writeText(laps, out);
     } else {
-        writeTable(laps, format == LapsFormat::Csv ? TTableFormat::Csv : TTableFormat::Json, out);
+        writeTable(laps, TableFormatOf(format), out);
     }
     return 0;
 }

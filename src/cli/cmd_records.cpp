@@ -6,18 +6,7 @@
 #include "figures/Records.h"
 
 namespace {
-enum class RecordsFormat { Text, Csv, Json };
-
-RecordsFormat recordsFormat(const Args& args) {
-    const std::string f = args.choice("format", {"text", "csv", "json"}, "text");
-    if (f == "text") return RecordsFormat::Text;
-    if (f == "csv") return RecordsFormat::Csv;
-    return RecordsFormat::Json;
-}
-
-bool byYear(const Args& args) {
-    return args.choice("by", {"year"}, "") == "year";
-}
+bool byYear(const Args& args) { return args.choice("by", {"year"}, "") == "year"; }
 
 // The training as list numbers it, or the week.
 std::string whoText(const TRecord& r) {
@@ -29,7 +18,7 @@ std::string whoText(const TRecord& r) {
 static int CmdRecords(const Args& args, std::ostream& out, std::ostream&, const TDateSettings& dates) {
     const std::string& path = args.arg(0);
     const bool perYear = byYear(args);
-    const RecordsFormat format = recordsFormat(args);
+    const TOutputFormat format = OutputFormat(args);
     Session db(dates);
     ApplyHRMax(args, db);
     db.Hold();  // the trainings and their figures of one state
@@ -39,7 +28,7 @@ static int CmdRecords(const Args& args, std::ostream& out, std::ostream&, const 
     const std::vector<TRecordSet> sets = perYear ? RecordsByYear(trainings) : std::vector{Records(trainings)};
     const std::vector<TRecordRule>& rules = RecordRules();
 
-    if (format == RecordsFormat::Text) {
+    if (format == TOutputFormat::Text) {
         std::vector<std::vector<std::string>> rows;
         std::vector<std::string> header = {"Bestwert", "Wert", "Datum", "Training"};
         if (perYear) header.insert(header.begin(), "Jahr");
@@ -57,7 +46,7 @@ static int CmdRecords(const Args& args, std::ostream& out, std::ostream&, const 
     }
     std::vector<std::string> keys = {"record", "value", "date", "training", "week"};
     if (perYear) keys.insert(keys.begin(), "year");
-    TTableWriter table(out, format == RecordsFormat::Csv ? TTableFormat::Csv : TTableFormat::Json, keys);
+    TTableWriter table(out, TableFormatOf(format), keys);
     for (const TRecordSet& set : sets)
         for (size_t i = 0; i < set.records.size(); ++i) {
             const TRecord& r = set.records[i];

@@ -16,30 +16,21 @@ void printFigures(std::ostream& out, const std::string& headline, const TTrainin
     for (const TFigure& figure : TrainingFigureTable()) out << figure.caption << ": " << FigureText(figure, f) << "\n";
 }
 
-enum class ShowFormat { Text, Csv, Json };
-
-ShowFormat showFormat(const Args& args) {
-    const std::string f = args.choice("format", {"text", "csv", "json"}, "text");
-    if (f == "csv") return ShowFormat::Csv;
-    if (f == "json") return ShowFormat::Json;
-    return ShowFormat::Text;
-}
-
 // The figures of a stretch of the selected training, from --from (default its
 // start) to --to (default its end), both within the training.
-void showRange(const Args& args, std::ostream& out, ShowFormat format, Session& db, SelectedTraining& sel,
+void showRange(const Args& args, std::ostream& out, TOutputFormat format, Session& db, SelectedTraining& sel,
                const TTrainingFigures& whole) {
     const TTrainingSeries series = TrainingSeries(db.trainings, sel);
     const TElapsedRange range = ElapsedRangeOf(args, whole, series);
     const TRangeFigures f = RangeFigures(series, range.from, range.to);
-    if (format == ShowFormat::Text) {
+    if (format == TOutputFormat::Text) {
         out << "Person: " << OneLineText(db.headline) << "\n";
         for (const TRangeFigure& row : RangeFigureTable()) out << row.caption << ": " << RowText(row, f) << "\n";
         return;
     }
     std::vector<std::string> keys;
     for (const TRangeFigure& row : RangeFigureTable()) keys.emplace_back(row.key);
-    TTableWriter table(out, format == ShowFormat::Csv ? TTableFormat::Csv : TTableFormat::Json, keys);
+    TTableWriter table(out, TableFormatOf(format), keys);
     table.BeginRow();
     for (const TRangeFigure& row : RangeFigureTable()) table.Number(row.number(f));
     table.EndRow();
@@ -55,7 +46,7 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream& err, const
         throw UsageError(std::string(args.has("date") ? "--date" : "--training") + " und --all schließen einander aus");
     const bool range = args.has("from") || args.has("to");
     if (all && range) throw UsageError("--from und --to gelten für ein Training, nicht mit --all");
-    const ShowFormat format = showFormat(args);
+    const TOutputFormat format = OutputFormat(args);
     Session db(dates);
     ApplyHRMax(args, db);
     db.index.TallyInPass(false);  // no list of every training's figures
@@ -71,10 +62,8 @@ static int CmdShow(const Args& args, std::ostream& out, std::ostream& err, const
         std::any_of(entries.begin(), entries.end(), [](const TJournalEntry* e) { return e != nullptr; });
 
     std::unique_ptr<TTrainingTable> table;
-    if (format != ShowFormat::Text && !range)
-        table =
-            std::make_unique<TTrainingTable>(out, format == ShowFormat::Csv ? TTableFormat::Csv : TTableFormat::Json,
-                                             db.dm.Dates.zone, journalColumns);
+    if (format != TOutputFormat::Text && !range)
+        table = std::make_unique<TTrainingTable>(out, TableFormatOf(format), db.dm.Dates.zone, journalColumns);
     // One training's text block or table row; the trainings table rests on its record.
     auto emit = [&](std::ostream& to, size_t k, SelectedTraining& sel) {
         const TTrainingFigures f = AllFigures(db, sel);

@@ -12,19 +12,11 @@ TPeriodKind periodKind(const Args& args) {
     return TPeriodKind::Month;
 }
 
-enum class SummaryFormat { Text, Csv, Json };
-
-SummaryFormat summaryFormat(const Args& args) {
-    const std::string f = args.choice("format", {"text", "csv", "json"}, "text");
-    if (f == "csv") return SummaryFormat::Csv;
-    if (f == "json") return SummaryFormat::Json;
-    return SummaryFormat::Text;
-}
 // The trainings of each sport apart, in the order of the sports, those
 // without one last: a table each under the sport's name, or one table with
 // the sport in its first column.
 void writeBySport(const std::vector<TTrainingFigures>& trainings, const std::vector<const TJournalEntry*>& entries,
-                  TPeriodKind kind, SummaryFormat format, std::ostream& out) {
+                  TPeriodKind kind, TOutputFormat format, std::ostream& out) {
     std::vector<std::string> sports = JournalSports();
     sports.push_back("");
     std::vector<TPeriodTotals> rows;
@@ -38,7 +30,7 @@ void writeBySport(const std::vector<TTrainingFigures>& trainings, const std::vec
         }
         if (of.empty()) continue;
         const std::vector<TPeriodTotals> periods = Summarize(of, kind);
-        if (format == SummaryFormat::Text) {
+        if (format == TOutputFormat::Text) {
             out << (first ? "" : "\n") << (sport.empty() ? "Ohne Sportart" : sport) << "\n";
             WritePeriodText(periods, out);
         }
@@ -46,15 +38,14 @@ void writeBySport(const std::vector<TTrainingFigures>& trainings, const std::vec
         rows.insert(rows.end(), periods.begin(), periods.end());
         rowSports.insert(rowSports.end(), periods.size(), sport);
     }
-    if (format != SummaryFormat::Text)
-        WritePeriodTable(rows, format == SummaryFormat::Csv ? TTableFormat::Csv : TTableFormat::Json, out, rowSports);
+    if (format != TOutputFormat::Text) WritePeriodTable(rows, TableFormatOf(format), out, rowSports);
 }
 }  // namespace
 
 static int CmdSummary(const Args& args, std::ostream& out, std::ostream& err, const TDateSettings& dates) {
     const std::string& path = args.arg(0);
     const TPeriodKind kind = periodKind(args);
-    const SummaryFormat format = summaryFormat(args);
+    const TOutputFormat format = OutputFormat(args);
     Session db(dates);
     ApplyHRMax(args, db);
     db.Hold();  // the trainings and their figures of one state
@@ -70,10 +61,10 @@ static int CmdSummary(const Args& args, std::ostream& out, std::ostream& err, co
         return 0;
     }
     const std::vector<TPeriodTotals> periods = Summarize(trainings, kind);
-    if (format == SummaryFormat::Text)
+    if (format == TOutputFormat::Text)
         WritePeriodText(periods, out);
     else
-        WritePeriodTable(periods, format == SummaryFormat::Csv ? TTableFormat::Csv : TTableFormat::Json, out);
+        WritePeriodTable(periods, TableFormatOf(format), out);
     return 0;
 }
 

@@ -7,21 +7,13 @@
 #include "figures/Trend.h"
 
 namespace {
-enum class TrendFormat { Text, Csv, Json };
-
-TrendFormat trendFormat(const Args& args) {
-    const std::string f = args.choice("format", {"text", "csv", "json"}, "text");
-    if (f == "text") return TrendFormat::Text;
-    if (f == "csv") return TrendFormat::Csv;
-    return TrendFormat::Json;
-}
-
 // YYYY-MM-DD, a day of the calendar; no day without the option.
 TDay dayOption(const Args& args, const std::string& name) {
     const std::optional<std::string> text = args.value(name);
     if (!text) return {};
     const TDay day = DayFromText(*text);
-    if (!day.IsValid()) throw UsageError("--" + name + " braucht einen Tag als JJJJ-MM-TT wie 2015-05-24, nicht \"" + *text + "\"");
+    if (!day.IsValid())
+        throw UsageError("--" + name + " braucht einen Tag als JJJJ-MM-TT wie 2015-05-24, nicht \"" + *text + "\"");
     return day;
 }
 // One decimal; a value that rounds to nothing shows no sign.
@@ -35,7 +27,7 @@ static int CmdTrend(const Args& args, std::ostream& out, std::ostream&, const TD
     const std::string& path = args.arg(0);
     const TDay from = dayOption(args, "from"), to = dayOption(args, "to");
     if (from.IsValid() && to.IsValid() && to < from) throw UsageError("--to liegt vor --from");
-    const TrendFormat format = trendFormat(args);
+    const TOutputFormat format = OutputFormat(args);
     Session db(dates);
     ApplyHRMax(args, db);
     db.Hold();  // the trainings and their loads of one state
@@ -43,7 +35,7 @@ static int CmdTrend(const Args& args, std::ostream& out, std::ostream&, const TD
     const std::vector<TTrainingLoad> loads = TrainingLoads(SessionFigures(db));
     db.Release();
 
-    if (format == TrendFormat::Text) {
+    if (format == TOutputFormat::Text) {
         std::vector<std::vector<std::string>> rows = {
             {"Datum", "Trainings", "Belastung", "Fitness", "Ermüdung", "Form"}};
         ForEachTrendDay(loads, from, to, [&](const TTrendDay& d) {
@@ -53,8 +45,7 @@ static int CmdTrend(const Args& args, std::ostream& out, std::ostream&, const TD
         WriteAlignedText(rows, out);
         return 0;
     }
-    TTableWriter table(out, format == TrendFormat::Csv ? TTableFormat::Csv : TTableFormat::Json,
-                       {"date", "trainings", "load", "fitness", "fatigue", "form"});
+    TTableWriter table(out, TableFormatOf(format), {"date", "trainings", "load", "fitness", "fatigue", "form"});
     ForEachTrendDay(loads, from, to, [&](const TTrendDay& d) {
         table.BeginRow();
         table.Text(DayText(d.day));
