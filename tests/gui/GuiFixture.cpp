@@ -1,5 +1,8 @@
 #include "GuiFixture.h"
 
+#include <QtTest>
+
+#include "Patience.h"
 #include "app/LabeledEdit.h"
 #include "base/Conversions.h"
 #include "data/Database.h"
@@ -61,6 +64,14 @@ void MakeNotADatabase(const std::string& path) {
 }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+std::unique_ptr<Probe> ShownProbe(const std::string& path) {
+    auto w = std::make_unique<Probe>(QStringList{Q(path)});
+    w->FormActivate();
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w.get(), kPatienceMs)) return nullptr;
+    return w;
+}
 
 QStringList FigureTexts(const Probe& w) {
     QStringList out;

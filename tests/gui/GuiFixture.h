@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "FixtureDb.h"
@@ -136,6 +137,10 @@ void MakeNoTrainingsDb(const std::string& path);
 void MakeNotADatabase(const std::string& path);
 
 QString Q(const std::string& s);
+
+// The window on the database at path, activated (its load done) and shown;
+// null when it never came on screen.
+std::unique_ptr<Probe> ShownProbe(const std::string& path);
 
 // The texts of the 18 figure edits, from "Start" to "Abstieg", in the window's order.
 QStringList FigureTexts(const Probe& w);

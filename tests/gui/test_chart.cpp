@@ -16,13 +16,7 @@ class TestChart : public QObject {
     TempDir dir_;
     std::string db_;
 
-    std::unique_ptr<Probe> shown() {
-        auto w = std::make_unique<Probe>(QStringList{Q(db_)});
-        w->FormActivate();
-        w->show();
-        if (!QTest::qWaitForWindowExposed(w.get(), kPatienceMs)) return nullptr;
-        return w;
-    }
+    std::unique_ptr<Probe> shown() { return ShownProbe(db_); }
 
     // The guide lines' maximum heart rate, from the file's profile.
     int32_t hrMax(TChartView view) const {

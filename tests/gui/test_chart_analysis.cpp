@@ -47,13 +47,7 @@ class TestChartAnalysis : public QObject {
     TempDir dir_;
     std::string db_;
 
-    std::unique_ptr<Probe> shown() {
-        auto w = std::make_unique<Probe>(QStringList{Q(db_)});
-        w->FormActivate();
-        w->show();
-        if (!QTest::qWaitForWindowExposed(w.get(), kPatienceMs)) return nullptr;
-        return w;
-    }
+    std::unique_ptr<Probe> shown() { return ShownProbe(db_); }
 
     static TTrainingChart* chartOf(const Probe& w) { return w.find<TTrainingChart>(QStringLiteral("PB_Puls")); }
 
