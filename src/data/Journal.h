@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -38,7 +39,14 @@ struct TJournalEntry {
 using TJournalEntries = std::map<int64_t, TJournalEntry>;
 
 // A training's start as the key of its entry: the readers keep whole seconds.
-inline int64_t JournalKey(int64_t startUnixSeconds) { return startUnixSeconds * 1000; }
+// A start far outside the calendar saturates rather than overflows.
+inline int64_t JournalKey(int64_t startUnixSeconds)
+{
+    constexpr int64_t kLimit = std::numeric_limits<int64_t>::max() / 1000;
+    if (startUnixSeconds > kLimit) return std::numeric_limits<int64_t>::max();
+    if (startUnixSeconds < -kLimit) return std::numeric_limits<int64_t>::min();
+    return startUnixSeconds * 1000;
+}
 
 // "journal.sqlite" in the user's data folder: $XDG_DATA_HOME/CorvelaReader
 // where that is set, else ~/.local/share/CorvelaReader (on macOS
