@@ -346,6 +346,7 @@ QFrame* TfmForm::buildFiguresPanel() {
     intensityEdit_ = makeEdit(panel, 4, "intensity", 48);
     effectEdit_ = makeEdit(panel, 5, "effect", 48);
     caloriesEdit_ = makeEdit(panel, 6, "calories_kcal", 88, false);
+    loadEdit_ = makeEdit(panel, 19, "load", 48);
     pulsRule_ = makeBevel(panel, "Bevel1");
     pulsMinEdit_ = makeEdit(panel, 7, "hr_min", 104);
     pulsMaxEdit_ = makeEdit(panel, 8, "hr_max", 104);
@@ -407,7 +408,7 @@ QFrame* TfmForm::buildFiguresPanel() {
         zoneTimeFields_[static_cast<size_t>(z)] = time;
     }
 
-    TFlowLayout* summaryRow = flowOf({startEdit_, endEdit_, durationEdit_, intensityEdit_, effectEdit_, caloriesEdit_});
+    TFlowLayout* summaryRow = flowOf({startEdit_, endEdit_, durationEdit_, intensityEdit_, effectEdit_, loadEdit_, caloriesEdit_});
     TFlowLayout* pulsRow = flowOf({pulsMinEdit_, pulsMaxEdit_, pulsAvgEdit_});
     pulsRow->addLayout(zones);
     TFlowLayout* speedRow = flowOf({speedMinEdit_, speedMaxEdit_, speedAvgEdit_, distanceEdit_});

@@ -133,6 +133,8 @@ void TfmForm::takeSelection(SelectedTraining& next, bool complete) {
     shown_.samples.Swap(next.samples);
     shown_.puls = std::move(next.puls);
     shown_.hrMax = next.hrMax;
+    shown_.limits = next.limits;
+    shown_.gender = next.gender;
     shownView_.puls = view.puls;
     if (!complete) return;
     shown_.track.Swap(next.track);
@@ -150,7 +152,7 @@ void TfmForm::clearShown() {
     shownView_ = {};
     shownIndex_ = -1;
     TrackSummary = {};
-    for (TLabeledEdit* e : {startEdit_, endEdit_, durationEdit_, intensityEdit_, effectEdit_, caloriesEdit_,
+    for (TLabeledEdit* e : {startEdit_, endEdit_, durationEdit_, intensityEdit_, effectEdit_, loadEdit_, caloriesEdit_,
                             pulsMinEdit_, pulsMaxEdit_, pulsAvgEdit_, speedMinEdit_, speedMaxEdit_, speedAvgEdit_,
                             distanceEdit_, altMinEdit_, altMaxEdit_, altDiffEdit_, ascentEdit_, descentEdit_})
         e->clear();
@@ -208,6 +210,9 @@ void TfmForm::ShowHeartRate() {
     pulsMaxEdit_->setText(qs(t.max));
     pulsAvgEdit_->setText(qs(t.avg));
     const TZoneTimes zones = ZoneTimes(MDS2, reader, TZoneOf(shown_.hrMax));
+    TTrainingFigures counted;
+    CountZones(counted, shown_);
+    loadEdit_->setText(qs(FigureText("load", counted)));
     // A zone's share is of the time in all zones, pauses left out as the times leave them out.
     int64_t total = 0;
     for (int z = 0; z < 6; ++z) total += zones.Seconds(z);
@@ -316,7 +321,8 @@ void TfmForm::SetHRMaxOverride(int32_t hrMax) {
     session_.SetHRMaxOverride(hrMax);
     if (shown_.puls) {
         // The samples stay; only their zones are reckoned anew.
-        shown_.hrMax = session_.HRMaxOf(static_cast<size_t>(std::max<int64_t>(shownIndex_, 0)));
+        shown_.limits = session_.LimitsOf(static_cast<size_t>(std::max<int64_t>(shownIndex_, 0)));
+        shown_.hrMax = shown_.limits.max;
         ShowHeartRate();
     }
     emit hrMaxChanged(session_.HRMaxOverride());

@@ -398,6 +398,8 @@ private slots:
         w.FormActivate();
         w.SelectTraining(0);  // the first training, which has heart rates; the newest is shown first
         QCOMPARE(zoneTimes(w), profile);
+        // Its load: 10 s each at 100, 120 and 140, 1 s at 131, rest 60 and max 178.
+        QCOMPARE(w.edit(19)->text(), QStringLiteral("0.5"));
 
         QStringList errors;
         s->ExecuteDialog = [&](TSettingsDialog& d) {
@@ -426,6 +428,8 @@ private slots:
                                       "Zeile 1: Der Ruhepuls muss unter dem Maximum liegen.",
                                       "Zeile 2: Für den 2015-05-24 gibt es schon eine Zeile."}));
         QCOMPARE(zoneTimes(w), own);
+        QCOMPARE(w.edit(19)->LabelText(), QStringLiteral("Belastung"));
+        QCOMPARE(w.edit(19)->text(), QStringLiteral("0.4"));  // the same beside max 200
         QCOMPARE(w.CurrentSession().LimitsOf(0).max, 200);
         QCOMPARE(w.CurrentSession().LimitsOf(1).max, 180);
         QCOMPARE(w.CurrentSession().LimitsOf(1).rest, 50);
@@ -451,6 +455,7 @@ private slots:
         s2.SettingsAction()->trigger();
         QCOMPARE(shown, (QStringList{"2015-05-24", "2015-06-01"}));
         QCOMPARE(zoneTimes(again), profile);
+        QCOMPARE(again.edit(19)->text(), QStringLiteral("0.5"));
     }
 
     // A cancelled dialog, or an own figure out of range in the file, keeps the profile's.
