@@ -130,7 +130,7 @@ TEST_F(RangeLapsTest, WrongRangesAreUsageErrors) {
         std::vector<std::string> args;
         const char* says;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {{"show", "--from", "0:10:01"}, "--from 00:10:01 liegt nach dem Ende des Trainings (00:10:00)"},
         {{"show", "--from", "1", "--to", "601"}, "--to 00:10:01 liegt nach dem Ende des Trainings (00:10:00)"},
         {{"show", "--from", "300", "--to", "100"}, "--from 00:05:00 liegt nach --to 00:01:40"},
@@ -138,13 +138,17 @@ TEST_F(RangeLapsTest, WrongRangesAreUsageErrors) {
         {{"show", "--to", "ten"}, "--to erwartet eine Zeit"},
         {{"show", "--to", "1e3"}, "--to erwartet eine Zeit"},
         {{"show", "--all", "--from", "0"}, "--from und --to gelten für ein Training, nicht mit --all"},
-        {{"chart", "--from", "0:11:00", "--out", "c.png"}, "--from 00:11:00 liegt nach dem Ende des Trainings"},
-        {{"chart", "--from", "2", "--to", "1", "--out", "c.png"}, "--from 00:00:02 liegt nach --to 00:00:01"},
-        {{"chart", "--height", "0", "--out", "c.png"}, "--height"},
         {{"laps", "--every", "5"}, "--every"},
         {{"laps", "--every", "1km"}, "--every"},
         {{"laps", "--format", "xml"}, "--format nimmt text, csv oder json"},
     };
+    // A build without Qt paints no chart at all.
+    if (CORVELA_WITH_CHART)
+        cases.insert(cases.end(), {
+            {{"chart", "--from", "0:11:00", "--out", "c.png"}, "--from 00:11:00 liegt nach dem Ende des Trainings"},
+            {{"chart", "--from", "2", "--to", "1", "--out", "c.png"}, "--from 00:00:02 liegt nach --to 00:00:01"},
+            {{"chart", "--height", "0", "--out", "c.png"}, "--height"},
+        });
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
         for (std::string& a : args)
