@@ -61,6 +61,7 @@ void TTrainingIndex::Reset(std::vector<TTimeSpan> spans) {
 void TTrainingIndex::forget() {
     state_ = State::Unbuilt;
     std::vector<TPulsTally>().swap(tallies_);
+    std::vector<TClimb>().swap(climbs_);
     tallied_ = false;
     ++tallyGeneration_;
 }
@@ -127,6 +128,7 @@ struct TTrainingIndex::Stretch {
         std::vector<Run> runs;
         int64_t count = 0, first = -1, last = -2;  // the places of its first and last row
         TPulsTallier* tallier = nullptr;           // in talliers
+        TClimb climb;                              // of its GPS points, in rowid order
     };
     std::vector<Rows> spans;  // per span of spans_
     std::deque<TPulsTallier> talliers;
@@ -159,7 +161,8 @@ std::vector<TTrainingIndex::Stretch> TTrainingIndex::cut(TDMS& dm, const Table& 
 // compared by other rules than an integer's, as a fraction or a text is, so
 // that it could fall into a span unseen. SQLite hands the rows over in rowid
 // order from within its own loop.
-bool TTrainingIndex::scan(const TDMS& dm, const char* table, const std::string& rowid, Stretch& s, bool tally) const {
+bool TTrainingIndex::scan(const TDMS& dm, const char* table, const std::string& rowid, Stretch& s, bool tally,
+                          bool climb) const {
     TSpanRouter router(spans_);
     if (!router.Representable()) return false;
     s.spans.assign(spans_.size(), {});
@@ -173,8 +176,15 @@ bool TTrainingIndex::scan(const TDMS& dm, const char* table, const std::string& 
     std::string where;
     if (s.above) where = " WHERE " + rowid + " > " + std::to_string(*s.above);
     if (s.upTo) where += (where.empty() ? " WHERE " : " AND ") + rowid + " <= " + std::to_string(*s.upTo);
-    // The heart rate as the reader's column reads it: correctedHr of its select list.
-    const std::string values = rowid + ", timestamp" + (tally ? ", correctedHr" : "");
+    // The heart rate as the reader's column reads it: correctedHr of its select
+    // list; the point's values as the GPS reader reads those it keeps.
+    const std::string values = rowid + ", timestamp" + (tally ? ", correctedHr" : "") +
+                               (climb ? ", longnitude, latitude, altitude, groundspeed, distance" : "");
+    const auto coordinate = [](const TSQLRow& v, int i) {
+        const TSQLQuery::Storage storage = v.StorageOf(i);
+        return storage == TSQLQuery::Storage::Integer || storage == TSQLQuery::Storage::Float ? v.AsFloat(i)
+                                                                                              : kNoPosition;
+    };
     dm.VisitRows("SELECT visit(" + values + ") FROM " + table + where, [&](const TSQLRow& v) {
         ++seq;
         const int64_t id = v.AsLargeInt(0);
@@ -196,6 +206,9 @@ bool TTrainingIndex::scan(const TDMS& dm, const char* table, const std::string& 
             routedFrom = ts;
         }
         const int32_t hr = tally && !routed.empty() ? StoredHeartRate(v, 2) : kNoHeartRate;
+        const double alt = climb ? v.AsFloat(4) : 0;
+        const bool kept = climb && !routed.empty() &&
+                          KeepsPoint(coordinate(v, 2), coordinate(v, 3), alt, v.AsFloat(5), v.AsFloat(6));
         for (const uint32_t k : routed) {
             Stretch::Rows& r = s.spans[k];
             if (r.last == seq - 1)
@@ -204,6 +217,7 @@ bool TTrainingIndex::scan(const TDMS& dm, const char* table, const std::string& 
                 r.runs.push_back({id, id});
             if (r.count++ == 0) r.first = seq;
             r.last = seq;
+            if (kept) r.climb.Add(alt);
             if (!tally) continue;
             if (!r.tallier) r.tallier = &s.talliers.emplace_back();  // a deque keeps its elements in place
             r.tallier->Add(clock(ts), hr);
@@ -250,12 +264,13 @@ void TTrainingIndex::join(Table& t, std::vector<Stretch>& stretches) const {
 // scans them one after the other. The tallies of spans whose rows lie in more
 // than one stretch, or far out of time order, are left in recount, to be
 // counted again from their rows once the index is built.
-bool TTrainingIndex::scanBoth(TDMS& dm, bool tally, std::vector<size_t>& recount) {
+bool TTrainingIndex::scanBoth(TDMS& dm, bool tally, std::vector<size_t>& recount, std::vector<size_t>& reclimb) {
     std::vector<Stretch> fb = cut(dm, fb_, "fbData", kStretches), gps = cut(dm, gps_, "gpstrack", kStretches);
     std::vector<std::function<bool()>> passes;
     for (Stretch& s : fb)
-        passes.emplace_back([this, &dm, &s, tally] { return scan(dm, "fbData", fb_.rowid, s, tally); });
-    for (Stretch& s : gps) passes.emplace_back([this, &dm, &s] { return scan(dm, "gpstrack", gps_.rowid, s, false); });
+        passes.emplace_back([this, &dm, &s, tally] { return scan(dm, "fbData", fb_.rowid, s, tally, false); });
+    for (Stretch& s : gps)
+        passes.emplace_back([this, &dm, &s, tally] { return scan(dm, "gpstrack", gps_.rowid, s, false, tally); });
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};  // a stretch that the index cannot serve ends the others' work
     const auto work = [&] {
@@ -290,6 +305,19 @@ bool TTrainingIndex::scanBoth(TDMS& dm, bool tally, std::vector<size_t>& recount
         else if (in > 0)
             recount.push_back(k);
     }
+    // A track in one stretch was climbed in its reader's order; one across
+    // stretches is read again, as sums in another order may differ in the last bit.
+    climbs_.assign(tally ? spans_.size() : 0, TClimb());
+    for (size_t k = 0; k < climbs_.size(); ++k) {
+        const Stretch* only = nullptr;
+        int in = 0;
+        for (const Stretch& s : gps)
+            if (s.spans[k].count > 0) ++in, only = &s;
+        if (in == 1)
+            climbs_[k] = only->spans[k].climb;
+        else if (in > 1)
+            reclimb.push_back(k);
+    }
     return true;
 }
 
@@ -316,11 +344,13 @@ void TTrainingIndex::build(TDMS& dm, bool tally) {
         dm.OpenQuery(q);
         (void)TGpsTrack::Columns(q);
         TDMS::CloseQuery(q);
-        std::vector<size_t> recount;
-        if (plainTable(dm, "fbData", fb_) && plainTable(dm, "gpstrack", gps_) && scanBoth(dm, tally, recount)) {
+        std::vector<size_t> recount, reclimb;
+        if (plainTable(dm, "fbData", fb_) && plainTable(dm, "gpstrack", gps_) &&
+            scanBoth(dm, tally, recount, reclimb)) {
             state_ = State::Built;
             bool sorted = tally;
             for (const size_t k : recount) sorted = sorted && tallySorted(dm, k);
+            for (const size_t k : reclimb) sorted = sorted && climbRead(dm, k);
             tallied_ = sorted;
         }
     } catch (const std::exception&) {
@@ -330,6 +360,7 @@ void TTrainingIndex::build(TDMS& dm, bool tally) {
         fb_ = Table();
         gps_ = Table();
         std::vector<TPulsTally>().swap(tallies_);
+        std::vector<TClimb>().swap(climbs_);
         tallied_ = false;
     }
 }
@@ -391,6 +422,16 @@ bool TTrainingIndex::tallySorted(TDMS& dm, size_t k) {
     return true;
 }
 
+// The climb of a training whose points lie in more than one stretch, from
+// its rows read back by rowid. False where they disagree with the index.
+bool TTrainingIndex::climbRead(TDMS& dm, size_t k) {
+    TClimb climb;
+    const auto row = [&](const TSQLQuery& q, const TGpsTrack::Columns& c) { TGpsTrack::AddClimb(climb, q, c); };
+    if (!readRuns<TGpsTrack::Columns>(dm, gps_, "gpstrack", TGpsTrack::SelectList, k, spans_[k], row)) return false;
+    climbs_[k] = climb;
+    return true;
+}
+
 // Where the index cannot serve: each training's own query, in the read open.
 void TTrainingIndex::tallyEach(TDMS& dm) {
     const TZoneClock clock(dm.Dates.zone);
@@ -408,8 +449,29 @@ void TTrainingIndex::tallyEach(TDMS& dm) {
         }
         tallies_[k] = TPulsTallier::Tally(std::move(samples));
     }
+    climbEach(dm);
     tallied_ = true;
     ++tallyGeneration_;
+}
+
+// Each training's climb by its own query; none known for a track table the
+// reader cannot read, as the selections then tell.
+void TTrainingIndex::climbEach(TDMS& dm) {
+    const std::string table = TGpsTrack().TableName;
+    climbs_.assign(spans_.size(), TClimb());
+    try {
+        for (size_t k = 0; k < spans_.size(); ++k) {
+            TSQLQuery q;
+            q.SQL = TGpsTrack::BuildQuery(table, spans_[k].from, spans_[k].to);
+            dm.OpenQuery(q);
+            const TGpsTrack::Columns c(q);
+            for (; !q.Eof(); q.Next()) TGpsTrack::AddClimb(climbs_[k], q, c);
+        }
+    } catch (const EDatabaseChanged&) {
+        throw;
+    } catch (const std::exception&) {
+        climbs_.assign(spans_.size(), TClimb());
+    }
 }
 
 void TTrainingIndex::Tally(TDMS& dm) {
@@ -446,6 +508,14 @@ void TTrainingIndex::Prepare(TDMS& dm) {
         closeQuietly(dm);
         forget();
     }
+}
+
+const TClimb& TTrainingIndex::ClimbOf(const TTimeSpan& w) const {
+    static const TClimb none;
+    if (!tallied_ || climbs_.empty()) return none;
+    const auto it = std::lower_bound(spans_.begin(), spans_.end(), w, spanLess);
+    if (it == spans_.end() || it->from != w.from || it->to != w.to) return none;
+    return climbs_[static_cast<size_t>(it - spans_.begin())];
 }
 
 const TPulsTally& TTrainingIndex::TallyOf(const TTimeSpan& w) const {

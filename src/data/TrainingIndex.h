@@ -11,12 +11,12 @@
 
 #include "data/Selection.h"
 #include "data/Snapshot.h"
+#include "data/cl_gpstrack.h"
 #include "zones/PulsTally.h"
 
 class TDMS;
 class TMemDataSet;
 class TfbData;
-class TGpsTrack;
 
 class TTrainingIndex {
 public:
@@ -45,6 +45,9 @@ public:
     // The tally of the training with span w, after Tally; an empty one for
     // a span that is not of the load.
     const TPulsTally& TallyOf(const TTimeSpan& w) const;
+    // The ascent and descent of its GPS points, tallied with the heart rates;
+    // one of no points where none or not known.
+    const TClimb& ClimbOf(const TTimeSpan& w) const;
     // Whether the tallies are of that state of the file (links resolved).
     bool TalliedFrom(const std::string& path, const snapshot::SourceState& state) const;
     // Changes whenever the tallies do: a build or a reset forgets them.
@@ -91,11 +94,13 @@ private:
     static bool plainTable(TDMS& dm, const char* table, Table& t);
     struct Stretch;
     static std::vector<Stretch> cut(TDMS& dm, const Table& t, const char* table, int parts);
-    bool scan(const TDMS& dm, const char* table, const std::string& rowid, Stretch& s, bool tally) const;
+    bool scan(const TDMS& dm, const char* table, const std::string& rowid, Stretch& s, bool tally, bool climb) const;
     void join(Table& t, std::vector<Stretch>& stretches) const;
-    bool scanBoth(TDMS& dm, bool tally, std::vector<size_t>& recount);
+    bool scanBoth(TDMS& dm, bool tally, std::vector<size_t>& recount, std::vector<size_t>& reclimb);
     bool tallySorted(TDMS& dm, size_t k);
+    bool climbRead(TDMS& dm, size_t k);
     void tallyEach(TDMS& dm);
+    void climbEach(TDMS& dm);
 
     std::vector<TTimeSpan> spans_;  // distinct, sorted
     Table fb_, gps_;
@@ -106,6 +111,7 @@ private:
     bool lastServed_ = false;
     int builds_ = 0;
     std::vector<TPulsTally> tallies_;  // per span of spans_, where tallied_
+    std::vector<TClimb> climbs_;       // the same
     bool tallied_ = false;
     uint64_t tallyGeneration_ = 0;
     bool tallyInPass_ = true;

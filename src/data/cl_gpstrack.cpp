@@ -61,24 +61,30 @@ void TGpsTrack::StartLoad(const TLocalZone& zone) {
     zone_ = zone;
 }
 
+namespace {
+// A NULL, a text or a blob is no coordinate: read as 0 it would put the point
+// off the coast of Africa.
+double coordinate(const TSQLQuery& q, int column) {
+    const TSQLQuery::Storage s = q.StorageOf(column);
+    return s == TSQLQuery::Storage::Integer || s == TSQLQuery::Storage::Float ? q.AsFloat(column) : kNoPosition;
+}
+}  // namespace
+
 void TGpsTrack::AddRow(TMemDataSet& ds, const TSQLQuery& q, const Columns& c) {
-    // A NULL, a text or a blob is no coordinate: read as 0 it would put the point
-    // off the coast of Africa.
-    auto coordinate = [&q](int column) {
-        const TSQLQuery::Storage s = q.StorageOf(column);
-        return s == TSQLQuery::Storage::Integer || s == TSQLQuery::Storage::Float ? q.AsFloat(column) : kNoPosition;
-    };
-    AddPoint(ds, q.AsLargeInt(c.time2), coordinate(c.lon), coordinate(c.lat), q.AsFloat(c.alt), q.AsFloat(c.speed),
-             q.AsFloat(c.dist), q.AsFloat(c.dir));
+    AddPoint(ds, q.AsLargeInt(c.time2), coordinate(q, c.lon), coordinate(q, c.lat), q.AsFloat(c.alt),
+             q.AsFloat(c.speed), q.AsFloat(c.dist), q.AsFloat(c.dir));
+}
+
+void TGpsTrack::AddClimb(TClimb& climb, const TSQLQuery& q, const Columns& c) {
+    const double alt = q.AsFloat(c.alt);
+    if (KeepsPoint(coordinate(q, c.lon), coordinate(q, c.lat), alt, q.AsFloat(c.speed), q.AsFloat(c.dist)))
+        climb.Add(alt);
 }
 
 void TGpsTrack::AddPoint(TMemDataSet& ds, int64_t time2, double lon, double lat, double alt, double speed,
                          double distance, double direction) {
-    // SQLite keeps ±Inf in a REAL column; such a point has no place in a figure or a file.
-    for (const double v : {lon, lat})
-        if (std::isinf(v)) return;
-    for (const double v : {alt, speed, distance})
-        if (!std::isfinite(v)) return;
+    // SQLite keeps ±Inf in a REAL column.
+    if (!KeepsPoint(lon, lat, alt, speed, distance)) return;
     // Half a position is none, as is one off the globe; such a point keeps its time, altitude and speed.
     const bool positioned = IsPosition(lat, lon);
     if (!positioned) lon = lat = kNoPosition;
@@ -115,9 +121,7 @@ void TGpsTrack::AddPoint(TMemDataSet& ds, int64_t time2, double lon, double lat,
         if (alt != 0) {
             if (alt < t.Altitude.Min) t.Altitude.Min = alt;
             if (alt > t.Altitude.Max) t.Altitude.Max = alt;
-            if (t.LastAltitude > alt) t.Descent += t.LastAltitude - alt;
-            if (t.LastAltitude < alt) t.Ascent += alt - t.LastAltitude;
-            t.LastAltitude = alt;
+            ClimbStep(t.LastAltitude, t.Ascent, t.Descent, alt);
         } else {
             // 0 marks a point without altitude: it keeps the previous one.
             t.Altitude.Value = t.LastAltitude;

@@ -23,6 +23,36 @@ constexpr double kNoPosition = std::numeric_limits<double>::quiet_NaN();
 // and in every file.
 inline bool IsPosition(double lat, double lon) { return std::fabs(lat) <= 90 && std::fabs(lon) <= 180; }
 
+// Whether the reader keeps a point: a coordinate of ±Inf, or an altitude,
+// speed or distance that is not finite, has no place in a figure or a file.
+inline bool KeepsPoint(double lon, double lat, double alt, double speed, double distance) {
+    return !std::isinf(lon) && !std::isinf(lat) && std::isfinite(alt) && std::isfinite(speed) &&
+           std::isfinite(distance);
+}
+
+// One step of a track's ascent and descent, from the last altitude to alt;
+// an altitude of 0 is none and leaves all three as they are.
+inline void ClimbStep(double& last, double& ascent, double& descent, double alt) {
+    if (alt == 0) return;
+    if (last > alt) descent += last - alt;
+    if (last < alt) ascent += alt - last;
+    last = alt;
+}
+
+// A track's ascent and descent alone, summed as the reader sums them over the
+// points it keeps, in the same order: the training index reckons them in its
+// pass, without loading the points.
+struct TClimb {
+    int64_t points = 0;
+    double last = 0, ascent = 0, descent = 0;
+    void Add(double alt) {
+        if (points++ == 0)
+            last = alt;
+        else
+            ClimbStep(last, ascent, descent, alt);
+    }
+};
+
 struct TRMM {
     double Value = 0, Min = 0, Max = 0, Avg = 0, Sum = 0;
 };
@@ -63,6 +93,8 @@ public:
     void StartLoad(const TLocalZone& zone);
     void AddRow(TMemDataSet& ds, const TSQLQuery& q, const Columns& c);
     void FinishLoad(TMemDataSet& ds);
+    // A row's altitude into climb, where the reader keeps the row's point.
+    static void AddClimb(TClimb& climb, const TSQLQuery& q, const Columns& c);
 
     // The profile track: n points from start (local) on, spaced (end - start) / n,
     // altitudes stretched from the levels; an empty list means the default levels.

@@ -36,7 +36,7 @@ bool valueOf(TRecordKind kind, const TTrainingFigures& t, double& v) {
     case K::HighestLoad: v = t.load; return t.zones;
     case K::HighestHRAvg: v = t.hrAvg; return t.heartRate && t.durationSeconds >= kHRAvgLeastSeconds;
     case K::HighestHRMax: v = t.hrMax; return t.heartRate;
-    case K::MostAscent: v = t.ascent; return t.track;
+    case K::MostAscent: v = t.ascent; return t.climb;
     case K::FastestSpeed:
         v = t.durationSeconds > 0 ? t.distance / 1000.0 / (static_cast<double>(t.durationSeconds) / 3600.0) : 0;
         return t.record && t.distance >= kSpeedLeastMetres && t.durationSeconds > 0;

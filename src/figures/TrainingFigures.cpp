@@ -65,6 +65,7 @@ TTrainingFigures TrainingFigures(const Session& db, const SelectedTraining& sel)
 void AddTrack(TTrainingFigures& f, const TGpsTrackpoint& track) {
     const TGpsTrackpoint s = LimitedTrack(track);
     f.track = true;
+    f.climb = track.Count > 0;
     f.speedMin = s.GroundSpeed.Min;
     f.speedMax = s.GroundSpeed.Max;
     f.speedAvg = s.GroundSpeed.Avg;
@@ -104,7 +105,15 @@ std::vector<TTrainingFigures> SessionFigures(Session& db, THeartRateNeed need) {
     all.reserve(static_cast<size_t>(trainings.RecordCount()));
     for (int64_t k = 0; trainings.MoveTo(k); ++k) {
         all.push_back(fields.Read());
-        if (puls && static_cast<size_t>(k) < puls->size()) AddHeartRate(all.back(), (*puls)[static_cast<size_t>(k)]);
+        if (!puls || static_cast<size_t>(k) >= puls->size() || static_cast<size_t>(k) >= db.spans.size()) continue;
+        TTrainingFigures& f = all.back();
+        AddHeartRate(f, (*puls)[static_cast<size_t>(k)]);
+        // The same pass climbed the track.
+        const TClimb& climb = db.index.ClimbOf(db.spans[static_cast<size_t>(k)]);
+        if (climb.points == 0) continue;
+        f.climb = true;
+        f.ascent = climb.ascent;
+        f.descent = climb.descent;
     }
     if (at >= 0) trainings.MoveTo(at);
     return all;

@@ -22,6 +22,7 @@ struct TTrainingFigures {
     bool heartRate = false;  // hrMax and hrAvg; hrMin only from a selection
     bool zones = false;      // zoneSeconds
     bool track = false;      // the GPS figures, from a selection
+    bool climb = false;      // ascent and descent of a track with points: with track, or from the index pass
 
     // The record.
     double start = 0, end = 0;  // local date-times

@@ -160,6 +160,40 @@ TEST_F(CliTrendRecords, RecordsOverAllYearsAndPerYear) {
               "\"week\":\"2015-W10\"},");
 }
 
+// The pass that tallies the heart rates climbs the tracks as the GPS reader
+// does: a point it drops (an infinite speed) and an altitude of 0 count
+// nothing, a first point at 0 counts from 0. kT1 climbs 20 + 20 = 40 m,
+// kT3 50 m: the record. The same whether a track lies in one stretch of the
+// table, across stretches, or is read by each training's own query.
+TEST_F(CliTrendRecords, MostAscentAsTheTrainingShowsIt) {
+    const std::string points =
+        InsertPoint(kT1, 13.4, 52.5, 100, 3) + InsertPoint(kT1 + 1000, 13.4, 52.5, 0, 3) +
+        InsertPoint(kT1 + 2000, 13.4, 52.5, 120, 3) + InsertPoint(kT1 + 3000, 13.4, 52.5, 110, 3) +
+        "INSERT INTO gpstrack (timestamp, longnitude, latitude, altitude, groundspeed, distance, direction) "
+        "VALUES (" + std::to_string(kT1 + 4000) + ", 13.4, 52.5, 500, 1e999, 0, 0);\n" +
+        InsertPoint(kT1 + 5000, 13.4, 52.5, 130, 3) + InsertPoint(kT3, 13.4, 52.5, 0, 3) +
+        InsertPoint(kT3 + 1000, 13.4, 52.5, 50, 3) + InsertPoint(kT3 + 2000, 13.4, 52.5, 45, 3);
+    std::string filler;  // rows no training selects, so that the points share the last stretch
+    for (int i = 0; i < 1000; ++i) filler += "INSERT INTO gpstrack (timestamp) VALUES (NULL);\n";
+    const struct {
+        const char* layout;
+        std::string sql;
+    } layouts[] = {
+        {"across stretches", points},
+        {"in one stretch", filler + points},
+        {"by own queries", points + "CREATE INDEX byTime ON gpstrack (timestamp);\n"},
+    };
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.layout);
+        MakeDb(db_, companionSql() + l.sql);
+        const CliRun csv = run({"records", "--format", "csv"});
+        ASSERT_EQ(csv.status, 0) << csv.err;
+        EXPECT_EQ(Lines(csv.out).at(7), "ascent_m,50,2015-03-03,3,\r");
+        const CliRun first = run({"show", "--training", "1"});
+        EXPECT_NE(first.out.find("Aufstieg: 40.0 m\n"), std::string::npos) << first.out;
+    }
+}
+
 TEST_F(CliTrendRecords, WrongCalls) {
     const std::vector<std::vector<std::string>> usage = {
         {"trend", "--from", "2015-02-30"},

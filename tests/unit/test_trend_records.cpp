@@ -109,7 +109,7 @@ TEST(Records, OverAllYearsAndPerYear) {
         training(EncodeDateTime(2014, 5, 6, 8), 599, 4000, 100, 30, 170, 175),          // 2: short, 4 km
         training(EncodeDateTime(2016, 1, 1, 9), 5400, 15000, 700, 60, 130, 170),        // 3: 10 km/h
     };
-    trainings[1].track = true;
+    trainings[1].climb = true;
     trainings[1].ascent = 250;
     expectRecords(Records(trainings), {
                                           {"duration_s", true, 5400, "2016-01-01", 3, ""},
