@@ -173,7 +173,8 @@ struct TYearsViews {
     std::vector<TRecordSet> byYear;
 };
 TYearsViews MakeYearsViews(Session& db) {
-    const std::vector<TTrainingFigures> figures = SessionFigures(db);
+    std::vector<TTrainingFigures> figures = SessionFigures(db);
+    AddClimbs(db, figures);
     return {TrendSeries(TrainingLoads(figures)), Records(figures), RecordsByYear(figures)};
 }
 // What the views hold beyond the figures the training list keeps anyway.
@@ -190,6 +191,7 @@ BENCHMARK_DEFINE_F(DbFixture, YearsViewsAfterFirstLoad)(benchmark::State& state)
     db.Open(DbPath());
     ShowTraining(db, 0);
     db.Figures();
+    db.Climb();  // once per load: ClimbsAfterFirstLoad
     for (auto _ : state) {
         TYearsViews v = MakeYearsViews(db);
         benchmark::DoNotOptimize(v.series.data());
@@ -199,6 +201,18 @@ BENCHMARK_DEFINE_F(DbFixture, YearsViewsAfterFirstLoad)(benchmark::State& state)
 }
 BENCHMARK_REGISTER_F(DbFixture, YearsViewsAfterFirstLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The records' climbs: one pass over the track table, the first time the
+// records are asked for after a load.
+BENCHMARK_DEFINE_F(DbFixture, ClimbsAfterFirstLoad)(benchmark::State& state) {
+    if (!RequireDb(state)) return;
+    Session db(dates_);
+    db.Open(DbPath());
+    ShowTraining(db, 0);
+    db.Figures();
+    for (auto _ : state) db.Climb();
+}
+BENCHMARK_REGISTER_F(DbFixture, ClimbsAfterFirstLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 // A change of the heart-rate settings: every training's zones and load weighed
 // anew from the tallies, then the series and the records.
 BENCHMARK_DEFINE_F(DbFixture, YearsViewsAfterSettingsChange)(benchmark::State& state) {
@@ -207,6 +221,7 @@ BENCHMARK_DEFINE_F(DbFixture, YearsViewsAfterSettingsChange)(benchmark::State& s
     db.Open(DbPath());
     ShowTraining(db, 0);
     db.Figures();
+    db.Climb();
     const THeartRateSettings a({{TDay::FromDate(2012, 1, 1), 190, 55}, {TDay::FromDate(2014, 6, 1), 185, 50}});
     const THeartRateSettings b({{TDay::FromDate(2011, 3, 1), 195, 60}});
     bool flip = false;

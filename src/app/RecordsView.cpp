@@ -77,8 +77,9 @@ void TRecordsDock::Read() {
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        const std::vector<TTrainingFigures> trainings = SessionFigures(shown_.CurrentSession());
+        std::vector<TTrainingFigures> trainings = SessionFigures(shown_.CurrentSession());
         if (trainings.empty()) return;
+        AddClimbs(shown_.CurrentSession(), trainings);
         auto* all = new QTreeWidgetItem(tree_, {QStringLiteral("Alle Jahre")});
         addRecords(all, Records(trainings), trainings);
         all->setExpanded(true);

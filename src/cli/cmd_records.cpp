@@ -23,7 +23,8 @@ static int CmdRecords(const Args& args, std::ostream& out, std::ostream&, const 
     ApplyHRMax(args, db);
     db.Hold();  // the trainings and their figures of one state
     db.Open(path);
-    const std::vector<TTrainingFigures> trainings = SessionFigures(db);
+    std::vector<TTrainingFigures> trainings = SessionFigures(db);
+    AddClimbs(db, trainings);
     db.Release();
     const std::vector<TRecordSet> sets = perYear ? RecordsByYear(trainings) : std::vector{Records(trainings)};
     const std::vector<TRecordRule>& rules = RecordRules();

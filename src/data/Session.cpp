@@ -231,6 +231,15 @@ const std::vector<TPulsFigures>& Session::Figures() {
     return figures_;
 }
 
+void Session::Climb() {
+    if (!open_ || spans.empty()) return;
+    if (index.ClimbedFrom(realPath_, loaded_) && (holding_ || unchanged())) return;
+    asOneRun([&] {
+        if (!index.ClimbedFrom(realPath_, loaded_)) retry([&] { index.Climb(dm); });
+        if (!index.ClimbedFrom(realPath_, loaded_)) throw EDatabaseChanged("Die Datenbank hat sich beim Lesen geändert");
+    });
+}
+
 bool Session::unchanged() const {
     try {
         const std::string real = snapshot::Resolve(path);

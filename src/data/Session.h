@@ -77,6 +77,10 @@ public:
     // EDatabaseChanged where the file is no longer in the state the trainings
     // were read from (a Refresh reads both again); none without trainings.
     const std::vector<TPulsFigures>& Figures();
+    // Every training's climb (index.ClimbOf), of the state Figures reads:
+    // one pass over the track table per state of the file, asked for only by
+    // what shows the climbs of all trainings. Throws as Figures does.
+    void Climb();
     // Any other read through the data module, under the retry policy.
     void Read(const std::function<void()>& read);
 

@@ -62,6 +62,7 @@ void TTrainingIndex::forget() {
     state_ = State::Unbuilt;
     std::vector<TPulsTally>().swap(tallies_);
     std::vector<TClimb>().swap(climbs_);
+    climbed_ = false;
     tallied_ = false;
     ++tallyGeneration_;
 }
@@ -264,13 +265,34 @@ void TTrainingIndex::join(Table& t, std::vector<Stretch>& stretches) const {
 // scans them one after the other. The tallies of spans whose rows lie in more
 // than one stretch, or far out of time order, are left in recount, to be
 // counted again from their rows once the index is built.
-bool TTrainingIndex::scanBoth(TDMS& dm, bool tally, std::vector<size_t>& recount, std::vector<size_t>& reclimb) {
+bool TTrainingIndex::scanBoth(TDMS& dm, bool tally, std::vector<size_t>& recount) {
     std::vector<Stretch> fb = cut(dm, fb_, "fbData", kStretches), gps = cut(dm, gps_, "gpstrack", kStretches);
     std::vector<std::function<bool()>> passes;
     for (Stretch& s : fb)
         passes.emplace_back([this, &dm, &s, tally] { return scan(dm, "fbData", fb_.rowid, s, tally, false); });
     for (Stretch& s : gps)
-        passes.emplace_back([this, &dm, &s, tally] { return scan(dm, "gpstrack", gps_.rowid, s, false, tally); });
+        passes.emplace_back([this, &dm, &s] { return scan(dm, "gpstrack", gps_.rowid, s, false, false); });
+    if (!runPasses(passes)) return false;
+    join(fb_, fb);
+    join(gps_, gps);
+    tallies_.assign(tally ? spans_.size() : 0, TPulsTally());
+    for (size_t k = 0; k < tallies_.size(); ++k) {
+        TPulsTallier* only = nullptr;
+        int in = 0;
+        for (Stretch& s : fb)
+            if (s.spans[k].tallier) ++in, only = s.spans[k].tallier;
+        // A span without rows keeps the empty tally.
+        if (in == 1 && only->Ordered())
+            tallies_[k] = only->Finish();
+        else if (in > 0)
+            recount.push_back(k);
+    }
+    return true;
+}
+
+// The passes on as many threads as SQLite and the cores allow; false where
+// one of them was.
+bool TTrainingIndex::runPasses(const std::vector<std::function<bool()>>& passes) {
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};  // a stretch that the index cannot serve ends the others' work
     const auto work = [&] {
@@ -290,33 +312,31 @@ bool TTrainingIndex::scanBoth(TDMS& dm, bool tally, std::vector<size_t>& recount
         work();
         for (std::future<void>& f : others) f.get();
     }
-    if (failed) return false;
-    join(fb_, fb);
-    join(gps_, gps);
-    tallies_.assign(tally ? spans_.size() : 0, TPulsTally());
-    for (size_t k = 0; k < tallies_.size(); ++k) {
-        TPulsTallier* only = nullptr;
-        int in = 0;
-        for (Stretch& s : fb)
-            if (s.spans[k].tallier) ++in, only = s.spans[k].tallier;
-        // A span without rows keeps the empty tally.
-        if (in == 1 && only->Ordered())
-            tallies_[k] = only->Finish();
-        else if (in > 0)
-            recount.push_back(k);
-    }
-    // A track in one stretch was climbed in its reader's order; one across
-    // stretches is read again, as sums in another order may differ in the last bit.
-    climbs_.assign(tally ? spans_.size() : 0, TClimb());
+    return !failed;
+}
+
+// A pass over the track table of the index's state that climbs every
+// training's points: a track in one stretch in its reader's order, one
+// across stretches read back by rowid, as sums in another order may differ in
+// the last bit. False where the index cannot serve.
+bool TTrainingIndex::climbPass(TDMS& dm) {
+    std::vector<Stretch> gps = cut(dm, gps_, "gpstrack", kStretches);
+    std::vector<std::function<bool()>> passes;
+    for (Stretch& s : gps)
+        passes.emplace_back([this, &dm, &s] { return scan(dm, "gpstrack", gps_.rowid, s, false, true); });
+    if (!runPasses(passes)) return false;
+    climbs_.assign(spans_.size(), TClimb());
     for (size_t k = 0; k < climbs_.size(); ++k) {
         const Stretch* only = nullptr;
+        int64_t count = 0;
         int in = 0;
         for (const Stretch& s : gps)
-            if (s.spans[k].count > 0) ++in, only = &s;
+            if (s.spans[k].count > 0) ++in, only = &s, count += s.spans[k].count;
+        if (count != gps_.counts[k]) return false;  // not the rows the index knows
         if (in == 1)
             climbs_[k] = only->spans[k].climb;
-        else if (in > 1)
-            reclimb.push_back(k);
+        else if (in > 1 && !climbRead(dm, k))
+            return false;
     }
     return true;
 }
@@ -344,13 +364,11 @@ void TTrainingIndex::build(TDMS& dm, bool tally) {
         dm.OpenQuery(q);
         (void)TGpsTrack::Columns(q);
         TDMS::CloseQuery(q);
-        std::vector<size_t> recount, reclimb;
-        if (plainTable(dm, "fbData", fb_) && plainTable(dm, "gpstrack", gps_) &&
-            scanBoth(dm, tally, recount, reclimb)) {
+        std::vector<size_t> recount;
+        if (plainTable(dm, "fbData", fb_) && plainTable(dm, "gpstrack", gps_) && scanBoth(dm, tally, recount)) {
             state_ = State::Built;
             bool sorted = tally;
             for (const size_t k : recount) sorted = sorted && tallySorted(dm, k);
-            for (const size_t k : reclimb) sorted = sorted && climbRead(dm, k);
             tallied_ = sorted;
         }
     } catch (const std::exception&) {
@@ -360,7 +378,6 @@ void TTrainingIndex::build(TDMS& dm, bool tally) {
         fb_ = Table();
         gps_ = Table();
         std::vector<TPulsTally>().swap(tallies_);
-        std::vector<TClimb>().swap(climbs_);
         tallied_ = false;
     }
 }
@@ -449,13 +466,12 @@ void TTrainingIndex::tallyEach(TDMS& dm) {
         }
         tallies_[k] = TPulsTallier::Tally(std::move(samples));
     }
-    climbEach(dm);
     tallied_ = true;
     ++tallyGeneration_;
 }
 
-// Each training's climb by its own query; none known for a track table the
-// reader cannot read, as the selections then tell.
+// Each training's climb by its own query, in the read open; none known for a
+// track table the reader cannot read, as the selections then tell.
 void TTrainingIndex::climbEach(TDMS& dm) {
     const std::string table = TGpsTrack().TableName;
     climbs_.assign(spans_.size(), TClimb());
@@ -472,6 +488,27 @@ void TTrainingIndex::climbEach(TDMS& dm) {
     } catch (const std::exception&) {
         climbs_.assign(spans_.size(), TClimb());
     }
+}
+
+void TTrainingIndex::Climb(TDMS& dm) {
+    if (climbed_ && current(dm)) return;
+    try {
+        dm.SQLQ1.SQL = std::string("SELECT ") + TGpsTrack::SelectList + " FROM gpstrack WHERE 0";
+        dm.OpenSQL1();
+        if (!builtFrom(dm.ReadPath(), dm.ReadSource())) build(dm, tallyInPass_);
+        if (state_ != State::Built || !climbPass(dm)) climbEach(dm);
+        climbed_ = true;
+        dm.CloseSQL1();
+    } catch (...) {
+        // The climbs of a read that failed may mix two versions of the file.
+        closeQuietly(dm);
+        forget();
+        throw;
+    }
+}
+
+bool TTrainingIndex::ClimbedFrom(const std::string& path, const snapshot::SourceState& state) const {
+    return climbed_ && builtFrom(path, state);
 }
 
 void TTrainingIndex::Tally(TDMS& dm) {
@@ -512,7 +549,7 @@ void TTrainingIndex::Prepare(TDMS& dm) {
 
 const TClimb& TTrainingIndex::ClimbOf(const TTimeSpan& w) const {
     static const TClimb none;
-    if (!tallied_ || climbs_.empty()) return none;
+    if (!climbed_ || climbs_.empty()) return none;
     const auto it = std::lower_bound(spans_.begin(), spans_.end(), w, spanLess);
     if (it == spans_.end() || it->from != w.from || it->to != w.to) return none;
     return climbs_[static_cast<size_t>(it - spans_.begin())];

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,13 @@ public:
     // The tally of the training with span w, after Tally; an empty one for
     // a span that is not of the load.
     const TPulsTally& TallyOf(const TTimeSpan& w) const;
-    // The ascent and descent of its GPS points, tallied with the heart rates;
-    // one of no points where none or not known.
+    // Every training's ascent and descent, as its GPS reader sums them, from
+    // a pass over the track table in the read of the index's state (built
+    // first where it is not of the state the read sees), else from each
+    // training's own query. Throws as Tally does.
+    void Climb(TDMS& dm);
+    bool ClimbedFrom(const std::string& path, const snapshot::SourceState& state) const;
+    // One of no points where none, or not climbed.
     const TClimb& ClimbOf(const TTimeSpan& w) const;
     // Whether the tallies are of that state of the file (links resolved).
     bool TalliedFrom(const std::string& path, const snapshot::SourceState& state) const;
@@ -96,7 +102,9 @@ private:
     static std::vector<Stretch> cut(TDMS& dm, const Table& t, const char* table, int parts);
     bool scan(const TDMS& dm, const char* table, const std::string& rowid, Stretch& s, bool tally, bool climb) const;
     void join(Table& t, std::vector<Stretch>& stretches) const;
-    bool scanBoth(TDMS& dm, bool tally, std::vector<size_t>& recount, std::vector<size_t>& reclimb);
+    bool scanBoth(TDMS& dm, bool tally, std::vector<size_t>& recount);
+    static bool runPasses(const std::vector<std::function<bool()>>& passes);
+    bool climbPass(TDMS& dm);
     bool tallySorted(TDMS& dm, size_t k);
     bool climbRead(TDMS& dm, size_t k);
     void tallyEach(TDMS& dm);
@@ -111,7 +119,8 @@ private:
     bool lastServed_ = false;
     int builds_ = 0;
     std::vector<TPulsTally> tallies_;  // per span of spans_, where tallied_
-    std::vector<TClimb> climbs_;       // the same
+    std::vector<TClimb> climbs_;       // the same, where climbed_
+    bool climbed_ = false;
     bool tallied_ = false;
     uint64_t tallyGeneration_ = 0;
     bool tallyInPass_ = true;

@@ -105,16 +105,20 @@ std::vector<TTrainingFigures> SessionFigures(Session& db, THeartRateNeed need) {
     all.reserve(static_cast<size_t>(trainings.RecordCount()));
     for (int64_t k = 0; trainings.MoveTo(k); ++k) {
         all.push_back(fields.Read());
-        if (!puls || static_cast<size_t>(k) >= puls->size() || static_cast<size_t>(k) >= db.spans.size()) continue;
-        TTrainingFigures& f = all.back();
-        AddHeartRate(f, (*puls)[static_cast<size_t>(k)]);
-        // The same pass climbed the track.
-        const TClimb& climb = db.index.ClimbOf(db.spans[static_cast<size_t>(k)]);
-        if (climb.points == 0) continue;
-        f.climb = true;
-        f.ascent = climb.ascent;
-        f.descent = climb.descent;
+        if (puls && static_cast<size_t>(k) < puls->size()) AddHeartRate(all.back(), (*puls)[static_cast<size_t>(k)]);
     }
     if (at >= 0) trainings.MoveTo(at);
     return all;
+}
+
+void AddClimbs(Session& db, std::vector<TTrainingFigures>& trainings) {
+    if (!db.IsOpen() || trainings.size() != db.spans.size()) return;
+    db.Climb();
+    for (size_t k = 0; k < trainings.size(); ++k) {
+        const TClimb& climb = db.index.ClimbOf(db.spans[k]);
+        if (climb.points == 0) continue;
+        trainings[k].climb = true;
+        trainings[k].ascent = climb.ascent;
+        trainings[k].descent = climb.descent;
+    }
 }

@@ -80,3 +80,6 @@ TGpsTrackpoint LimitedTrack(const TGpsTrackpoint& track);
 // says to go on. The trainings table's cursor stays. Throws as Figures does.
 enum class THeartRateNeed { Required, IfReadable };
 std::vector<TTrainingFigures> SessionFigures(Session& db, THeartRateNeed need = THeartRateNeed::Required);
+// With every training's climb (Session::Climb), for SessionFigures of the
+// same session and state; a training without GPS points has none.
+void AddClimbs(Session& db, std::vector<TTrainingFigures>& trainings);
