@@ -284,6 +284,7 @@ private:
     TLabeledEdit* intensityEdit_ = nullptr;     // LabeledEdit4
     TLabeledEdit* effectEdit_ = nullptr;        // LabeledEdit5
     TLabeledEdit* caloriesEdit_ = nullptr;      // LabeledEdit6
+    QLabel* journalLine_ = nullptr;             // JournalLine: title and sport from the journal, with a link to edit them
     TLabeledEdit* loadEdit_ = nullptr;          // LabeledEdit19: the load of the zones in force
     QFrame* pulsRule_ = nullptr;                // Bevel1: above the heart-rate row
     TLabeledEdit* pulsMinEdit_ = nullptr;       // LabeledEdit7

@@ -106,6 +106,24 @@ void TfmForm::buildDocks() {
     edit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(edit, &QAction::triggered, journal, &TJournalDock::Edit);
     menu->addAction(edit);
+    connect(journalLine_, &QLabel::linkActivated, journal, &TJournalDock::Edit);
+    const auto showJournalLine = [this] {
+        const TJournalEntry* e = shownTraining_->EntryOf(shownIndex_);
+        if (!e || (e->title.empty() && e->sport.empty())) {
+            journalLine_->hide();
+            journalLine_->clear();
+            return;
+        }
+        QStringList parts;
+        if (!e->title.empty()) parts << QStringLiteral("<b>%1</b>").arg(QString::fromStdString(e->title).toHtmlEscaped());
+        if (!e->sport.empty()) parts << QString::fromStdString(e->sport).toHtmlEscaped();
+        journalLine_->setText(parts.join(QStringLiteral(" · ")) +
+                              QStringLiteral(" &nbsp; <a href=\"edit\">Bearbeiten …</a>"));
+        journalLine_->show();
+    };
+    connect(shownTraining_, &TShownTraining::trainingShown, journalLine_, showJournalLine);
+    connect(shownTraining_, &TShownTraining::databaseLoaded, journalLine_, showJournalLine);
+    connect(shownTraining_, &TShownTraining::journalChanged, journalLine_, showJournalLine);
     // A journal that cannot be read or written is said once, after the load
     // that met it: the database is shown all the same.
     connect(

@@ -418,6 +418,14 @@ QFrame* TfmForm::buildFiguresPanel() {
     // At the default width the panel is 216 high, which leaves the chart its 192.
     figures->setContentsMargins(8, 6, 9, 8);
     figures->setSpacing(10);
+    // The journal's title and sport of the training shown, above its figures;
+    // a training without them takes no room.
+    journalLine_ = new QLabel(panel);
+    journalLine_->setObjectName(QStringLiteral("JournalLine"));
+    journalLine_->setTextFormat(Qt::RichText);
+    journalLine_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    journalLine_->hide();
+    figures->addWidget(journalLine_);
     figures->addLayout(summaryRow);
     figures->addWidget(pulsRule_);
     figures->addLayout(pulsRow);

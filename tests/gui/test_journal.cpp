@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -56,6 +58,10 @@ private slots:
         QCOMPARE(title->text(), QStringLiteral("Marathon"));
         QCOMPARE(sport->currentText(), QStringLiteral("Laufen"));
         QCOMPARE(tags->text(), QStringLiteral("Intervall"));
+        // Title and sport above the figures, with the way to change them.
+        auto* line = w.find<QLabel>(QStringLiteral("JournalLine"));
+        QVERIFY(!line->isHidden());
+        QCOMPARE(line->text(), QStringLiteral("<b>Marathon</b> · Laufen &nbsp; <a href=\"edit\">Bearbeiten …</a>"));
 
         auto* model = w.findChild<TTrainingTableModel*>();
         QVERIFY(model);
@@ -84,14 +90,17 @@ private slots:
         w.SelectTraining(1);
         QCOMPARE(w.tabs()->currentIndex(), 1);
         QCOMPARE(notes->toPlainText(), QString());
+        QVERIFY(line->isHidden());  // no entry: no room taken
         QVERIFY(TJournal(journal_, db_).Load().at(first_).notes == "Kalt\nund windig");
         // A title for the second, saved when the field is left.
-        title->setText(QStringLiteral("Zum See"));
+        title->setText(QStringLiteral("Zum See & zurück"));
         emit title->editingFinished();
+        QVERIFY(!line->isHidden());
+        QCOMPARE(line->text(), QStringLiteral("<b>Zum See &amp; zurück</b> &nbsp; <a href=\"edit\">Bearbeiten …</a>"));
         const TJournalEntries entries = TJournal(journal_, db_).Load();
         QCOMPARE(entries.size(), size_t(2));
-        QVERIFY(entries.at(UtcMs(2015, 6, 1, 5, 0, 0)).title == "Zum See");
-        QCOMPARE(model->index(1, TTrainingTableModel::Titel).data().toString(), QStringLiteral("Zum See"));
+        QVERIFY(entries.at(UtcMs(2015, 6, 1, 5, 0, 0)).title == "Zum See & zurück");
+        QCOMPARE(model->index(1, TTrainingTableModel::Titel).data().toString(), QStringLiteral("Zum See & zurück"));
         QVERIFY(w.messages.isEmpty());
     }
 
@@ -105,6 +114,13 @@ private slots:
         QCOMPARE(edit->text(), QStringLiteral("Bearbeiten …"));
         QCOMPARE(edit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
         edit->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(w.find<QLineEdit>(QStringLiteral("JournalTitle"))->hasFocus(), kPatienceMs);
+        // So does the link beside the title, with the editor closed before.
+        auto* dock = w.find<QDockWidget>(QStringLiteral("JournalDock"));
+        dock->hide();
+        w.tabs()->setFocus();
+        emit w.find<QLabel>(QStringLiteral("JournalLine"))->linkActivated(QStringLiteral("edit"));
+        QVERIFY(!dock->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(w.find<QLineEdit>(QStringLiteral("JournalTitle"))->hasFocus(), kPatienceMs);
     }
 
