@@ -409,6 +409,17 @@ QFrame* TfmForm::buildFiguresPanel() {
     }
 
     TFlowLayout* summaryRow = flowOf({startEdit_, endEdit_, durationEdit_, intensityEdit_, effectEdit_, loadEdit_, caloriesEdit_});
+    // The journal's title and sport of the training shown, at the end of the
+    // first figures, where the row has room to spare: the chart keeps its
+    // height. A training without them takes no room.
+    journalLine_ = new QLabel(panel);
+    journalLine_->setObjectName(QStringLiteral("JournalLine"));
+    journalLine_->setTextFormat(Qt::RichText);
+    journalLine_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    journalLine_->setFixedHeight(TLabeledEdit::kHeight);
+    journalLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    journalLine_->hide();
+    summaryRow->addWidget(journalLine_);
     TFlowLayout* pulsRow = flowOf({pulsMinEdit_, pulsMaxEdit_, pulsAvgEdit_});
     pulsRow->addLayout(zones);
     TFlowLayout* speedRow = flowOf({speedMinEdit_, speedMaxEdit_, speedAvgEdit_, distanceEdit_});
@@ -418,14 +429,6 @@ QFrame* TfmForm::buildFiguresPanel() {
     // At the default width the panel is 216 high, which leaves the chart its 192.
     figures->setContentsMargins(8, 6, 9, 8);
     figures->setSpacing(10);
-    // The journal's title and sport of the training shown, above its figures;
-    // a training without them takes no room.
-    journalLine_ = new QLabel(panel);
-    journalLine_->setObjectName(QStringLiteral("JournalLine"));
-    journalLine_->setTextFormat(Qt::RichText);
-    journalLine_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    journalLine_->hide();
-    figures->addWidget(journalLine_);
     figures->addLayout(summaryRow);
     figures->addWidget(pulsRule_);
     figures->addLayout(pulsRow);

@@ -58,7 +58,7 @@ private slots:
         QCOMPARE(title->text(), QStringLiteral("Marathon"));
         QCOMPARE(sport->currentText(), QStringLiteral("Laufen"));
         QCOMPARE(tags->text(), QStringLiteral("Intervall"));
-        // Title and sport above the figures, with the way to change them.
+        // Title and sport beside the first figures, with the way to change them.
         auto* line = w.find<QLabel>(QStringLiteral("JournalLine"));
         QVERIFY(!line->isHidden());
         QCOMPARE(line->text(), QStringLiteral("<b>Marathon</b> · Laufen &nbsp; <a href=\"edit\">Bearbeiten …</a>"));
