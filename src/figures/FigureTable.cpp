@@ -21,6 +21,12 @@ template <double TTrainingFigures::*M>
 std::string fixed1(const TTrainingFigures& f) {
     return Fmt1(f.*M);
 }
+// A speed stored in metres a second, shown in km/h; its cell keeps the stored
+// number, as scripts read it.
+template <double TTrainingFigures::*M>
+std::string kmh(const TTrainingFigures& f) {
+    return Fmt1(f.*M * 3.6);
+}
 template <double TTrainingFigures::*M>
 TFigureCell numberOf(const TTrainingFigures& f) {
     return number(f.*M);
@@ -61,10 +67,10 @@ const std::vector<TFigure> kFigures = {
     {"hr_min", "Puls min", "Puls     min", "", nullptr, Part::HeartRate, whole<&F::hrMin>, integerOf<&F::hrMin>},
     {"hr_max", "Puls max", "max", "", nullptr, Part::HeartRate, whole<&F::hrMax>, integerOf<&F::hrMax>},
     {"hr_avg", "Puls durchschn.", "durchschn.", "", nullptr, Part::HeartRate, whole<&F::hrAvg>, integerOf<&F::hrAvg>},
-    {"speed_min", "Geschw. min", "Geschw.   min", "", nullptr, Part::Track, fixed1<&F::speedMin>,
+    {"speed_min", "Geschw. min", "Geschw.   min", "km/h", nullptr, Part::Track, kmh<&F::speedMin>,
      numberOf<&F::speedMin>},
-    {"speed_max", "Geschw. max", "max", "", nullptr, Part::Track, fixed1<&F::speedMax>, numberOf<&F::speedMax>},
-    {"speed_avg", "Geschw. durchschn.", "durchschn.", "", nullptr, Part::Track, fixed1<&F::speedAvg>,
+    {"speed_max", "Geschw. max", "max", "km/h", nullptr, Part::Track, kmh<&F::speedMax>, numberOf<&F::speedMax>},
+    {"speed_avg", "Geschw. durchschn.", "durchschn.", "km/h", nullptr, Part::Track, kmh<&F::speedAvg>,
      numberOf<&F::speedAvg>},
     {"altitude_min_m", "Höhe min", "Höhe    min", "m", nullptr, Part::Track, fixed1<&F::altitudeMin>,
      numberOf<&F::altitudeMin>},

@@ -27,12 +27,9 @@ TTrackView TrackView(const TGpsTrackpoint& track) {
     const TGpsTrackpoint& s = v.summary;
     TTrainingFigures f;
     AddTrack(f, track);
-    // The window shows the stored metres a second as km/h with the unit; show
-    // and its tables keep the stored number, as scripts read it.
-    const auto kmh = [](double metresPerSecond) { return Fmt1(metresPerSecond * 3.6, " km/h"); };
-    v.speedMin = kmh(f.speedMin);
-    v.speedMax = kmh(f.speedMax);
-    v.speedAvg = kmh(f.speedAvg);
+    v.speedMin = FigureText("speed_min", f);
+    v.speedMax = FigureText("speed_max", f);
+    v.speedAvg = FigureText("speed_avg", f);
     v.altMin = FigureText("altitude_min_m", f);
     v.altMax = FigureText("altitude_max_m", f);
     v.altDiff = FigureText("altitude_diff_m", f);

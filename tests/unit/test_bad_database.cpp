@@ -119,9 +119,9 @@ TEST_F(BadDatabase, NullInEveryColumnReadsAsZero) {
               "Puls min: 0\n"
               "Puls max: 0\n"
               "Puls durchschn.: 0\n"
-              "Geschw. min: 0.0\n"
-              "Geschw. max: 0.0\n"
-              "Geschw. durchschn.: 0.0\n"
+              "Geschw. min: 0.0 km/h\n"
+              "Geschw. max: 0.0 km/h\n"
+              "Geschw. durchschn.: 0.0 km/h\n"
               "Höhe min: 0.0 m\n"
               "Höhe max: 0.0 m\n"
               "Differenz: 0.0 m\n"
@@ -158,7 +158,7 @@ TEST_F(BadDatabase, TextInNumericColumns) {
     EXPECT_EQ(line(show.out, "Puls min"), "0");
     EXPECT_EQ(line(show.out, "Puls max"), "0");
     EXPECT_EQ(line(show.out, "Höhe max"), "120.0 m");
-    EXPECT_EQ(line(show.out, "Geschw. max"), "0.0");
+    EXPECT_EQ(line(show.out, "Geschw. max"), "0.0 km/h");
 
     // A timestamp that is text: the start reads as 0 (1970), whose window holds no sample.
     ExecDb(path, "UPDATE trainingevent SET timestamp = 'gestern';");

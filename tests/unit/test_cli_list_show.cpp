@@ -74,9 +74,9 @@ const char* const kShow1 =
     "Puls min: 80\n"
     "Puls max: 100\n"
     "Puls durchschn.: 91\n"
-    "Geschw. min: 2.0\n"
-    "Geschw. max: 4.0\n"
-    "Geschw. durchschn.: 2.3\n"
+    "Geschw. min: 7.2 km/h\n"   // 2.0 m/s
+    "Geschw. max: 14.4 km/h\n"  // 4.0 m/s
+    "Geschw. durchschn.: 8.3 km/h\n"  // (2 + 4 + 3.2) / 4 = 2.3 m/s
     "Höhe min: 100.0 m\n"
     "Höhe max: 120.0 m\n"
     "Differenz: 20.0 m\n"
@@ -103,9 +103,9 @@ const char* const kShow2 =
     "Puls min: 120\n"
     "Puls max: 130\n"
     "Puls durchschn.: 125\n"
-    "Geschw. min: 0.0\n"
-    "Geschw. max: 0.0\n"
-    "Geschw. durchschn.: 0.0\n"
+    "Geschw. min: 0.0 km/h\n"
+    "Geschw. max: 0.0 km/h\n"
+    "Geschw. durchschn.: 0.0 km/h\n"
     "Höhe min: 0.0 m\n"
     "Höhe max: 0.0 m\n"
     "Differenz: 0.0 m\n"
@@ -188,9 +188,9 @@ TEST_F(CliTest, ADatabaseWithoutTrainingsShowsEverySampleAndPoint) {
               "Puls min: 80\n"
               "Puls max: 160\n"
               "Puls durchschn.: 115\n"  // 925 / 8
-              "Geschw. min: 2.0\n"
-              "Geschw. max: 50.0\n"
-              "Geschw. durchschn.: 11.8\n"  // (50 + 2 + 4 + 3.2) / 5
+              "Geschw. min: 7.2 km/h\n"
+              "Geschw. max: 180.0 km/h\n"
+              "Geschw. durchschn.: 42.6 km/h\n"  // (50 + 2 + 4 + 3.2) / 5 = 11.84 m/s
               "Höhe min: 100.0 m\n"
               "Höhe max: 3000.0 m\n"
               "Differenz: 2900.0 m\n"

@@ -26,7 +26,7 @@ TEST(FigureTable, TextsCarryTheirUnitAndStayEmptyUntilTheirPartIsKnown) {
     f.record = f.heartRate = f.zones = f.track = true;
     const std::pair<const char*, const char*> texts[] = {
         {"duration_s", "01:00:05"}, {"calories_kcal", "12.3 Kcal"}, {"distance_m", "1500.0 m"},
-        {"hr_min", "90"},           {"altitude_diff_m", "-0.0 m"},  {"speed_min", "0.0"},
+        {"hr_min", "90"},           {"altitude_diff_m", "-0.0 m"},  {"speed_min", "0.0 km/h"},
         {"zone5_s", "25:01:01"},    {"zone0_s", "00:00:00"},
     };
     for (const auto& [key, text] : texts) EXPECT_EQ(FigureText(key, f), text) << key;
