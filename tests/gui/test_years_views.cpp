@@ -25,14 +25,18 @@ constexpr TDateSettings kDates{60, 2015};
 // Three trainings (local starts):
 //   Nr 1  Mo 02.03.2015 10:00  30 min, 5 km, 1801 s at 120 /min: load 24.6823
 //   Nr 2  Mi 04.03.2015 18:00  60 min, 10 km, 1801 s at 150 /min: load 59.5957
-//   Nr 3  So 10.01.2016 11:00  15 min, 3 km, no samples
+//   Nr 3  So 10.01.2016 11:00  15 min, 3 km, no samples; GPS points at 200,
+//         230, 220 and 260 m: an ascent of 30 + 40 = 70 m
 std::string viewsSql() {
     std::string sql = kCompanionSchema;
     sql += InsertConfig("gender", "0") + InsertConfig("yearOfBirth", "1975") + InsertConfig("weight", "80");
     const int64_t t1 = UtcMs(2015, 3, 2, 9, 0), t2 = UtcMs(2015, 3, 4, 17, 0);
     sql += InsertTraining(t1, 1800, 300, 0, 0, 5000);
     sql += InsertTraining(t2, 3600, 600, 0, 0, 10000);
-    sql += InsertTraining(UtcMs(2016, 1, 10, 10, 0), 900, 150, 0, 0, 3000);
+    const int64_t t3 = UtcMs(2016, 1, 10, 10, 0);
+    sql += InsertTraining(t3, 900, 150, 0, 0, 3000);
+    int i = 0;
+    for (const double alt : {200.0, 230.0, 220.0, 260.0}) sql += InsertPoint(t3 + 60000 * i++, 13.4, 52.5, alt, 3);
     for (int i = 0; i <= 180; ++i) sql += InsertSample(t1 + i * 10000, 120) + InsertSample(t2 + i * 10000, 150);
     return sql;
 }
@@ -111,6 +115,9 @@ private slots:
         QCOMPARE(longest->text(2), QStringLiteral("2015-03-04"));
         QCOMPARE(longest->text(1), QStringLiteral("01:00:00"));
         QCOMPARE(longest->text(3), QStringLiteral("4-3-15 18:00:00"));
+        QTreeWidgetItem* ascent = tree.topLevelItem(0)->child(6);
+        QCOMPARE(QStringList({ascent->text(0), ascent->text(1), ascent->text(2), ascent->text(3)}),
+                 (QStringList{"Größter Aufstieg", "70.0 m", "2016-01-10", "10-1-16 11:00:00"}));
         // A week's record names its week, and no training.
         QTreeWidgetItem* week = tree.topLevelItem(0)->child(8);
         QCOMPARE(week->text(0), QStringLiteral("Längste Woche"));
