@@ -209,16 +209,16 @@ void TfmForm::ShowHeartRate() {
     pulsMinEdit_->setText(qs(t.min));
     pulsMaxEdit_->setText(qs(t.max));
     pulsAvgEdit_->setText(qs(t.avg));
-    const TZoneTimes zones = ZoneTimes(MDS2, reader, TZoneOf(shown_.hrMax));
+    // The zone times and the load of the limits in force, as every face counts them.
     TTrainingFigures counted;
     CountZones(counted, shown_);
     loadEdit_->setText(qs(FigureText("load", counted)));
     // A zone's share is of the time in all zones, pauses left out as the times leave them out.
     int64_t total = 0;
-    for (int z = 0; z < 6; ++z) total += zones.Seconds(z);
+    for (const int64_t seconds : counted.zoneSeconds) total += seconds;
     for (int z = 0; z < 6; ++z) {
         QLabel* field = zoneTimeFields_[static_cast<size_t>(z)];
-        const int64_t seconds = zones.Seconds(z);
+        const int64_t seconds = counted.zoneSeconds[static_cast<size_t>(z)];
         field->setText(qs(DurationText(seconds)));
         // Whole percent, halves up.
         field->setToolTip(total > 0 ? QStringLiteral("%1 % des Trainings").arg((200 * seconds + total) / (2 * total))

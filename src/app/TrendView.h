@@ -4,12 +4,12 @@
 // its day, and a click on a day with a training shows that training.
 #pragma once
 
-#include "app/SessionDock.h"
 #include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <vector>
 
+#include "app/SessionDock.h"
 #include "figures/Trend.h"
 
 class QAbstractButton;

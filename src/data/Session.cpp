@@ -200,16 +200,8 @@ void Session::forgetFigures() {
 const std::vector<TPulsFigures>& Session::Figures() {
     static const std::vector<TPulsFigures> none;
     if (!open_ || spans.empty()) return none;
-    // The figures of the state the trainings were read from: a file written
-    // since the load is read again as a whole, in one read, where its
-    // trainings are still those shown; otherwise the next Refresh reloads it.
-    const bool current = index.TalliedFrom(realPath_, loaded_) && (holding_ || unchanged());
-    if (!current)
-        asOneRun([&] {
-            if (!index.TalliedFrom(realPath_, loaded_)) retry([&] { index.Tally(dm); });
-            if (!index.TalliedFrom(realPath_, loaded_))
-                throw EDatabaseChanged("Die Datenbank hat sich beim Lesen geändert");
-        });
+    // The figures of the state the trainings were read from.
+    readOfLoadedState([&] { return index.TalliedFrom(realPath_, loaded_); }, [&] { index.Tally(dm); });
     // Made again from the tallies, without a read, when they or the settings change.
     if (figuresKnown_ && figuresGeneration_ == index.TallyGeneration() && figuresSettings_ == settings_)
         return figures_;
@@ -233,10 +225,17 @@ const std::vector<TPulsFigures>& Session::Figures() {
 
 void Session::Climb() {
     if (!open_ || spans.empty()) return;
-    if (index.ClimbedFrom(realPath_, loaded_) && (holding_ || unchanged())) return;
+    readOfLoadedState([&] { return index.ClimbedFrom(realPath_, loaded_); }, [&] { index.Climb(dm); });
+}
+
+// What the index holds of the state the trainings were read from: a file
+// written since the load is read again as a whole, in one read, where its
+// trainings are still those shown; otherwise the next Refresh reloads it.
+void Session::readOfLoadedState(const std::function<bool()>& has, const std::function<void()>& read) {
+    if (has() && (holding_ || unchanged())) return;
     asOneRun([&] {
-        if (!index.ClimbedFrom(realPath_, loaded_)) retry([&] { index.Climb(dm); });
-        if (!index.ClimbedFrom(realPath_, loaded_)) throw EDatabaseChanged("Die Datenbank hat sich beim Lesen geändert");
+        if (!has()) retry(read);
+        if (!has()) throw EDatabaseChanged("Die Datenbank hat sich beim Lesen geändert");
     });
 }
 

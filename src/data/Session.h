@@ -137,6 +137,7 @@ private:
     struct Listing;
     void retry(const std::function<void()>& read);
     void asOneRun(const std::function<void()>& run);
+    void readOfLoadedState(const std::function<bool()>& has, const std::function<void()>& read);
     void startHeld(const std::function<void()>& read);
     bool unchanged() const;  // the file is as the load read it
     void readListing(Listing& l);

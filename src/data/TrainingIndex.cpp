@@ -181,11 +181,6 @@ bool TTrainingIndex::scan(const TDMS& dm, const char* table, const std::string& 
     // list; the point's values as the GPS reader reads those it keeps.
     const std::string values = rowid + ", timestamp" + (tally ? ", correctedHr" : "") +
                                (climb ? ", longnitude, latitude, altitude, groundspeed, distance" : "");
-    const auto coordinate = [](const TSQLRow& v, int i) {
-        const TSQLQuery::Storage storage = v.StorageOf(i);
-        return storage == TSQLQuery::Storage::Integer || storage == TSQLQuery::Storage::Float ? v.AsFloat(i)
-                                                                                              : kNoPosition;
-    };
     dm.VisitRows("SELECT visit(" + values + ") FROM " + table + where, [&](const TSQLRow& v) {
         ++seq;
         const int64_t id = v.AsLargeInt(0);
@@ -209,7 +204,7 @@ bool TTrainingIndex::scan(const TDMS& dm, const char* table, const std::string& 
         const int32_t hr = tally && !routed.empty() ? StoredHeartRate(v, 2) : kNoHeartRate;
         const double alt = climb ? v.AsFloat(4) : 0;
         const bool kept = climb && !routed.empty() &&
-                          KeepsPoint(coordinate(v, 2), coordinate(v, 3), alt, v.AsFloat(5), v.AsFloat(6));
+                          KeepsPoint(StoredCoordinate(v, 2), StoredCoordinate(v, 3), alt, v.AsFloat(5), v.AsFloat(6));
         for (const uint32_t k : routed) {
             Stretch::Rows& r = s.spans[k];
             if (r.last == seq - 1)
@@ -547,20 +542,22 @@ void TTrainingIndex::Prepare(TDMS& dm) {
     }
 }
 
+std::optional<size_t> TTrainingIndex::spanOf(const TTimeSpan& w) const {
+    const auto it = std::lower_bound(spans_.begin(), spans_.end(), w, spanLess);
+    if (it == spans_.end() || it->from != w.from || it->to != w.to) return std::nullopt;
+    return static_cast<size_t>(it - spans_.begin());
+}
+
 const TClimb& TTrainingIndex::ClimbOf(const TTimeSpan& w) const {
     static const TClimb none;
-    if (!climbed_ || climbs_.empty()) return none;
-    const auto it = std::lower_bound(spans_.begin(), spans_.end(), w, spanLess);
-    if (it == spans_.end() || it->from != w.from || it->to != w.to) return none;
-    return climbs_[static_cast<size_t>(it - spans_.begin())];
+    const std::optional<size_t> k = climbed_ ? spanOf(w) : std::nullopt;
+    return k && *k < climbs_.size() ? climbs_[*k] : none;
 }
 
 const TPulsTally& TTrainingIndex::TallyOf(const TTimeSpan& w) const {
     static const TPulsTally none;
-    if (!tallied_) return none;
-    const auto it = std::lower_bound(spans_.begin(), spans_.end(), w, spanLess);
-    if (it == spans_.end() || it->from != w.from || it->to != w.to) return none;
-    return tallies_[static_cast<size_t>(it - spans_.begin())];
+    const std::optional<size_t> k = tallied_ ? spanOf(w) : std::nullopt;
+    return k && *k < tallies_.size() ? tallies_[*k] : none;
 }
 
 // One read: the index is built in it where the read sees another state of the
@@ -572,9 +569,9 @@ bool TTrainingIndex::serve(TDMS& dm, Table& t, const char* table, const char* se
                            Start start, Row row) {
     lastServed_ = false;
     if (!use_ || dm.DBFileName.empty()) return false;
-    const auto it = std::lower_bound(spans_.begin(), spans_.end(), w, spanLess);
-    if (it == spans_.end() || it->from != w.from || it->to != w.to) return false;
-    const size_t k = static_cast<size_t>(it - spans_.begin());
+    const std::optional<size_t> span = spanOf(w);
+    if (!span) return false;
+    const size_t k = *span;
     // Not worth a read while the file is as it was when the index failed it.
     if (state_ == State::Unusable) {
         try {
@@ -614,10 +611,8 @@ bool TTrainingIndex::serve(TDMS& dm, Table& t, const char* table, const char* se
 }
 
 int64_t TTrainingIndex::GpsPoints(const TTimeSpan& w) const {
-    if (state_ != State::Built) return -1;
-    const auto it = std::lower_bound(spans_.begin(), spans_.end(), w, spanLess);
-    if (it == spans_.end() || it->from != w.from || it->to != w.to) return -1;
-    return gps_.counts[static_cast<size_t>(it - spans_.begin())];
+    const std::optional<size_t> k = state_ == State::Built ? spanOf(w) : std::nullopt;
+    return k ? gps_.counts[*k] : -1;
 }
 
 void TTrainingIndex::SetPulsData(TDMS& dm, const TTimeSpan& w, TfbData& reader, TMemDataSet& samples) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,7 @@ private:
     static std::vector<Stretch> cut(TDMS& dm, const Table& t, const char* table, int parts);
     bool scan(const TDMS& dm, const char* table, const std::string& rowid, Stretch& s, bool tally, bool climb) const;
     void join(Table& t, std::vector<Stretch>& stretches) const;
+    std::optional<size_t> spanOf(const TTimeSpan& w) const;  // its place in spans_
     bool scanBoth(TDMS& dm, bool tally, std::vector<size_t>& recount);
     static bool runPasses(const std::vector<std::function<bool()>>& passes);
     bool climbPass(TDMS& dm);

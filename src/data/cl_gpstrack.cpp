@@ -61,23 +61,14 @@ void TGpsTrack::StartLoad(const TLocalZone& zone) {
     zone_ = zone;
 }
 
-namespace {
-// A NULL, a text or a blob is no coordinate: read as 0 it would put the point
-// off the coast of Africa.
-double coordinate(const TSQLQuery& q, int column) {
-    const TSQLQuery::Storage s = q.StorageOf(column);
-    return s == TSQLQuery::Storage::Integer || s == TSQLQuery::Storage::Float ? q.AsFloat(column) : kNoPosition;
-}
-}  // namespace
-
 void TGpsTrack::AddRow(TMemDataSet& ds, const TSQLQuery& q, const Columns& c) {
-    AddPoint(ds, q.AsLargeInt(c.time2), coordinate(q, c.lon), coordinate(q, c.lat), q.AsFloat(c.alt),
+    AddPoint(ds, q.AsLargeInt(c.time2), StoredCoordinate(q, c.lon), StoredCoordinate(q, c.lat), q.AsFloat(c.alt),
              q.AsFloat(c.speed), q.AsFloat(c.dist), q.AsFloat(c.dir));
 }
 
 void TGpsTrack::AddClimb(TClimb& climb, const TSQLQuery& q, const Columns& c) {
     const double alt = q.AsFloat(c.alt);
-    if (KeepsPoint(coordinate(q, c.lon), coordinate(q, c.lat), alt, q.AsFloat(c.speed), q.AsFloat(c.dist)))
+    if (KeepsPoint(StoredCoordinate(q, c.lon), StoredCoordinate(q, c.lat), alt, q.AsFloat(c.speed), q.AsFloat(c.dist)))
         climb.Add(alt);
 }
 

@@ -23,6 +23,16 @@ constexpr double kNoPosition = std::numeric_limits<double>::quiet_NaN();
 // and in every file.
 inline bool IsPosition(double lat, double lon) { return std::fabs(lat) <= 90 && std::fabs(lon) <= 180; }
 
+// A coordinate as stored, of a query's row or a visited one: a NULL, a text
+// or a blob is none (kNoPosition); read as 0 it would put the point off the
+// coast of Africa.
+template <typename Row>
+double StoredCoordinate(const Row& row, int column) {
+    using Storage = decltype(row.StorageOf(column));
+    const Storage s = row.StorageOf(column);
+    return s == Storage::Integer || s == Storage::Float ? row.AsFloat(column) : kNoPosition;
+}
+
 // Whether the reader keeps a point: a coordinate of ±Inf, or an altitude,
 // speed or distance that is not finite, has no place in a figure or a file.
 inline bool KeepsPoint(double lon, double lat, double alt, double speed, double distance) {
