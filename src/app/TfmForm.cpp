@@ -72,8 +72,10 @@ void TfmForm::showEvent(QShowEvent* event) {
     if (!shownOnce_) {
         shownOnce_ = true;
         fitToScreen();
+        const bool opening = widenList_;
         if (widenList_) widenList();
         fitDocks();
+        if (opening) keepChartHeight();
         QMetaObject::invokeMethod(
             this, [this] { runGuarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
     }

@@ -187,6 +187,7 @@ private:
     void queueFitDocks();
     void fitDocks();
     bool fitQueued_ = false;
+    void keepChartHeight();
     void widenList();
     bool widenList_ = false;  // OpenForScreen asked for the whole list
     QLabel* listHint_ = nullptr;  // says where the list is when the screen had no room for it

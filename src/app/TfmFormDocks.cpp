@@ -273,6 +273,21 @@ void TfmForm::OpenForScreen() {
     widenList_ = true;  // once the window is shown, when the docks have their sizes
 }
 
+// On a small screen more of its height, where the docks beside it left the
+// chart less than its least height; the window stays on the screen.
+void TfmForm::keepChartHeight() {
+    const QScreen* s = screen();
+    if (!s || isMaximized() || isFullScreen()) return;
+    layout()->activate();
+    const QRect area = s->availableGeometry();
+    const int frame = frameGeometry().height() - height();
+    const int missing = kChartKept - chart_->height();
+    const int grown = std::min(area.height() - frame, height() + missing);
+    if (missing <= 0 || grown <= height()) return;
+    resize(width(), grown);
+    if (frameGeometry().bottom() > area.bottom()) move(x(), area.bottom() + 1 - frameGeometry().height());
+}
+
 // The list whole where the client area can give it the width: its last
 // columns are not hidden behind a scroll bar.
 void TfmForm::widenList() {

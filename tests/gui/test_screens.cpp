@@ -124,6 +124,11 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get(), kPatienceMs));
         QVERIFY(QTest::qWaitFor([&] { return w->tabs()->count() == 4; }, kPatienceMs));
+        // With the list beside it as it opens, the chart keeps 150 px on the small screen too.
+        if (small) {
+            QVERIFY(!list->isHidden());
+            QVERIFY2(w->chart()->height() >= 150, qPrintable(QString::number(w->chart()->height())));
+        }
         // Where the list starts hidden, the status bar says where it is.
         QCOMPARE(hint->isVisible(), list->isHidden());
         if (list->isHidden()) QCOMPARE(hint->text(), QStringLiteral("Trainingsliste: Ansicht › Trainings"));
