@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/Conversions.h"
@@ -212,6 +214,50 @@ BENCHMARK_DEFINE_F(DbFixture, ClimbsAfterFirstLoad)(benchmark::State& state) {
     for (auto _ : state) db.Climb();
 }
 BENCHMARK_REGISTER_F(DbFixture, ClimbsAfterFirstLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The same climbs as the window makes them, beside it after the first load:
+// from the work handed out to the climbs taken, the time "Bestwerte" shows
+// "wird ermittelt …" for the ascent at most.
+BENCHMARK_DEFINE_F(DbFixture, ClimbsBesideFirstLoad)(benchmark::State& state) {
+    if (!RequireDb(state)) return;
+    Session db(dates_);
+    db.Open(DbPath());
+    ShowTraining(db, 0);
+    db.Figures();
+    for (auto _ : state) {
+        std::unique_ptr<TTrainingIndex::ClimbWork> work = db.ClimbLater();
+        if (!work) return state.SkipWithError("no climbs to make");
+        const std::atomic<bool> stop{false};
+        std::thread beside([&] { work->Run(stop); });
+        beside.join();
+        if (!db.TakeClimbs(*work)) return state.SkipWithError("climbs not taken");
+    }
+}
+BENCHMARK_REGISTER_F(DbFixture, ClimbsBesideFirstLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// A selection while the climbs are made beside it, again and again: what the
+// user feels of them in the window.
+BENCHMARK_DEFINE_F(DbFixture, SelectWhileClimbingBeside)(benchmark::State& state) {
+    if (!RequireDb(state)) return;
+    Session db(dates_);
+    db.Open(DbPath());
+    ShowTraining(db, 0);
+    db.Figures();
+    std::unique_ptr<TTrainingIndex::ClimbWork> work = db.ClimbLater();
+    if (!work) return state.SkipWithError("no climbs to make");
+    std::atomic<bool> stop{false};
+    std::thread beside([&] {
+        while (!stop) work->Run(stop);
+    });
+    const int64_t index = SelectIndex(db);
+    for (auto _ : state) {
+        Pictures p = ShowTraining(db, index);
+        benchmark::DoNotOptimize(p.puls.constBits());
+    }
+    stop = true;
+    beside.join();
+}
+BENCHMARK_REGISTER_F(DbFixture, SelectWhileClimbingBeside)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A change of the heart-rate settings: every training's zones and load weighed
 // anew from the tallies, then the series and the records.

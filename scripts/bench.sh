@@ -296,9 +296,12 @@ for filter in YearsViewsAfterFirstLoad YearsViewsAfterSettingsChange; do
   CORVELA_BENCH_DB="$DB" "$BUILD/bench/corvela_bench" --benchmark_filter="$filter" 2>/dev/null |
     awk -v f="$filter" '$1 ~ f { printf "  %-40s %s %s (target 50 ms) %s %s %s\n", $1, $2, $3, $7, $8, $9 }'
 done
-# The records' climbs, one pass over the track table once per load.
-CORVELA_BENCH_DB="$DB" "$BUILD/bench/corvela_bench" --benchmark_filter=ClimbsAfterFirstLoad 2>/dev/null |
-  awk '$1 ~ /ClimbsAfterFirstLoad/ { printf "  %-40s %s %s (once per load)\n", "ClimbsAfterFirstLoad", $2, $3 }'
+# The records' climbs, one pass over the track table once per load: in the
+# tool's own read, and beside the window with a selection meanwhile.
+CORVELA_BENCH_DB="$DB" "$BUILD/bench/corvela_bench" \
+  --benchmark_filter='ClimbsAfterFirstLoad|ClimbsBesideFirstLoad|SelectWhileClimbingBeside' 2>/dev/null |
+  awk '$1 ~ /Climb/ { n = $1; sub(/^DbFixture\//, "", n); sub(/\/.*/, "", n)
+                      printf "  %-40s %s %s%s\n", n, $2, $3, n ~ /^Select/ ? " (target 50 ms)" : " (once per load)" }'
 echo
 # One training of 20 hours (72,000 samples, a GPS point a second): a range's
 # figures (the whole training, the worst range), the value at a moment for the

@@ -19,7 +19,9 @@
 namespace {
 constexpr int kTrainingRole = Qt::UserRole + 1;
 
-void addRecords(QTreeWidgetItem* parent, const TRecordSet& set, const std::vector<TTrainingFigures>& trainings) {
+// climbing: the climbs are still being made, so the ascent is not known yet.
+void addRecords(QTreeWidgetItem* parent, const TRecordSet& set, const std::vector<TTrainingFigures>& trainings,
+                bool climbing) {
     const std::vector<TRecordRule>& rules = RecordRules();
     for (size_t i = 0; i < set.records.size() && i < rules.size(); ++i) {
         const TRecord& r = set.records[i];
@@ -27,6 +29,10 @@ void addRecords(QTreeWidgetItem* parent, const TRecordSet& set, const std::vecto
         item->setText(0, QString::fromUtf8(rules[i].caption));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setData(0, kTrainingRole, QVariant::fromValue<qint64>(-1));
+        if (climbing && rules[i].kind == TRecordKind::MostAscent) {
+            item->setText(1, QStringLiteral("wird ermittelt …"));
+            continue;
+        }
         if (!r.found) {
             item->setText(1, QStringLiteral("–"));
             continue;
@@ -69,6 +75,7 @@ TRecordsDock::TRecordsDock(TShownTraining& shown, QWidget* parent)
     connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { choose(item); });
     connect(tree_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { choose(item); });
     toggleViewAction()->setObjectName(QStringLiteral("RecordsToggle"));
+    connect(&shown_, &TShownTraining::climbsDone, this, &TRecordsDock::Refresh);
 }
 
 void TRecordsDock::Read() {
@@ -79,15 +86,17 @@ void TRecordsDock::Read() {
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         std::vector<TTrainingFigures> trainings = SessionFigures(shown_.CurrentSession());
         if (trainings.empty()) return;
-        AddClimbs(shown_.CurrentSession(), trainings);
+        // Made beside the window: the dock shows the rest at once, the ascent when they come.
+        const bool climbing = shown_.Climbing();
+        if (!climbing) AddClimbs(shown_.CurrentSession(), trainings);
         auto* all = new QTreeWidgetItem(tree_, {QStringLiteral("Alle Jahre")});
-        addRecords(all, Records(trainings), trainings);
+        addRecords(all, Records(trainings), trainings, climbing);
         all->setExpanded(true);
         const std::vector<TRecordSet> years = RecordsByYear(trainings);
         // The latest year first, below the records of all.
         for (auto it = years.rbegin(); it != years.rend(); ++it) {
             auto* year = new QTreeWidgetItem(tree_, {QString::fromStdString(YearText(it->year))});
-            addRecords(year, *it, trainings);
+            addRecords(year, *it, trainings, climbing);
         }
     } catch (const std::exception& e) {
         tree_->clear();

@@ -1,8 +1,17 @@
 #include "app/ShownTraining.h"
 
+#include <QMetaObject>
+#include <QTimer>
+
 #include "data/Session.h"
 
+namespace {
+constexpr int kBusyRetryMs = 50;  // a read of the window's is under way: the climbs wait for its end
+}
+
 TShownTraining::TShownTraining(Session& session, QObject* parent) : QObject(parent), session_(session) {}
+
+TShownTraining::~TShownTraining() { stopClimbing(); }
 
 void TShownTraining::Show(int64_t index) { emit showRequested(index); }
 
@@ -14,9 +23,55 @@ void TShownTraining::SetFilter(const QString& line) {
 
 void TShownTraining::SetLoaded(int64_t shown) {
     index_ = shown;
+    stopClimbing();
+    climbStarted_ = false;
     // The entries first: whoever lists the trainings shows them along.
     readJournal();
     emit databaseLoaded();
+    // Where the load built the index already; else after the first training shown.
+    climbBeside(false);
+}
+
+bool TShownTraining::Climbing() const { return !session_.Climbed() && (climbWork_ || !climbStarted_); }
+
+void TShownTraining::climbBeside(bool afterSelection) {
+    if (climbStarted_ || (busy_ && busy_())) return;
+    climbWork_ = session_.ClimbLater();
+    if (!climbWork_) {
+        // A selection builds the index where it can: without one, none will come.
+        if (afterSelection) {
+            climbStarted_ = true;
+            emit climbsDone();
+        }
+        return;
+    }
+    climbStarted_ = true;
+    stopClimb_ = false;
+    const uint64_t round = ++climbRound_;
+    TTrainingIndex::ClimbWork* work = climbWork_.get();
+    climber_ = std::thread([this, work, round] {
+        work->Run(stopClimb_);
+        // Dropped unseen should this object be gone by then: it joins this thread first.
+        QMetaObject::invokeMethod(this, [this, round] { takeClimbs(round); }, Qt::QueuedConnection);
+    });
+}
+
+void TShownTraining::takeClimbs(uint64_t round) {
+    if (round != climbRound_ || !climbWork_) return;
+    if (busy_ && busy_()) {
+        QTimer::singleShot(kBusyRetryMs, this, [this, round] { takeClimbs(round); });
+        return;
+    }
+    if (climber_.joinable()) climber_.join();
+    session_.TakeClimbs(*climbWork_);
+    climbWork_.reset();  // here, on the thread that owns the session's copy of the file
+    emit climbsDone();
+}
+
+void TShownTraining::stopClimbing() {
+    stopClimb_ = true;
+    if (climber_.joinable()) climber_.join();
+    climbWork_.reset();
 }
 
 void TShownTraining::readJournal() {
@@ -70,6 +125,7 @@ bool TShownTraining::ChangeEntry(int64_t index, const std::function<void(TJourna
 void TShownTraining::SetShown(int64_t index) {
     index_ = index;
     emit trainingShown(index);
+    climbBeside(true);
 }
 
 void TShownTraining::SetHRMax(int32_t hrMax) {

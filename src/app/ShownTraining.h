@@ -7,11 +7,15 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "data/Journal.h"
+#include "data/TrainingIndex.h"
 
 class Session;
 
@@ -19,6 +23,7 @@ class TShownTraining : public QObject {
     Q_OBJECT
 public:
     explicit TShownTraining(Session& session, QObject* parent = nullptr);
+    ~TShownTraining() override;
 
     Session& CurrentSession() const { return session_; }
     int64_t Index() const { return index_; }  // the training shown, -1 for none
@@ -39,6 +44,16 @@ public:
     void SetShown(int64_t index);
     // Also for the same figure: a load applies it anew.
     void SetHRMax(int32_t hrMax);
+    // Whether the session is in a read of the window's now; nothing here
+    // touches it then (by default it never is).
+    void SetSessionBusy(std::function<bool()> busy) { busy_ = std::move(busy); }
+
+    // --- Every training's climb -------------------------------------------------
+    // Made beside the window after each load, once the training index is
+    // built (Session::ClimbLater), so that neither the load nor "Bestwerte"
+    // waits for a pass over every GPS point. True until they are taken, or
+    // the work failed (then whoever wants them climbs in a read of its own).
+    bool Climbing() const;
 
     // --- The training journal ---------------------------------------------------
     // The journal file (by default the user's own); read again at once.
@@ -59,11 +74,22 @@ signals:
     void filterChanged(const QString& line);  // only when the line differs
     void showRequested(int64_t index);
     void journalChanged();
+    void climbsDone();  // the climbs were taken, or will not come from beside
     // A journal that cannot be read or written, said once per text.
     void journalProblem(const QString& text);
 
 private:
+    void climbBeside(bool afterSelection);
+    void takeClimbs(uint64_t round);
+    void stopClimbing();
+
     Session& session_;
+    std::function<bool()> busy_;
+    std::unique_ptr<TTrainingIndex::ClimbWork> climbWork_;
+    std::thread climber_;
+    std::atomic<bool> stopClimb_{false};
+    uint64_t climbRound_ = 0;
+    bool climbStarted_ = true;  // since the last load; nothing to come before one
     int64_t index_ = -1;
     int32_t hrMax_ = 0;
     QString filter_;

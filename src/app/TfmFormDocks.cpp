@@ -39,6 +39,7 @@ constexpr int kMapWidth = 420;   // the map's first width: a track's shape at a 
 
 void TfmForm::buildDocks() {
     shownTraining_ = new TShownTraining(session_, this);
+    shownTraining_->SetSessionBusy([this] { return reading_; });
     // Connected before anyone else can: the docks see the window's state first.
     connect(this, &TfmForm::databaseLoaded, shownTraining_, [this] { shownTraining_->SetLoaded(shownIndex_); });
     connect(this, &TfmForm::trainingShown, shownTraining_, &TShownTraining::SetShown);

@@ -19,6 +19,8 @@ TSQLQuery::Storage storageOf(int type) {
     }
 }
 
+const char* const kChanged = "Die Datenbank hat sich beim Lesen geändert";
+
 }  // namespace
 
 // --- TSQLQuery ---------------------------------------------------------------
@@ -150,6 +152,7 @@ std::string TDMS::openTarget() {
     }
     inPlace_ = false;
     if (!copy_ || !(copy_->source() == now)) {
+        if (alongside_) throw EDatabaseChanged(kChanged);
         copy_.reset();
         copy_ = snapshot::Copy::Take(realPath_);
     }
@@ -157,11 +160,16 @@ std::string TDMS::openTarget() {
     return copy_->writable() ? uri : uri + "?mode=ro";
 }
 
-bool TDMS::changedSinceOpen() const { return inPlace_ && !(snapshot::StateOf(realPath_) == readState_); }
-
-namespace {
-const char* const kChanged = "Die Datenbank hat sich beim Lesen geändert";
+void TDMS::ReadAlongside(const TDMS& other) {
+    closeRead();
+    DBFileName = other.DBFileName;
+    Dates = other.Dates;
+    copy_ = other.copy_;
+    preferCopy_ = other.preferCopy_;
+    alongside_ = true;
 }
+
+bool TDMS::changedSinceOpen() const { return inPlace_ && !(snapshot::StateOf(realPath_) == readState_); }
 
 // A held read that saw a change stays open, but is read no more: its rows
 // after the change could be another state's. A whole-file run is read in

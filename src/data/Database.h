@@ -119,6 +119,12 @@ public:
     // while the read is open.
     const std::string& ReadPath() const { return realPath_; }
     const snapshot::SourceState& ReadSource() const { return copy_ && !inPlace_ ? copy_->source() : readState_; }
+    // Reads what other reads, for another thread: the same file with the same
+    // date settings, and the same private copy while the file is as it was
+    // copied. It never takes a copy of its own (a file changed since, with
+    // side files, throws EDatabaseChanged), so that the work beside never
+    // costs a second copy of a large file. Call on other's thread.
+    void ReadAlongside(const TDMS& other);
 
 private:
     friend class TSQLQuery;
@@ -139,5 +145,6 @@ private:
     bool inPlace_ = false;             // the read opened the user's file itself
     snapshot::SourceState readState_;  // of that file when the read began
     bool preferCopy_ = false;          // it was written while read: read private copies from now on
-    std::unique_ptr<snapshot::Copy> copy_;
+    std::shared_ptr<snapshot::Copy> copy_;  // shared with the reads alongside
+    bool alongside_ = false;               // takes no copy of its own
 };

@@ -228,6 +228,13 @@ void Session::Climb() {
     readOfLoadedState([&] { return index.ClimbedFrom(realPath_, loaded_); }, [&] { index.Climb(dm); });
 }
 
+std::unique_ptr<TTrainingIndex::ClimbWork> Session::ClimbLater() const {
+    if (!open_ || spans.empty() || !index.BuiltFrom(realPath_, loaded_)) return nullptr;
+    return index.ClimbLater(dm);
+}
+
+bool Session::TakeClimbs(TTrainingIndex::ClimbWork& work) { return open_ && index.TakeClimbs(work); }
+
 // What the index holds of the state the trainings were read from: a file
 // written since the load is read again as a whole, in one read, where its
 // trainings are still those shown; otherwise the next Refresh reloads it.

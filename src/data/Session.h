@@ -81,6 +81,13 @@ public:
     // one pass over the track table per state of the file, asked for only by
     // what shows the climbs of all trainings. Throws as Figures does.
     void Climb();
+    // The same climbs made on another thread (TTrainingIndex::ClimbLater),
+    // where the index holds the state the trainings were read from and has
+    // not climbed: the window's load need not wait for them. TakeClimbs
+    // takes them where that still holds; Climb then reads nothing.
+    std::unique_ptr<TTrainingIndex::ClimbWork> ClimbLater() const;
+    bool TakeClimbs(TTrainingIndex::ClimbWork& work);
+    bool Climbed() const { return open_ && index.ClimbedFrom(realPath_, loaded_); }
     // Any other read through the data module, under the retry policy.
     void Read(const std::function<void()>& read);
 

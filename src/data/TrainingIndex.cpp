@@ -65,6 +65,7 @@ void TTrainingIndex::forget() {
     climbed_ = false;
     tallied_ = false;
     ++tallyGeneration_;
+    ++generation_;
 }
 
 bool TTrainingIndex::TalliedFrom(const std::string& path, const snapshot::SourceState& state) const {
@@ -162,11 +163,11 @@ std::vector<TTrainingIndex::Stretch> TTrainingIndex::cut(TDMS& dm, const Table& 
 // compared by other rules than an integer's, as a fraction or a text is, so
 // that it could fall into a span unseen. SQLite hands the rows over in rowid
 // order from within its own loop.
-bool TTrainingIndex::scan(const TDMS& dm, const char* table, const std::string& rowid, Stretch& s, bool tally,
-                          bool climb) const {
-    TSpanRouter router(spans_);
+bool TTrainingIndex::scan(const TDMS& dm, const std::vector<TTimeSpan>& spans, const char* table,
+                          const std::string& rowid, Stretch& s, bool tally, bool climb, const std::atomic<bool>* stop) {
+    TSpanRouter router(spans);
     if (!router.Representable()) return false;
-    s.spans.assign(spans_.size(), {});
+    s.spans.assign(spans.size(), {});
     int64_t seq = -1, lastRowid = 0;  // kept here: a write per row beside the other stretches' would be shared
     bool usable = true;
     const TZoneClock clock(dm.Dates.zone);
@@ -182,7 +183,7 @@ bool TTrainingIndex::scan(const TDMS& dm, const char* table, const std::string& 
     const std::string values = rowid + ", timestamp" + (tally ? ", correctedHr" : "") +
                                (climb ? ", longnitude, latitude, altitude, groundspeed, distance" : "");
     dm.VisitRows("SELECT visit(" + values + ") FROM " + table + where, [&](const TSQLRow& v) {
-        ++seq;
+        if ((++seq & 0xFFFF) == 0 && stop && stop->load(std::memory_order_relaxed)) throw EWorkStopped();
         const int64_t id = v.AsLargeInt(0);
         lastRowid = id;
         if (!usable) return;
@@ -264,9 +265,9 @@ bool TTrainingIndex::scanBoth(TDMS& dm, bool tally, std::vector<size_t>& recount
     std::vector<Stretch> fb = cut(dm, fb_, "fbData", kStretches), gps = cut(dm, gps_, "gpstrack", kStretches);
     std::vector<std::function<bool()>> passes;
     for (Stretch& s : fb)
-        passes.emplace_back([this, &dm, &s, tally] { return scan(dm, "fbData", fb_.rowid, s, tally, false); });
+        passes.emplace_back([this, &dm, &s, tally] { return scan(dm, spans_, "fbData", fb_.rowid, s, tally, false); });
     for (Stretch& s : gps)
-        passes.emplace_back([this, &dm, &s] { return scan(dm, "gpstrack", gps_.rowid, s, false, false); });
+        passes.emplace_back([this, &dm, &s] { return scan(dm, spans_, "gpstrack", gps_.rowid, s, false, false); });
     if (!runPasses(passes)) return false;
     join(fb_, fb);
     join(gps_, gps);
@@ -286,14 +287,16 @@ bool TTrainingIndex::scanBoth(TDMS& dm, bool tally, std::vector<size_t>& recount
 }
 
 // The passes on as many threads as SQLite and the cores allow; false where
-// one of them was.
-bool TTrainingIndex::runPasses(const std::vector<std::function<bool()>>& passes) {
+// one of them was. A stop throws EWorkStopped.
+bool TTrainingIndex::runPasses(const std::vector<std::function<bool()>>& passes, const std::atomic<bool>* stop) {
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};  // a stretch that the index cannot serve ends the others' work
     const auto work = [&] {
         try {
-            for (size_t i; !failed && (i = next++) < passes.size();)
+            for (size_t i; !failed && (i = next++) < passes.size();) {
+                if (stop && *stop) throw EWorkStopped();
                 if (!passes[i]()) failed = true;
+            }
         } catch (...) {
             failed = true;
             throw;
@@ -314,24 +317,32 @@ bool TTrainingIndex::runPasses(const std::vector<std::function<bool()>>& passes)
 // training's points: a track in one stretch in its reader's order, one
 // across stretches read back by rowid, as sums in another order may differ in
 // the last bit. False where the index cannot serve.
-bool TTrainingIndex::climbPass(TDMS& dm) {
-    std::vector<Stretch> gps = cut(dm, gps_, "gpstrack", kStretches);
+bool TTrainingIndex::climbPass(TDMS& dm, const std::vector<TTimeSpan>& spans, const Table& track,
+                               std::vector<TClimb>& climbs, const std::atomic<bool>* stop) {
+    std::vector<Stretch> gps = cut(dm, track, "gpstrack", kStretches);
     std::vector<std::function<bool()>> passes;
     for (Stretch& s : gps)
-        passes.emplace_back([this, &dm, &s] { return scan(dm, "gpstrack", gps_.rowid, s, false, true); });
-    if (!runPasses(passes)) return false;
-    climbs_.assign(spans_.size(), TClimb());
-    for (size_t k = 0; k < climbs_.size(); ++k) {
+        passes.emplace_back(
+            [&dm, &spans, &track, &s, stop] { return scan(dm, spans, "gpstrack", track.rowid, s, false, true, stop); });
+    if (!runPasses(passes, stop)) return false;
+    climbs.assign(spans.size(), TClimb());
+    for (size_t k = 0; k < climbs.size(); ++k) {
         const Stretch* only = nullptr;
         int64_t count = 0;
         int in = 0;
         for (const Stretch& s : gps)
             if (s.spans[k].count > 0) ++in, only = &s, count += s.spans[k].count;
-        if (count != gps_.counts[k]) return false;  // not the rows the index knows
-        if (in == 1)
-            climbs_[k] = only->spans[k].climb;
-        else if (in > 1 && !climbRead(dm, k))
-            return false;
+        if (count != track.counts[k]) return false;  // not the rows the index knows
+        if (in == 1) {
+            climbs[k] = only->spans[k].climb;
+        } else if (in > 1) {
+            if (stop && *stop) throw EWorkStopped();
+            const auto row = [&](const TSQLQuery& q, const TGpsTrack::Columns& c) {
+                TGpsTrack::AddClimb(climbs[k], q, c);
+            };
+            if (!readRuns<TGpsTrack::Columns>(dm, track, "gpstrack", TGpsTrack::SelectList, k, spans[k], row))
+                return false;
+        }
     }
     return true;
 }
@@ -434,16 +445,6 @@ bool TTrainingIndex::tallySorted(TDMS& dm, size_t k) {
     return true;
 }
 
-// The climb of a training whose points lie in more than one stretch, from
-// its rows read back by rowid. False where they disagree with the index.
-bool TTrainingIndex::climbRead(TDMS& dm, size_t k) {
-    TClimb climb;
-    const auto row = [&](const TSQLQuery& q, const TGpsTrack::Columns& c) { TGpsTrack::AddClimb(climb, q, c); };
-    if (!readRuns<TGpsTrack::Columns>(dm, gps_, "gpstrack", TGpsTrack::SelectList, k, spans_[k], row)) return false;
-    climbs_[k] = climb;
-    return true;
-}
-
 // Where the index cannot serve: each training's own query, in the read open.
 void TTrainingIndex::tallyEach(TDMS& dm) {
     const TZoneClock clock(dm.Dates.zone);
@@ -467,22 +468,33 @@ void TTrainingIndex::tallyEach(TDMS& dm) {
 
 // Each training's climb by its own query, in the read open; none known for a
 // track table the reader cannot read, as the selections then tell.
-void TTrainingIndex::climbEach(TDMS& dm) {
+void TTrainingIndex::climbEach(TDMS& dm, const std::vector<TTimeSpan>& spans, std::vector<TClimb>& climbs,
+                               const std::atomic<bool>* stop) {
     const std::string table = TGpsTrack().TableName;
-    climbs_.assign(spans_.size(), TClimb());
+    climbs.assign(spans.size(), TClimb());
     try {
-        for (size_t k = 0; k < spans_.size(); ++k) {
+        for (size_t k = 0; k < spans.size(); ++k) {
+            if (stop && *stop) throw EWorkStopped();
             TSQLQuery q;
-            q.SQL = TGpsTrack::BuildQuery(table, spans_[k].from, spans_[k].to);
+            q.SQL = TGpsTrack::BuildQuery(table, spans[k].from, spans[k].to);
             dm.OpenQuery(q);
             const TGpsTrack::Columns c(q);
-            for (; !q.Eof(); q.Next()) TGpsTrack::AddClimb(climbs_[k], q, c);
+            for (; !q.Eof(); q.Next()) TGpsTrack::AddClimb(climbs[k], q, c);
         }
     } catch (const EDatabaseChanged&) {
         throw;
+    } catch (const EWorkStopped&) {
+        throw;
     } catch (const std::exception&) {
-        climbs_.assign(spans_.size(), TClimb());
+        climbs.assign(spans.size(), TClimb());
     }
+}
+
+// In the read open: a pass where the index was built (track: its table),
+// else, or where the pass fails it, each training's own query.
+void TTrainingIndex::climbAll(TDMS& dm, const std::vector<TTimeSpan>& spans, const Table* track,
+                              std::vector<TClimb>& climbs, const std::atomic<bool>* stop) {
+    if (!track || !climbPass(dm, spans, *track, climbs, stop)) climbEach(dm, spans, climbs, stop);
 }
 
 void TTrainingIndex::Climb(TDMS& dm) {
@@ -491,7 +503,7 @@ void TTrainingIndex::Climb(TDMS& dm) {
         dm.SQLQ1.SQL = std::string("SELECT ") + TGpsTrack::SelectList + " FROM gpstrack WHERE 0";
         dm.OpenSQL1();
         if (!builtFrom(dm.ReadPath(), dm.ReadSource())) build(dm, tallyInPass_);
-        if (state_ != State::Built || !climbPass(dm)) climbEach(dm);
+        climbAll(dm, spans_, state_ == State::Built ? &gps_ : nullptr, climbs_, nullptr);
         climbed_ = true;
         dm.CloseSQL1();
     } catch (...) {
@@ -504,6 +516,49 @@ void TTrainingIndex::Climb(TDMS& dm) {
 
 bool TTrainingIndex::ClimbedFrom(const std::string& path, const snapshot::SourceState& state) const {
     return climbed_ && builtFrom(path, state);
+}
+
+TTrainingIndex::ClimbWork::ClimbWork() : dm_(std::make_unique<TDMS>()) {}
+
+TTrainingIndex::ClimbWork::~ClimbWork() = default;
+
+std::unique_ptr<TTrainingIndex::ClimbWork> TTrainingIndex::ClimbLater(const TDMS& dm) const {
+    if (climbed_ || state_ == State::Unbuilt || spans_.empty() || dm.DBFileName.empty()) return nullptr;
+    std::unique_ptr<ClimbWork> work(new ClimbWork);
+    work->dm_->ReadAlongside(dm);
+    work->spans_ = spans_;
+    work->built_ = state_ == State::Built;
+    if (work->built_) work->gps_ = gps_;
+    work->path_ = path_;
+    work->stamp_ = stamp_;
+    work->generation_ = generation_;
+    return work;
+}
+
+void TTrainingIndex::ClimbWork::Run(const std::atomic<bool>& stop) {
+    made_ = false;
+    TDMS& dm = *dm_;
+    try {
+        dm.SQLQ1.SQL = std::string("SELECT ") + TGpsTrack::SelectList + " FROM gpstrack WHERE 0";
+        dm.OpenSQL1();
+        if (dm.ReadPath() == path_ && dm.ReadSource() == stamp_) {
+            climbAll(dm, spans_, built_ ? &gps_ : nullptr, climbs_, &stop);
+            made_ = !stop;
+        }
+        dm.CloseSQL1();
+    } catch (const std::exception&) {
+        // Another state of the file, or no read: the climbs are made in a read of the session's own.
+        closeQuietly(dm);
+        made_ = false;
+    }
+}
+
+bool TTrainingIndex::TakeClimbs(ClimbWork& work) {
+    if (!work.made_ || climbed_ || work.generation_ != generation_ || !builtFrom(work.path_, work.stamp_)) return false;
+    climbs_ = std::move(work.climbs_);
+    climbed_ = true;
+    work.made_ = false;
+    return true;
 }
 
 void TTrainingIndex::Tally(TDMS& dm) {

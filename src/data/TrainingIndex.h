@@ -5,8 +5,10 @@
 // The same pass tallies every training's heart rates.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +22,15 @@ class TDMS;
 class TMemDataSet;
 class TfbData;
 
+// A work on another thread that was told to stop.
+struct EWorkStopped : std::exception {
+    const char* what() const noexcept override { return "stopped"; }
+};
+
 class TTrainingIndex {
 public:
+    class ClimbWork;
+
     // The trainings of a load (their spans, in any order); forgets the runs.
     void Reset(std::vector<TTimeSpan> spans);
 
@@ -53,6 +62,18 @@ public:
     // training's own query. Throws as Tally does.
     void Climb(TDMS& dm);
     bool ClimbedFrom(const std::string& path, const snapshot::SourceState& state) const;
+    // The same climbs, of the state the index was built from, made on another
+    // thread (ClimbWork::Run) in a read alongside dm's, so that whoever waits
+    // for the index need not wait for them too; null where the index is not
+    // built, or has climbed. TakeClimbs takes them where the index still
+    // holds that state and has not climbed meanwhile; false, and nothing
+    // changes, otherwise.
+    std::unique_ptr<ClimbWork> ClimbLater(const TDMS& dm) const;
+    bool TakeClimbs(ClimbWork& work);
+    // Whether the index was built from that state of the file (links resolved).
+    bool BuiltFrom(const std::string& path, const snapshot::SourceState& state) const {
+        return builtFrom(path, state);
+    }
     // One of no points where none, or not climbed.
     const TClimb& ClimbOf(const TTimeSpan& w) const;
     // Whether the tallies are of that state of the file (links resolved).
@@ -101,16 +122,20 @@ private:
     static bool plainTable(TDMS& dm, const char* table, Table& t);
     struct Stretch;
     static std::vector<Stretch> cut(TDMS& dm, const Table& t, const char* table, int parts);
-    bool scan(const TDMS& dm, const char* table, const std::string& rowid, Stretch& s, bool tally, bool climb) const;
+    static bool scan(const TDMS& dm, const std::vector<TTimeSpan>& spans, const char* table, const std::string& rowid,
+                     Stretch& s, bool tally, bool climb, const std::atomic<bool>* stop = nullptr);
     void join(Table& t, std::vector<Stretch>& stretches) const;
     std::optional<size_t> spanOf(const TTimeSpan& w) const;  // its place in spans_
     bool scanBoth(TDMS& dm, bool tally, std::vector<size_t>& recount);
-    static bool runPasses(const std::vector<std::function<bool()>>& passes);
-    bool climbPass(TDMS& dm);
+    static bool runPasses(const std::vector<std::function<bool()>>& passes, const std::atomic<bool>* stop = nullptr);
+    static bool climbPass(TDMS& dm, const std::vector<TTimeSpan>& spans, const Table& track,
+                          std::vector<TClimb>& climbs, const std::atomic<bool>* stop);
     bool tallySorted(TDMS& dm, size_t k);
-    bool climbRead(TDMS& dm, size_t k);
     void tallyEach(TDMS& dm);
-    void climbEach(TDMS& dm);
+    static void climbEach(TDMS& dm, const std::vector<TTimeSpan>& spans, std::vector<TClimb>& climbs,
+                          const std::atomic<bool>* stop);
+    static void climbAll(TDMS& dm, const std::vector<TTimeSpan>& spans, const Table* track,
+                         std::vector<TClimb>& climbs, const std::atomic<bool>* stop);
 
     std::vector<TTimeSpan> spans_;  // distinct, sorted
     Table fb_, gps_;
@@ -125,6 +150,33 @@ private:
     bool climbed_ = false;
     bool tallied_ = false;
     uint64_t tallyGeneration_ = 0;
+    uint64_t generation_ = 0;  // changes whenever the index forgets what it held
     bool tallyInPass_ = true;
     bool use_ = true;
+};
+
+// Every training's climb, made on one thread of its own (and the threads of
+// its pass) from a copy of what the index knew of the track table.
+class TTrainingIndex::ClimbWork {
+public:
+    ~ClimbWork();
+    ClimbWork(const ClimbWork&) = delete;
+    ClimbWork& operator=(const ClimbWork&) = delete;
+    // Never throws: a file no longer in the index's state, a failure or a
+    // stop leave no climbs made. stop is looked at now and then.
+    void Run(const std::atomic<bool>& stop);
+    bool Made() const { return made_; }
+
+private:
+    friend class TTrainingIndex;
+    ClimbWork();
+    std::unique_ptr<TDMS> dm_;  // reads alongside the session's
+    std::vector<TTimeSpan> spans_;
+    Table gps_;
+    bool built_ = false;
+    std::string path_;
+    snapshot::SourceState stamp_;
+    uint64_t generation_ = 0;
+    std::vector<TClimb> climbs_;
+    bool made_ = false;
 };

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "FixtureDb.h"
+#include "Patience.h"
 #include "app/OverviewView.h"
 #include "app/RecordsView.h"
 #include "app/ShownTraining.h"
@@ -135,6 +136,42 @@ private slots:
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(year->child(0)).center());
         QCOMPARE(asked.count(), 1);
         QCOMPARE(asked.takeFirst().at(0).toLongLong(), 2);
+    }
+
+    // After a load the climbs are made beside the window, once the index is
+    // built: the dock shows the other records at once and the ascent when
+    // they are taken.
+    void recordsShowTheAscentOnceClimbedBeside() {
+        TShownTraining shown(*session_);
+        QSignalSpy done(&shown, &TShownTraining::climbsDone);
+        shown.SetLoaded(0);  // no index yet: the first training shown builds it
+        TRecordsDock dock(shown);
+        dock.resize(600, 500);
+        dock.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dock));
+        const auto row = [&dock](int child) {
+            QTreeWidgetItem* item = dock.Tree().topLevelItem(0)->child(child);
+            return QStringList({item->text(0), item->text(1), item->text(2)});
+        };
+        QVERIFY(shown.Climbing());
+        QVERIFY(!session_->Climbed());
+        QCOMPARE(row(0), (QStringList{"Längste Dauer", "01:00:00", "2015-03-04"}));
+        QCOMPARE(row(6), (QStringList{"Größter Aufstieg", "wird ermittelt …", ""}));
+        SelectedTraining first;
+        session_->Select(0, first);
+        shown.SetShown(0);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, kPatienceMs);
+        QVERIFY(!shown.Climbing());
+        QVERIFY(session_->Climbed());
+        QCOMPARE(row(6), (QStringList{"Größter Aufstieg", "70.0 m", "2016-01-10"}));
+
+        // A load again, whose index the dock's own figures build: the climbs start at once.
+        session_->Open(db_);
+        shown.SetLoaded(0);
+        QVERIFY(shown.Climbing());
+        QCOMPARE(row(6), (QStringList{"Größter Aufstieg", "wird ermittelt …", ""}));
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, kPatienceMs);
+        QCOMPARE(row(6), (QStringList{"Größter Aufstieg", "70.0 m", "2016-01-10"}));
     }
 
     void yearAgainstYearInTheOverview() {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +57,28 @@ std::string FileDigest(const std::string& path);
 
 // The names in a folder, sorted.
 std::vector<std::string> ListDir(const std::string& path);
+
+// Points TMPDIR at a folder of the test, so that copies and their leftovers can be seen.
+class OwnTmp {
+public:
+    OwnTmp() {
+        if (const char* old = std::getenv("TMPDIR")) old_ = old, hadOld_ = true;
+        std::filesystem::create_directory(path());
+        setenv("TMPDIR", path().c_str(), 1);
+    }
+    ~OwnTmp() {
+        if (hadOld_)
+            setenv("TMPDIR", old_.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    std::string path() const { return dir_.file("tmp"); }
+
+private:
+    TempDir dir_;
+    bool hadOld_ = false;
+    std::string old_;
+};
 
 // A data module that reads the given file with the given date settings (by
 // default UTC and the clock's year).

@@ -36,27 +36,6 @@ namespace {
 constexpr int64_t kS = 1420070400;  // 1 January 2015, 00:00:00 UTC, in seconds
 constexpr int64_t kMiB = 1 << 20;
 
-// Points TMPDIR at a folder of the test, so that copies and their leftovers can be seen.
-class OwnTmp {
-public:
-    OwnTmp() {
-        if (const char* old = std::getenv("TMPDIR")) old_ = old, hadOld_ = true;
-        fs::create_directory(path());
-        setenv("TMPDIR", path().c_str(), 1);
-    }
-    ~OwnTmp() {
-        if (hadOld_)
-            setenv("TMPDIR", old_.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
-    std::string path() const { return dir_.file("tmp"); }
-
-private:
-    TempDir dir_;
-    bool hadOld_ = false;
-    std::string old_;
-};
 
 struct stat statOf(const std::string& path) {
     struct stat st {};
