@@ -29,13 +29,22 @@ void TShownTraining::SetLoaded(int64_t shown) {
     readJournal();
     emit databaseLoaded();
     // Where the load built the index already; else after the first training shown.
-    climbBeside(false);
+    climbSoon(false);
 }
 
 bool TShownTraining::Climbing() const { return !session_.Climbed() && (climbWork_ || !climbStarted_); }
 
+// Once the window has drawn what it shows now: the first paint comes first.
+void TShownTraining::climbSoon(bool afterSelection) {
+    if (!climbStarted_) QTimer::singleShot(0, this, [this, afterSelection] { climbBeside(afterSelection); });
+}
+
 void TShownTraining::climbBeside(bool afterSelection) {
-    if (climbStarted_ || (busy_ && busy_())) return;
+    if (climbStarted_) return;
+    if (busy_ && busy_()) {
+        QTimer::singleShot(kBusyRetryMs, this, [this, afterSelection] { climbBeside(afterSelection); });
+        return;
+    }
     climbWork_ = session_.ClimbLater();
     if (!climbWork_) {
         // A selection builds the index where it can: without one, none will come.
@@ -125,7 +134,7 @@ bool TShownTraining::ChangeEntry(int64_t index, const std::function<void(TJourna
 void TShownTraining::SetShown(int64_t index) {
     index_ = index;
     emit trainingShown(index);
-    climbBeside(true);
+    climbSoon(true);
 }
 
 void TShownTraining::SetHRMax(int32_t hrMax) {
