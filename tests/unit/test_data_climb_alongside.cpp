@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -41,9 +42,12 @@ std::vector<double> ascents(const Session& s) {
     return out;
 }
 
-// As the window runs it: on a thread of its own, while the session waits for nothing.
-bool runBeside(TTrainingIndex::ClimbWork& work, const std::atomic<bool>& stop) {
+// As the window runs it: on a thread of its own, while the session goes on
+// with its reads (meanwhile).
+bool runBeside(TTrainingIndex::ClimbWork& work, const std::atomic<bool>& stop,
+               const std::function<void()>& meanwhile = nullptr) {
     std::thread beside([&] { work.Run(stop); });
+    if (meanwhile) meanwhile();
     beside.join();
     return work.Made();
 }
@@ -77,7 +81,15 @@ TEST(ClimbAlongside, MadeBesideAsTheSessionWouldClimbThem) {
         ASSERT_NE(work, nullptr);
         EXPECT_FALSE(s.Climbed());
         const std::atomic<bool> stop{false};
-        ASSERT_TRUE(runBeside(*work, stop));
+        std::vector<int64_t> points;
+        ASSERT_TRUE(runBeside(*work, stop, [&] {
+            for (int64_t k = 0; k < 2; ++k) {
+                SelectedTraining sel;
+                s.Select(k, sel);
+                points.push_back(sel.track.RecordCount());
+            }
+        }));
+        EXPECT_EQ(points, (std::vector<int64_t>{5, 3}));  // the point with an infinite speed dropped
         EXPECT_TRUE(s.TakeClimbs(*work));
         EXPECT_TRUE(s.Climbed());
         EXPECT_EQ(ascents(s), (std::vector<double>{40, 50}));
