@@ -1,6 +1,8 @@
 #include "app/RecordsView.h"
 
 #include <QApplication>
+#include <QResizeEvent>
+#include <algorithm>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMetaObject>
@@ -18,6 +20,7 @@
 
 namespace {
 constexpr int kTrainingRole = Qt::UserRole + 1;
+constexpr int kLeastCaption = 120;  // px: "Längste Dauer" and the years stay readable
 
 // climbing: the climbs are still being made, so the ascent is not known yet.
 void addRecords(QTreeWidgetItem* parent, const TRecordSet& set, const std::vector<TTrainingFigures>& trainings,
@@ -27,6 +30,7 @@ void addRecords(QTreeWidgetItem* parent, const TRecordSet& set, const std::vecto
         const TRecord& r = set.records[i];
         auto* item = new QTreeWidgetItem(parent);
         item->setText(0, QString::fromUtf8(rules[i].caption));
+        item->setToolTip(0, item->text(0));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setData(0, kTrainingRole, QVariant::fromValue<qint64>(-1));
         if (climbing && rules[i].kind == TRecordKind::MostAscent) {
@@ -69,6 +73,8 @@ TRecordsDock::TRecordsDock(TShownTraining& shown, QWidget* parent)
     tree_->setAlternatingRowColors(true);
     tree_->setUniformRowHeights(true);
     tree_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    tree_->header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    tree_->setTextElideMode(Qt::ElideRight);
     column->addWidget(tree_, 1);
     setWidget(body);
 
@@ -98,11 +104,26 @@ void TRecordsDock::Read() {
             auto* year = new QTreeWidgetItem(tree_, {QString::fromStdString(YearText(it->year))});
             addRecords(year, *it, trainings, climbing);
         }
+        fitColumns();
     } catch (const std::exception& e) {
         tree_->clear();
         note_->setText(QStringLiteral("Fehler: ") + QString::fromStdString(ExceptionText(e)));
         note_->show();
     }
+}
+
+// The captions as wide as they are, where the dock has the room; in a narrow
+// one, the value and its day stay in sight and the longest captions are elided.
+void TRecordsDock::fitColumns() {
+    tree_->resizeColumnToContents(0);
+    const int whole = tree_->columnWidth(0);
+    const int room = tree_->viewport()->width() - tree_->columnWidth(1) - tree_->columnWidth(2);
+    tree_->setColumnWidth(0, std::clamp(room, std::min(whole, kLeastCaption), whole));
+}
+
+void TRecordsDock::resizeEvent(QResizeEvent* event) {
+    TSessionDock::resizeEvent(event);
+    fitColumns();
 }
 
 void TRecordsDock::choose(QTreeWidgetItem* item) {

@@ -19,9 +19,11 @@ public:
 
 protected:
     void Read() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void choose(QTreeWidgetItem* item);
+    void fitColumns();
 
     QTreeWidget* tree_;
     QLabel* note_;

@@ -1,6 +1,7 @@
 // "Verlauf", "Bestwerte" and "Jahr gegen Jahr" built alone over a small
 // database: the series and the read-out under the pointer, a click that asks
 // for a training, and the running totals of each year.
+#include <QHeaderView>
 #include <QLabel>
 #include <QTabWidget>
 #include <QToolButton>
@@ -136,6 +137,29 @@ private slots:
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(year->child(0)).center());
         QCOMPARE(asked.count(), 1);
         QCOMPARE(asked.takeFirst().at(0).toLongLong(), 2);
+    }
+
+    // A narrow dock keeps each value and its day in sight and elides the
+    // longest captions, whole in their tips; a wide one shows them whole.
+    void recordsKeepTheirValuesInSightInANarrowDock() {
+        TShownTraining shown(*session_);
+        TRecordsDock dock(shown);
+        dock.resize(320, 400);
+        dock.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dock));
+        QTreeWidget& tree = dock.Tree();
+        QHeaderView& header = *tree.header();
+        QTreeWidgetItem* average = tree.topLevelItem(0)->child(4);
+        QCOMPARE(average->toolTip(0), QStringLiteral("Höchster Durchschnittspuls (ab 10 min)"));
+        QTRY_VERIFY(header.sectionViewportPosition(2) + header.sectionSize(2) <= tree.viewport()->width());
+        const int narrow = header.sectionSize(0);
+        QVERIFY2(narrow >= 120, qPrintable(QString::number(narrow)));
+
+        dock.resize(900, 400);
+        QTRY_VERIFY(header.sectionSize(0) > narrow);
+        const int wide = header.sectionSize(0);
+        tree.resizeColumnToContents(0);
+        QCOMPARE(header.sectionSize(0), wide);
     }
 
     // After a load the climbs are made beside the window, once the index is
