@@ -6,7 +6,7 @@
 #include "data/Session.h"
 
 namespace {
-constexpr int kBusyRetryMs = 50;  // a read of the window's is under way: the climbs wait for its end
+constexpr int kBusyRetryMs = 50;  // how often a busy session is asked again
 }
 
 TShownTraining::TShownTraining(Session& session, QObject* parent) : QObject(parent), session_(session) {}
@@ -39,12 +39,16 @@ void TShownTraining::climbSoon(bool afterSelection) {
     if (!climbStarted_) QTimer::singleShot(0, this, [this, afterSelection] { climbBeside(afterSelection); });
 }
 
+// While a read of the window's is under way the session is not touched:
+// again is called once it may be.
+bool TShownTraining::waitForSession(const std::function<void()>& again) {
+    if (!busy_ || !busy_()) return false;
+    QTimer::singleShot(kBusyRetryMs, this, again);
+    return true;
+}
+
 void TShownTraining::climbBeside(bool afterSelection) {
-    if (climbStarted_) return;
-    if (busy_ && busy_()) {
-        QTimer::singleShot(kBusyRetryMs, this, [this, afterSelection] { climbBeside(afterSelection); });
-        return;
-    }
+    if (climbStarted_ || waitForSession([this, afterSelection] { climbBeside(afterSelection); })) return;
     climbWork_ = session_.ClimbLater();
     if (!climbWork_) {
         // A selection builds the index where it can: without one, none will come.
@@ -66,11 +70,7 @@ void TShownTraining::climbBeside(bool afterSelection) {
 }
 
 void TShownTraining::takeClimbs(uint64_t round) {
-    if (round != climbRound_ || !climbWork_) return;
-    if (busy_ && busy_()) {
-        QTimer::singleShot(kBusyRetryMs, this, [this, round] { takeClimbs(round); });
-        return;
-    }
+    if (round != climbRound_ || !climbWork_ || waitForSession([this, round] { takeClimbs(round); })) return;
     if (climber_.joinable()) climber_.join();
     session_.TakeClimbs(*climbWork_);
     climbWork_.reset();  // here, on the thread that owns the session's copy of the file

@@ -79,6 +79,7 @@ signals:
     void journalProblem(const QString& text);
 
 private:
+    bool waitForSession(const std::function<void()>& again);
     void climbSoon(bool afterSelection);
     void climbBeside(bool afterSelection);
     void takeClimbs(uint64_t round);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <clocale>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -215,4 +216,37 @@ std::string InsertPoint(int64_t ms, double lon, double lat, double alt, double s
            "VALUES (" +
            std::to_string(ms) + ", " + SqlNum(lon) + ", " + SqlNum(lat) + ", " + SqlNum(alt) + ", " + SqlNum(speed) +
            ", " + SqlNum(distance) + ", " + SqlNum(direction) + ");\n";
+}
+
+OwnTmp::OwnTmp() {
+    namespace fs = std::filesystem;
+    const char* old = std::getenv("TMPDIR");
+    hadOld_ = old != nullptr;
+    if (old) old_ = old;
+    fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::create_directory(path());
+    fs::permissions(path(), fs::perms::all);
+    setenv("TMPDIR", path().c_str(), 1);
+}
+
+OwnTmp::~OwnTmp() {
+    if (hadOld_)
+        setenv("TMPDIR", old_.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+}
+
+std::string ClimbPointsSql(int64_t t1, int64_t t2) {
+    return InsertPoint(t1, 13.4, 52.5, 100, 3) + InsertPoint(t1 + 1000, 13.4, 52.5, 0, 3) +
+           InsertPoint(t1 + 2000, 13.4, 52.5, 120, 3) + InsertPoint(t1 + 3000, 13.4, 52.5, 110, 3) +
+           "INSERT INTO gpstrack (timestamp, longnitude, latitude, altitude, groundspeed, distance, direction) "
+           "VALUES (" + std::to_string(t1 + 4000) + ", 13.4, 52.5, 500, 1e999, 0, 0);\n" +
+           InsertPoint(t1 + 5000, 13.4, 52.5, 130, 3) + InsertPoint(t2, 13.4, 52.5, 0, 3) +
+           InsertPoint(t2 + 1000, 13.4, 52.5, 50, 3) + InsertPoint(t2 + 2000, 13.4, 52.5, 45, 3);
+}
+
+std::string UnselectedPointsSql(int count) {
+    std::string sql;
+    for (int i = 0; i < count; ++i) sql += "INSERT INTO gpstrack (timestamp) VALUES (NULL);\n";
+    return sql;
 }

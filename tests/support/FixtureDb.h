@@ -2,8 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,20 +56,14 @@ std::string FileDigest(const std::string& path);
 // The names in a folder, sorted.
 std::vector<std::string> ListDir(const std::string& path);
 
-// Points TMPDIR at a folder of the test, so that copies and their leftovers can be seen.
+// Points TMPDIR at a folder of the test, open to a reader without privileges
+// too, so that copies and their leftovers can be seen.
 class OwnTmp {
 public:
-    OwnTmp() {
-        if (const char* old = std::getenv("TMPDIR")) old_ = old, hadOld_ = true;
-        std::filesystem::create_directory(path());
-        setenv("TMPDIR", path().c_str(), 1);
-    }
-    ~OwnTmp() {
-        if (hadOld_)
-            setenv("TMPDIR", old_.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
+    OwnTmp();
+    ~OwnTmp();
+    OwnTmp(const OwnTmp&) = delete;
+    OwnTmp& operator=(const OwnTmp&) = delete;
     std::string path() const { return dir_.file("tmp"); }
 
 private:
@@ -130,3 +122,12 @@ std::string InsertTraining(int64_t ms, int64_t trainingTime, double calories = 0
 std::string InsertSample(int64_t ms, int64_t hr);
 std::string InsertPoint(int64_t ms, double lon, double lat, double alt, double speed, double distance = 0,
                         double direction = 0);
+
+// GPS points of two trainings starting at t1 and t2 whose climbs are worked
+// out by hand: t1's track climbs 20 + 20 = 40 m (a point with an infinite
+// speed and an altitude of 0 count nothing, a first point at 0 counts from 0),
+// t2's 50 m. t1 keeps 5 of its 6 points, t2 all 3.
+std::string ClimbPointsSql(int64_t t1, int64_t t2);
+// Points that no training selects (no timestamp), to move the others into
+// the last stretch of the track table.
+std::string UnselectedPointsSql(int count);

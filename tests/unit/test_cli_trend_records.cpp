@@ -166,21 +166,13 @@ TEST_F(CliTrendRecords, RecordsOverAllYearsAndPerYear) {
 // kT3 50 m: the record. The same whether a track lies in one stretch of the
 // table, across stretches, or is read by each training's own query.
 TEST_F(CliTrendRecords, MostAscentAsTheTrainingShowsIt) {
-    const std::string points =
-        InsertPoint(kT1, 13.4, 52.5, 100, 3) + InsertPoint(kT1 + 1000, 13.4, 52.5, 0, 3) +
-        InsertPoint(kT1 + 2000, 13.4, 52.5, 120, 3) + InsertPoint(kT1 + 3000, 13.4, 52.5, 110, 3) +
-        "INSERT INTO gpstrack (timestamp, longnitude, latitude, altitude, groundspeed, distance, direction) "
-        "VALUES (" + std::to_string(kT1 + 4000) + ", 13.4, 52.5, 500, 1e999, 0, 0);\n" +
-        InsertPoint(kT1 + 5000, 13.4, 52.5, 130, 3) + InsertPoint(kT3, 13.4, 52.5, 0, 3) +
-        InsertPoint(kT3 + 1000, 13.4, 52.5, 50, 3) + InsertPoint(kT3 + 2000, 13.4, 52.5, 45, 3);
-    std::string filler;  // rows no training selects, so that the points share the last stretch
-    for (int i = 0; i < 1000; ++i) filler += "INSERT INTO gpstrack (timestamp) VALUES (NULL);\n";
+    const std::string points = ClimbPointsSql(kT1, kT3);
     const struct {
         const char* layout;
         std::string sql;
     } layouts[] = {
         {"across stretches", points},
-        {"in one stretch", filler + points},
+        {"in one stretch", UnselectedPointsSql(1000) + points},
         {"by own queries", points + "CREATE INDEX byTime ON gpstrack (timestamp);\n"},
     };
     for (const auto& l : layouts) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,16 +26,7 @@ std::string trainingsSql() {
            InsertTraining(kT3, 3600) + InsertSample(kT1 + 1000, 150) + InsertSample(kT3 + 1000, 150);
 }
 
-// kT1 climbs 20 + 20 = 40 m: a point with an infinite speed and an altitude of
-// 0 count nothing, a first point at 0 counts from 0. kT3 climbs 50 m.
-std::string pointsSql() {
-    return InsertPoint(kT1, 13.4, 52.5, 100, 3) + InsertPoint(kT1 + 1000, 13.4, 52.5, 0, 3) +
-           InsertPoint(kT1 + 2000, 13.4, 52.5, 120, 3) + InsertPoint(kT1 + 3000, 13.4, 52.5, 110, 3) +
-           "INSERT INTO gpstrack (timestamp, longnitude, latitude, altitude, groundspeed, distance, direction) "
-           "VALUES (" + std::to_string(kT1 + 4000) + ", 13.4, 52.5, 500, 1e999, 0, 0);\n" +
-           InsertPoint(kT1 + 5000, 13.4, 52.5, 130, 3) + InsertPoint(kT3, 13.4, 52.5, 0, 3) +
-           InsertPoint(kT3 + 1000, 13.4, 52.5, 50, 3) + InsertPoint(kT3 + 2000, 13.4, 52.5, 45, 3);
-}
+std::string pointsSql() { return ClimbPointsSql(kT1, kT3); }
 
 std::vector<double> ascents(const Session& s) {
     std::vector<double> out;
@@ -57,14 +49,12 @@ std::vector<std::string> copiesIn(const std::string& tmp) { return ListDir(tmp);
 }  // namespace
 
 TEST(ClimbAlongside, MadeBesideAsTheSessionWouldClimbThem) {
-    std::string filler;  // rows no training selects, so that the points share the last stretch
-    for (int i = 0; i < 1000; ++i) filler += "INSERT INTO gpstrack (timestamp) VALUES (NULL);\n";
     const struct {
         const char* layout;
         std::string sql;
     } layouts[] = {
         {"across stretches", pointsSql()},
-        {"in one stretch", filler + pointsSql()},
+        {"in one stretch", UnselectedPointsSql(1000) + pointsSql()},
         {"by own queries", pointsSql() + "CREATE INDEX byTime ON gpstrack (timestamp);\n"},
     };
     for (const auto& l : layouts) {
@@ -89,7 +79,7 @@ TEST(ClimbAlongside, MadeBesideAsTheSessionWouldClimbThem) {
                 points.push_back(sel.track.RecordCount());
             }
         }));
-        EXPECT_EQ(points, (std::vector<int64_t>{5, 3}));  // the point with an infinite speed dropped
+        EXPECT_EQ(points, (std::vector<int64_t>{5, 3}));
         EXPECT_TRUE(s.TakeClimbs(*work));
         EXPECT_TRUE(s.Climbed());
         EXPECT_EQ(ascents(s), (std::vector<double>{40, 50}));

@@ -46,33 +46,6 @@ std::vector<std::string> folderState(const std::string& dir) {
     return out;
 }
 
-// Points TMPDIR at a folder of the test, so that private copies can be seen.
-class PrivateTmp {
-public:
-    PrivateTmp() {
-        const char* old = std::getenv("TMPDIR");
-        hadOld_ = old != nullptr;
-        if (old) old_ = old;
-        // Open to a reader without privileges, too.
-        fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-        fs::create_directory(path());
-        fs::permissions(path(), fs::perms::all);
-        setenv("TMPDIR", path().c_str(), 1);
-    }
-    ~PrivateTmp() {
-        if (hadOld_)
-            setenv("TMPDIR", old_.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
-    std::string path() const { return dir_.file("tmp"); }
-
-private:
-    TempDir dir_;
-    bool hadOld_ = false;
-    std::string old_;
-};
-
 class DmsTest : public ::testing::Test {
 protected:
     // The heart rates of every sample, read as the window reads them.
@@ -228,7 +201,7 @@ TEST_F(DmsTest, OnlyReadingStatementsRunAndAMissingFileIsNotCreated) {
 }
 
 TEST_F(DmsTest, RowsThatSitOnlyInTheWalFileAreShownAndNothingChanges) {
-    PrivateTmp tmp;
+    OwnTmp tmp;
     const std::string writerDir = dir_.file("writer"), userDir = dir_.file("user");
     fs::create_directory(writerDir);
     fs::create_directory(userDir);
@@ -265,7 +238,7 @@ TEST_F(DmsTest, RowsThatSitOnlyInTheWalFileAreShownAndNothingChanges) {
 // A pass on a connection of its own sees what the read sees, the rows of a
 // -wal file too, each value as stored; a visitor's exception arrives as it was.
 TEST_F(DmsTest, AVisitingPassSeesTheReadsRowsAsStored) {
-    PrivateTmp tmp;
+    OwnTmp tmp;
     const std::string userDir = dir_.file("user");
     fs::create_directory(userDir);
     {
@@ -300,7 +273,7 @@ TEST_F(DmsTest, AVisitingPassSeesTheReadsRowsAsStored) {
 }
 
 TEST_F(DmsTest, TheUsersWalCopyIsNotTouched) {
-    PrivateTmp tmp;
+    OwnTmp tmp;
     const std::string writerDir = dir_.file("writer"), userDir = dir_.file("user");
     fs::create_directory(writerDir);
     fs::create_directory(userDir);
@@ -342,7 +315,7 @@ TEST_F(DmsTest, ALockHeldByAnotherProgramDoesNotStopTheRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PrivateTmp tmp;
+        OwnTmp tmp;
         TempDir dir;
         const std::string path = dir.file("pulsedb.sqlite");
         MakeDb(path, std::string(kCompanionSchema) + samples(kS, 3, 70));
@@ -356,7 +329,7 @@ TEST_F(DmsTest, ALockHeldByAnotherProgramDoesNotStopTheRead) {
 }
 
 TEST_F(DmsTest, AHotJournalIsRolledBackInAPrivateCopy) {
-    PrivateTmp tmp;
+    OwnTmp tmp;
     const std::string writerDir = dir_.file("writer"), userDir = dir_.file("user");
     fs::create_directory(writerDir);
     fs::create_directory(userDir);
@@ -390,7 +363,7 @@ TEST_F(DmsTest, AHotJournalIsRolledBackInAPrivateCopy) {
 }
 
 TEST_F(DmsTest, AFolderWithoutWritePermissionStillOpens) {
-    PrivateTmp tmp;
+    OwnTmp tmp;
     const std::string folder = dir_.file("readonly");
     fs::create_directory(folder);
     fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
@@ -441,7 +414,7 @@ TEST_F(DmsTest, AFolderWithoutWritePermissionStillOpens) {
 }
 
 TEST_F(DmsTest, PathsWithCharactersThatMeanSomethingInAUri) {
-    PrivateTmp tmp;
+    OwnTmp tmp;
     for (const char* name : {"Läufe 2015", "a?mode=rw&x=1", "50% #1", "file:x"}) {
         SCOPED_TRACE(name);
         const std::string folder = dir_.file(name);
@@ -489,7 +462,7 @@ void CommitKeepingSizeAndTime(const std::string& path, const std::string& sql) {
 }  // namespace
 
 TEST_F(DmsTest, ACommitBetweenTheCopyAndItsCheckIsCopiedAgain) {
-    PrivateTmp tmp;
+    OwnTmp tmp;
     const std::string path = dir_.file("pulsedb.sqlite");
     MakeDb(path, std::string(kCompanionSchema) + samples(kS, 3, 70));
     const std::string real = snapshot::Resolve(path);
@@ -506,7 +479,7 @@ TEST_F(DmsTest, ACommitBetweenTheCopyAndItsCheckIsCopiedAgain) {
 }
 
 TEST_F(DmsTest, FilesThatChangeDuringEveryCopySayTheDatabaseChanged) {
-    PrivateTmp tmp;
+    OwnTmp tmp;
     const std::string path = dir_.file("pulsedb.sqlite");
     MakeDb(path, std::string(kCompanionSchema) + samples(kS, 3, 70));
     int calls = 0;
@@ -576,7 +549,7 @@ TEST_F(DmsTest, TheFileStateTellsWritesThatSizeAndSecondsHide) {
 // past the last whole commit. A checkpoint that writes the database file
 // meanwhile makes the copy be taken again.
 TEST_F(DmsTest, AWalThatOnlyGrewDuringTheCopyKeepsTheCopy) {
-    PrivateTmp tmp;
+    OwnTmp tmp;
     const struct {
         const char* what;
         const char* sql;
